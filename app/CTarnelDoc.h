@@ -1,0 +1,41 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "firmware/DataBlock.h"
+#include "platform/CDocumentBase.h"
+#include "protocol/ICommandSource.h"
+
+class CRecordDispatcher;
+
+// The tool's single document: the memory image of the last file read, the
+// document's own copies of the boot-loader commands, the chosen port text
+// and the busy flag of a running upload.
+class CTarnelDoc : public platform::CDocumentBase, public ICommandSource {
+public:
+    CTarnelDoc();
+    ~CTarnelDoc() override;
+
+    CTarnelDoc(const CTarnelDoc&) = delete;
+    CTarnelDoc& operator=(const CTarnelDoc&) = delete;
+
+    bool OnNewDocument();
+    // Reads the file and fills the command set; true in every case, also
+    // after a reading error (which is shown through platform::messageBox).
+    bool OnOpenDocument(const std::string& path);
+    void OnCloseDocument();
+
+    void clear();
+    DataBlock* getCommand(int id) override;
+    void setPort(const std::string& port);
+    void setBusy(bool busy);
+    bool canUpload() const;
+
+    std::unique_ptr<CRecordDispatcher> m_image;  // none before a successful read
+    std::map<int, std::unique_ptr<DataBlock>> m_commands;
+    std::string m_port;
+    bool m_busy = false;
+    int m_fileLength = 0;
+};

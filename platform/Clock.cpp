@@ -1,0 +1,28 @@
+#include "platform/Clock.h"
+
+#include <chrono>
+#include <thread>
+
+namespace platform {
+namespace {
+
+class CSystemClock final : public CClock {
+public:
+    std::uint32_t tickCount() override
+    {
+        using namespace std::chrono;
+        return static_cast<std::uint32_t>(
+            duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+    }
+    void sleep(std::uint32_t ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+};
+
+}  // namespace
+
+CClock& systemClock()
+{
+    static CSystemClock clock;
+    return clock;
+}
+
+}  // namespace platform

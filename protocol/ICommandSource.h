@@ -1,0 +1,11 @@
+#pragma once
+
+struct DataBlock;
+
+// Where the programmer takes the boot-loader commands from: the document.
+class ICommandSource {
+public:
+    virtual ~ICommandSource() = default;
+    // The block stored under a command id, or null when there is none.
+    virtual DataBlock* getCommand(int id) = 0;
+};

@@ -1,0 +1,87 @@
+#include "app/CTarnelDoc.h"
+
+#include "firmware/CFirmwareFile.h"
+#include "firmware/CRecordDispatcher.h"
+#include "firmware/CTextError.h"
+#include "platform/MessageBox.h"
+#include "protocol/CChipCommand.h"
+
+namespace {
+constexpr const char* kErrorCaption = "Tarnel Error";
+constexpr int kLookupFirst = 0;
+constexpr int kLookupLast = 16;
+}  // namespace
+
+CTarnelDoc::CTarnelDoc() = default;
+
+CTarnelDoc::~CTarnelDoc()
+{
+    clear();
+}
+
+bool CTarnelDoc::OnNewDocument()
+{
+    return true;
+}
+
+bool CTarnelDoc::OnOpenDocument(const std::string& path)
+{
+    clear();
+    try {
+        CFirmwareFile file(path);
+        try {
+            m_fileLength = file.readLines();
+        } catch (const CFileOpenError&) {
+            m_fileLength = 0;
+            throw;
+        }
+        m_image = std::make_unique<CRecordDispatcher>(file.releaseLines());
+    } catch (const CTextError& e) {
+        platform::messageBox(e.what(), kErrorCaption, platform::MB_OK | platform::MB_ICONHAND);
+    }
+    for (int id = kLookupFirst; id <= kLookupLast; ++id) {
+        std::unique_ptr<DataBlock> block;
+        if (CChipCommand::copyCommand(id, block)) {
+            m_commands[id] = std::move(block);
+        }
+    }
+    return true;
+}
+
+void CTarnelDoc::OnCloseDocument()
+{
+    clear();
+}
+
+void CTarnelDoc::clear()
+{
+    m_image.reset();
+    m_commands.clear();
+}
+
+DataBlock* CTarnelDoc::getCommand(int id)
+{
+    return m_commands[id].get();
+}
+
+void CTarnelDoc::setPort(const std::string& port)
+{
+    m_port = port;
+}
+
+void CTarnelDoc::setBusy(bool busy)
+{
+    m_busy = busy;
+}
+
+// A port is named "COM" and a number, or by its device path on Linux
+// ("/dev/ttyUSB0", a pseudo-terminal of the simulator).
+bool CTarnelDoc::canUpload() const
+{
+    if (GetPathName().empty()) {
+        return false;
+    }
+    const bool comName = m_port.size() > 3 && m_port.compare(0, 3, "COM") == 0;
+    const bool devicePath = m_port.size() > 1 && m_port[0] == '/';
+    return (comName || devicePath) && !m_busy;
+}

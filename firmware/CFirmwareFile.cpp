@@ -1,0 +1,192 @@
+#include "firmware/CFirmwareFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <limits>
+
+#include "firmware/CTextError.h"
+#include "firmware/CVigenere.h"
+#include "firmware/IDecodeObserver.h"
+
+namespace {
+
+// Lines shorter than this end the reading of an enciphered file.
+constexpr std::size_t kShortLine = 6;
+constexpr std::size_t kMaxLength = std::numeric_limits<std::int32_t>::max();
+
+class CFd {
+public:
+    explicit CFd(int fd) : m_fd(fd) {}
+    ~CFd()
+    {
+        if (m_fd >= 0) {
+            ::close(m_fd);
+        }
+    }
+    CFd(const CFd&) = delete;
+    CFd& operator=(const CFd&) = delete;
+    int get() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+std::string errnoText(int err)
+{
+    return std::strerror(err);
+}
+
+// The whole file in one buffer. Regular files are read at their size;
+// anything else (a pipe) grows the buffer until the end.
+CLineList readWholeFile(const std::string& path)
+{
+    CFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0) {
+        throw CFileOpenError(errnoText(errno));
+    }
+    struct stat st{};
+    if (::fstat(fd.get(), &st) != 0) {
+        throw CFileOpenError(errnoText(errno));
+    }
+    if (S_ISDIR(st.st_mode)) {
+        throw CFileOpenError(errnoText(EISDIR));
+    }
+    std::size_t capacity = S_ISREG(st.st_mode) ? static_cast<std::size_t>(st.st_size) : 65536;
+    if (capacity > kMaxLength) {
+        throw CFileOpenError("file is larger than 2 GiB");
+    }
+    auto buffer = std::make_unique_for_overwrite<char[]>(capacity + 1);
+    std::size_t size = 0;
+    for (;;) {
+        if (size == capacity) {
+            if (S_ISREG(st.st_mode)) {
+                break;  // a file that grows while it is read is taken at its size
+            }
+            if (capacity >= kMaxLength) {
+                throw CFileOpenError("file is larger than 2 GiB");
+            }
+            const std::size_t grown = std::min(capacity * 2, kMaxLength);
+            auto bigger = std::make_unique_for_overwrite<char[]>(grown + 1);
+            std::memcpy(bigger.get(), buffer.get(), size);
+            buffer = std::move(bigger);
+            capacity = grown;
+        }
+        const ssize_t got = ::read(fd.get(), buffer.get() + size, capacity - size);
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            throw CFileOpenError(errnoText(errno));
+        }
+        if (got == 0) {
+            break;
+        }
+        size += static_cast<std::size_t>(got);
+    }
+    return CLineList(std::move(buffer), size);
+}
+
+}  // namespace
+
+CFirmwareFile::CFirmwareFile(std::string path)
+    : m_lines(std::make_unique<CLineList>()), m_path(std::move(path))
+{
+    checkFileName();
+}
+
+void CFirmwareFile::checkFileName()
+{
+    const auto dot = m_path.rfind('.');
+    if (dot == std::string::npos) {
+        throw CTextError(text_errors::kInvalidFileName);
+    }
+    std::string extension = m_path.substr(dot + 1);
+    for (char& c : extension) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    if (extension == "moc") {
+        m_enciphered = true;
+    } else if (extension == "mot") {
+        m_enciphered = false;
+    } else {
+        throw CTextError(text_errors::kInvalidFileName);
+    }
+}
+
+std::int32_t CFirmwareFile::readLines(IDecodeObserver* observer)
+{
+    CLineList file = readWholeFile(m_path);
+    auto lines = std::make_unique<CLineList>(std::move(file.m_text), file.m_textSize);
+    const auto length = static_cast<std::int32_t>(lines->m_textSize);
+    if (m_enciphered) {
+        // The whole text at once: the key runs on from line to line.
+        CVigenere().decode(lines->m_text.get(), length);
+    }
+    m_lines = std::move(lines);
+    if (m_enciphered) {
+        cutEnciphered(observer);
+    } else {
+        cutPlain(observer);
+    }
+    return length;
+}
+
+// Lines end at LF; a CR right before the LF is not part of the line. Empty
+// lines are skipped.
+void CFirmwareFile::cutPlain(IDecodeObserver*)
+{
+    const char* text = m_lines->m_text.get();
+    const std::size_t size = m_lines->m_textSize;
+    m_lines->m_lines.reserve(static_cast<std::size_t>(std::count(text, text + size, '\n')) + 1);
+    std::int32_t number = 0;
+    for (std::size_t pos = 0; pos < size;) {
+        ++number;
+        const void* lf = std::memchr(text + pos, '\n', size - pos);
+        const std::size_t end = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - text) : size;
+        std::size_t stop = end;
+        if (lf && stop > pos && text[stop - 1] == '\r') {
+            --stop;
+        }
+        if (stop > pos) {
+            m_lines->m_lines.emplace_back(std::string_view(text + pos, stop - pos), number);
+        }
+        pos = end + 1;
+    }
+}
+
+// Every line the reading reaches is kept, empty ones included. A line ends
+// at the first CR: a CR not followed by LF, or a line shorter than six
+// characters, ends the reading after that line.
+void CFirmwareFile::cutEnciphered(IDecodeObserver* observer)
+{
+    const char* text = m_lines->m_text.get();
+    const std::size_t size = m_lines->m_textSize;
+    m_lines->m_lines.reserve(static_cast<std::size_t>(std::count(text, text + size, '\n')) + 1);
+    std::int32_t number = 0;
+    for (std::size_t pos = 0; pos < size;) {
+        ++number;
+        const void* lf = std::memchr(text + pos, '\n', size - pos);
+        const std::size_t end = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - text) : size;
+        const void* cr = std::memchr(text + pos, '\r', end - pos);
+        const std::size_t stop = cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - text) : end;
+        m_lines->m_lines.emplace_back(std::string_view(text + pos, stop - pos), number);
+        const bool loneCr = cr && stop + 1 != end;
+        if (!loneCr && stop - pos >= kShortLine) {
+            pos = end + 1;
+            continue;
+        }
+        const std::size_t rest = loneCr ? stop + 1 : end + 1;
+        if (observer && rest < size) {
+            const auto left = std::count(text + rest, text + size, '\n') + (text[size - 1] != '\n');
+            observer->onDiagnostic({CDiagnostic::ReadingStopped, number,
+                                    static_cast<std::int32_t>(left), loneCr ? 1 : 0});
+        }
+        return;
+    }
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+#include "firmware/CRecordLine.h"
+
+// The lines of one firmware file: the file's text in one owned buffer and
+// the parsed lines as views into it. The reader fills it and hands it over
+// whole (CFirmwareFile::releaseLines); the text moves with the lines.
+class CLineList {
+public:
+    CLineList() = default;
+    CLineList(std::unique_ptr<char[]> text, std::size_t size)
+        : m_text(std::move(text)), m_textSize(size)
+    {
+    }
+    CLineList(const CLineList&) = delete;
+    CLineList& operator=(const CLineList&) = delete;
+
+    std::size_t size() const { return m_lines.size(); }
+    bool empty() const { return m_lines.empty(); }
+    auto begin() const { return m_lines.begin(); }
+    auto end() const { return m_lines.end(); }
+    const CRecordLine& operator[](std::size_t i) const { return m_lines[i]; }
+
+    std::unique_ptr<char[]> m_text;  // the lines point into it
+    std::size_t m_textSize = 0;
+    std::vector<CRecordLine> m_lines;
+};

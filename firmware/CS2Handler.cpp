@@ -1,0 +1,89 @@
+#include "firmware/CS2Handler.h"
+
+#include "firmware/CRecordLine.h"
+#include "firmware/HexDigits.h"
+#include "firmware/IDecodeObserver.h"
+
+namespace {
+
+constexpr int kLastPage = 0xFFFF;
+
+int pageNumberOf(std::string_view pageText)
+{
+    return hex::pairValue(pageText[0], pageText[1]) | (hex::pairValue(pageText[2], pageText[3]) << 8);
+}
+
+// The page number as upper-case hex text, low byte first.
+void pageTextOf(int page, char out[4])
+{
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    out[0] = kDigits[(page >> 4) & 0xF];
+    out[1] = kDigits[page & 0xF];
+    out[2] = kDigits[(page >> 12) & 0xF];
+    out[3] = kDigits[(page >> 8) & 0xF];
+}
+
+}  // namespace
+
+void CS2Handler::closePage()
+{
+    flushBlock();
+    if (m_recordCount > 0) {
+        m_blocks.back()->recordCount = m_recordCount;
+        m_recordCount = 0;
+    }
+}
+
+void CS2Handler::allocate()
+{
+    closePage();
+    CAbstractByteHandler::allocate();
+}
+
+void CS2Handler::finishFile()
+{
+    closePage();
+}
+
+void CS2Handler::addToPage(std::string_view pageText, int offset, std::string_view digits)
+{
+    if (m_newPage || m_address != pageText) {
+        allocate();
+        m_newPage = false;
+    }
+    convertHex(digits, offset);
+    m_address.assign(pageText);
+    ++m_recordCount;
+}
+
+void CS2Handler::handleRecord(const CRecordLine& line)
+{
+    // The offset is the low address byte; a text like "-1" keeps its low
+    // 8 bits, so it always lies inside the page.
+    int offset = hex::pairValue(line.m_lowByteText[0], line.m_lowByteText[1]);
+    std::string_view digits = line.dataText();
+    std::string_view pageText = line.addressText();
+    char nextText[4];
+    for (;;) {
+        const std::size_t fit = static_cast<std::size_t>(kPageSize - offset) * 2;
+        addToPage(pageText, offset, digits.substr(0, fit));
+        if (digits.size() <= fit) {
+            return;
+        }
+        digits.remove_prefix(fit);
+        const int page = pageNumberOf(pageText);
+        if (page == kLastPage) {
+            if (m_observer) {
+                const auto dropped = static_cast<std::int32_t>((digits.size() + 1) / 2);
+                m_observer->onDiagnostic({CDiagnostic::BytesDropped, line.m_lineNumber, dropped, 0});
+            }
+            return;
+        }
+        if (m_observer) {
+            m_observer->onDiagnostic({CDiagnostic::SplitRecord, line.m_lineNumber, page, page + 1});
+        }
+        pageTextOf(page + 1, nextText);
+        pageText = std::string_view(nextText, 4);
+        offset = 0;
+    }
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+
+// What the decoding of a file drops or changes without a word. The core
+// never prints; a tool that wants to tell the user passes an observer.
+struct CDiagnostic {
+    enum Kind {
+        NotRecord,         // a non-empty line that is not an S-record
+        IgnoredType,       // S3..S8: value = the type digit
+        BadChecksum,       // value = stored checksum, other = computed (-1: not hex)
+        SplitRecord,       // S2 data ran past the page end: value = page, other = next page
+        BytesDropped,      // S2 data past page 0xFFFF: value = bytes dropped
+        ReadingStopped,    // enciphered file: reading stopped here, value = lines left unread
+    };
+    Kind kind;
+    std::int32_t line;  // 1-based line in the file
+    std::int32_t value = 0;
+    std::int32_t other = 0;
+};
+
+class IDecodeObserver {
+public:
+    virtual ~IDecodeObserver() = default;
+    virtual void onDiagnostic(const CDiagnostic& diagnostic) = 0;
+};

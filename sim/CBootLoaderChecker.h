@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "sim/SimReport.h"
+
+namespace sim {
+
+// The boot loader's view of the line: takes the bytes in the order and with
+// the timestamps at which they arrive, follows the connect sequence, the page
+// packets and the closing sequence, and notes every byte out of order and
+// every pause shorter than the host must keep (less a tolerance for the
+// scheduling of the reading thread). Pure: no I/O, no clock of its own.
+class CBootLoaderChecker {
+public:
+    static constexpr std::size_t kPageSize = 256;
+
+    explicit CBootLoaderChecker(std::uint32_t toleranceMs = 5);
+
+    void receive(std::uint8_t byte, std::uint32_t atMs);
+    // The host let go of the line (or the session ended) at this time.
+    // hostClosed: the host closed its end, so the pause after the last byte
+    // of the closing sequence can be checked.
+    void lineClosed(std::uint32_t atMs, bool hostClosed);
+    void addViolation(std::string text);
+
+    // The four wake-up commands have arrived in order: time to answer.
+    bool woken() const { return m_woken; }
+    // The whole connect sequence has arrived.
+    bool connected() const;
+    std::size_t pageCount() const { return m_report.pages.size(); }
+    bool completed() const { return m_phase == Phase::Done; }
+    std::size_t bytesReceived() const { return m_bytes; }
+
+    SimReport& report() { return m_report; }
+    const SimReport& report() const { return m_report; }
+
+private:
+    enum class Phase { Connect, BetweenPages, PageAddress, PageData, PageTrailer, FinishFd, Done, Lost };
+
+    void expectPause(std::uint32_t ms, std::string after);
+    void checkPause(std::uint32_t atMs);
+    void outOfOrder(std::uint8_t byte, const std::string& expected);
+    void onConnectByte(std::uint8_t byte);
+    void onBetweenPages(std::uint8_t byte);
+    void onPageByte(std::uint8_t byte);
+
+    std::uint32_t m_toleranceMs;
+    Phase m_phase = Phase::Connect;
+    std::size_t m_step = 0;  // position in the connect sequence
+    std::size_t m_bytes = 0;
+    std::size_t m_ignored = 0;
+    bool m_woken = false;
+
+    bool m_haveLast = false;
+    std::uint32_t m_lastAt = 0;
+    std::uint32_t m_pauseMs = 0;  // the host owes this pause after the last byte
+    std::string m_pauseAfter;     // what that last byte was, for the texts
+
+    ReceivedPage m_page;
+    std::size_t m_addressBytes = 0;
+    SimReport m_report;
+};
+
+}  // namespace sim

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "platform/Clock.h"
+#include "sim/CBootLoaderChecker.h"
+#include "sim/CPseudoTerminal.h"
+#include "sim/SimOptions.h"
+
+namespace sim {
+
+// A simulated instrument at the far end of a pseudo-terminal: behaves as its
+// boot loader (answers the wake-up, takes the pages) and records what
+// arrived and every breach of the protocol. Timestamps come from the clock
+// it is given.
+//
+// Two ways to drive it:
+//  - start()/run(): a thread (or the caller) waits in poll for the host's
+//    bytes until the host closes the port, the line is hung up or stop();
+//  - drain(): handles what is queued right now, for a virtual clock whose
+//    sleep hook calls it before time advances, so timestamps are exact.
+class CInstrumentSim {
+public:
+    CInstrumentSim(platform::CClock& clock, SimOptions options);  // throws std::system_error
+    ~CInstrumentSim();
+
+    CInstrumentSim(const CInstrumentSim&) = delete;
+    CInstrumentSim& operator=(const CInstrumentSim&) = delete;
+
+    const std::string& slavePath() const { return m_slavePath; }
+
+    void start();
+    void run();
+    // Asks run() to handle what has arrived and return. Async-signal-safe.
+    void stop();
+    // stop(), then waits for the thread started by start().
+    void join();
+
+    // Reads and handles every byte queued now, sends a due answer; true
+    // while the session goes on.
+    bool drain();
+    // Ends the session without a hang-up from the host.
+    void close();
+
+    bool finished() const { return m_finished.load(); }
+    SimReport report() const;
+
+private:
+    enum class Read { More, Empty, Closed };
+    Read readOnce();
+    void handle(const std::uint8_t* bytes, std::size_t n, std::uint32_t atMs);
+    void sendAnswerIfDue();
+    void endSession(bool hostClosed);
+    int msUntilAnswer();
+
+    platform::CClock& m_clock;
+    SimOptions m_options;
+    CPseudoTerminal m_pty;
+    std::string m_slavePath;
+    int m_wake[2] = {-1, -1};  // stop() writes here to wake the poll
+
+    mutable std::mutex m_mutex;  // guards everything below against report()
+    CBootLoaderChecker m_checker;
+    bool m_hostSeen = false;
+    std::optional<std::uint32_t> m_answerAt;
+    bool m_answered = false;
+    unsigned m_lastSpeed = 0;
+    std::string m_lastProblem;
+
+    std::atomic<bool> m_finished{false};
+    std::thread m_thread;
+};
+
+}  // namespace sim

@@ -1,0 +1,34 @@
+#include "sim/SimReport.h"
+
+namespace sim {
+
+std::string toHex(const std::vector<std::uint8_t>& bytes)
+{
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string text;
+    text.reserve(bytes.size() * 2);
+    for (std::uint8_t b : bytes) {
+        text.push_back(kDigits[b >> 4]);
+        text.push_back(kDigits[b & 0x0F]);
+    }
+    return text;
+}
+
+nlohmann::json pageToJson(const ReceivedPage& page)
+{
+    return {{"page", page.page}, {"data", toHex(page.data)}};
+}
+
+nlohmann::json toJson(const SimReport& report)
+{
+    nlohmann::json pages = nlohmann::json::array();
+    for (const auto& page : report.pages) {
+        pages.push_back(pageToJson(page));
+    }
+    return {{"pages", pages},
+            {"violations", report.violations},
+            {"completed", report.completed},
+            {"lineSpeeds", report.lineSpeeds}};
+}
+
+}  // namespace sim

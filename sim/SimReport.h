@@ -1,0 +1,36 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace sim {
+
+// One page packet as the boot loader took it off the line.
+struct ReceivedPage {
+    int page = 0;  // first address byte + 256 x second
+    std::vector<std::uint8_t> data;
+};
+
+// What one session of the simulated boot loader saw.
+struct SimReport {
+    std::vector<ReceivedPage> pages;
+    std::vector<std::string> violations;
+    bool completed = false;              // the closing sequence arrived
+    std::vector<unsigned> lineSpeeds;    // bit rates seen while bytes arrived, in order of first sight
+};
+
+// Upper-case hex digits, two per byte.
+std::string toHex(const std::vector<std::uint8_t>& bytes);
+
+// {"page": INT, "data": HEX}: the page format of `tarnel-cli image --json`
+// without "records", which the line does not carry.
+nlohmann::json pageToJson(const ReceivedPage& page);
+
+// {"pages": [...], "violations": [...], "completed": bool, "lineSpeeds": [...]}
+nlohmann::json toJson(const SimReport& report);
+
+}  // namespace sim

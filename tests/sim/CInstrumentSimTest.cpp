@@ -1,0 +1,246 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "platform/Clock.h"
+#include "sim/CInstrumentSim.h"
+#include "tests/sim/HostScript.h"
+#include "tests/sim/PtyHost.h"
+
+using namespace simtest;
+
+namespace {
+
+// Virtual time: the simulator handles what has arrived before time moves on,
+// so its timestamps are exactly the host's.
+class ManualClock : public platform::CClock {
+public:
+    std::uint32_t tickCount() override { return m_now; }
+    void sleep(std::uint32_t ms) override
+    {
+        if (beforeSleep) {
+            beforeSleep();
+        }
+        m_now += ms;
+    }
+    std::function<void()> beforeSleep;
+
+private:
+    std::uint32_t m_now = 5000;
+};
+
+struct HostRun {
+    std::vector<std::uint8_t> fromSim;
+    std::optional<std::uint32_t> firstAnswerAt;  // host time at which bytes from the sim were first seen
+    std::uint32_t wakeDoneAt = 0;                 // the FB went out
+    bool answerBeforeCheck = false;               // something came within the pause after FB
+    bool lineGone = false;
+    std::size_t bytesWritten = 0;
+};
+
+// Plays a host on the slave: each run of bytes without pauses in one write,
+// then the pause. stopAfterWake: the host gives up after the answer check,
+// as the programmer does when nothing came.
+HostRun play(sim::CInstrumentSim& instrument, ManualClock& clock, const std::vector<Sent>& script,
+             unsigned speed = 19200, bool stopAfterWake = false)
+{
+    HostRun run;
+    PtyHost host(instrument.slavePath(), speed);
+    clock.beforeSleep = [&] { instrument.drain(); };
+    std::vector<std::uint8_t> chunk;
+    for (std::size_t i = 0; i < script.size(); ++i) {
+        chunk.push_back(script[i].byte);
+        if (script[i].pauseMs == 0 && i + 1 < script.size()) {
+            continue;
+        }
+        if (!host.write(chunk)) {
+            run.lineGone = true;
+            break;
+        }
+        run.bytesWritten += chunk.size();
+        chunk.clear();
+        clock.sleep(script[i].pauseMs);
+        auto got = host.readAvailable();
+        if (!got.empty() && !run.firstAnswerAt) {
+            run.firstAnswerAt = clock.tickCount();
+        }
+        run.fromSim.insert(run.fromSim.end(), got.begin(), got.end());
+        if (run.bytesWritten == 20) {
+            run.wakeDoneAt = clock.tickCount() - script[i].pauseMs;
+            run.answerBeforeCheck = !run.fromSim.empty();
+            if (stopAfterWake && !run.answerBeforeCheck) {
+                break;
+            }
+        }
+    }
+    host.close();
+    instrument.drain();
+    clock.beforeSleep = nullptr;
+    return run;
+}
+
+const std::vector<TestPage> kPages{makePage(0x0100), makePage(0x0101), makePage(0x0102)};
+
+std::string joined(const std::vector<std::string>& texts)
+{
+    std::string all;
+    for (const auto& t : texts) {
+        all += t + "\n";
+    }
+    return all;
+}
+
+TEST(CInstrumentSim, HealthyUploadIsAnsweredRecordedAndComplete)
+{
+    ManualClock clock;
+    sim::CInstrumentSim instrument(clock, {});
+    HostRun run = play(instrument, clock, upload(kPages));
+
+    EXPECT_EQ(run.fromSim, std::vector<std::uint8_t>{0xB0});
+    EXPECT_TRUE(run.answerBeforeCheck);
+    EXPECT_TRUE(instrument.finished()) << "the host's close ends the session";
+    auto report = instrument.report();
+    EXPECT_TRUE(report.completed);
+    EXPECT_TRUE(report.violations.empty()) << joined(report.violations);
+    ASSERT_EQ(report.pages.size(), kPages.size());
+    for (std::size_t i = 0; i < kPages.size(); ++i) {
+        EXPECT_EQ(report.pages[i].page, kPages[i].page);
+        EXPECT_EQ(report.pages[i].data, kPages[i].data);
+    }
+    EXPECT_EQ(report.lineSpeeds, std::vector<unsigned>{19200});
+}
+
+TEST(CInstrumentSim, ExactPausesOnVirtualTimeAreNoViolationEvenWithoutTolerance)
+{
+    ManualClock clock;
+    sim::SimOptions options;
+    options.toleranceMs = 0;
+    sim::CInstrumentSim instrument(clock, options);
+    play(instrument, clock, upload(kPages));
+    EXPECT_TRUE(instrument.report().violations.empty()) << joined(instrument.report().violations);
+}
+
+struct Mode {
+    const char* name;
+    std::function<void(sim::SimOptions&)> set;
+    std::function<void(const HostRun&, const sim::SimReport&)> expect;
+    bool stopAfterWake;
+};
+
+class CInstrumentSimMode : public ::testing::TestWithParam<Mode> {};
+
+TEST_P(CInstrumentSimMode, BehavesAsSet)
+{
+    ManualClock clock;
+    sim::SimOptions options;
+    GetParam().set(options);
+    sim::CInstrumentSim instrument(clock, options);
+    HostRun run = play(instrument, clock, upload(kPages), 19200, GetParam().stopAfterWake);
+    GetParam().expect(run, instrument.report());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FaultModes, CInstrumentSimMode,
+    ::testing::Values(
+        Mode{"Silent", [](auto& o) { o.silent = true; },
+             [](const HostRun& run, const sim::SimReport& report) {
+                 EXPECT_TRUE(run.fromSim.empty());
+                 EXPECT_EQ(run.bytesWritten, 20u);
+                 EXPECT_FALSE(report.completed);
+                 EXPECT_TRUE(report.violations.empty()) << "giving up after the wake-up breaks nothing";
+             },
+             true},
+        Mode{"WrongAnswer", [](auto& o) { o.answer = 0x55; },
+             [](const HostRun& run, const sim::SimReport&) {
+                 EXPECT_EQ(run.fromSim, std::vector<std::uint8_t>{0x55});
+             },
+             false},
+        Mode{"Noise", [](auto& o) { o.noise = 3; },
+             [](const HostRun& run, const sim::SimReport&) {
+                 ASSERT_EQ(run.fromSim.size(), 4u);
+                 for (int i = 0; i < 3; ++i) {
+                     EXPECT_NE(run.fromSim[i], 0xB0);
+                 }
+                 EXPECT_EQ(run.fromSim[3], 0xB0);
+             },
+             false},
+        Mode{"AnswerDelay", [](auto& o) { o.answerDelayMs = 300; },
+             [](const HostRun& run, const sim::SimReport& report) {
+                 EXPECT_FALSE(run.answerBeforeCheck);
+                 ASSERT_TRUE(run.firstAnswerAt);
+                 EXPECT_GE(*run.firstAnswerAt - run.wakeDoneAt, 300u);
+                 EXPECT_LE(*run.firstAnswerAt - run.wakeDoneAt, 415u) << "answered at the first look after 300 ms";
+                 EXPECT_EQ(run.fromSim, std::vector<std::uint8_t>{0xB0});
+                 EXPECT_TRUE(report.completed);
+             },
+             false},
+        Mode{"HangupAfterOnePage", [](auto& o) { o.hangupAfterPages = 1; },
+             [](const HostRun& run, const sim::SimReport& report) {
+                 EXPECT_TRUE(run.lineGone);
+                 EXPECT_EQ(run.bytesWritten, 40u + 260u) << "connect and one page, then the line is dead";
+                 EXPECT_EQ(report.pages.size(), 1u);
+                 EXPECT_FALSE(report.completed);
+             },
+             false},
+        Mode{"HangupRightAfterConnect", [](auto& o) { o.hangupAfterPages = 0; },
+             [](const HostRun& run, const sim::SimReport& report) {
+                 EXPECT_TRUE(run.lineGone);
+                 EXPECT_EQ(run.bytesWritten, 40u);
+                 EXPECT_TRUE(report.pages.empty());
+             },
+             false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CInstrumentSim, WrongBitRateIsAViolation)
+{
+    ManualClock clock;
+    sim::CInstrumentSim instrument(clock, {});
+    play(instrument, clock, upload({}), 9600);
+    auto report = instrument.report();
+    EXPECT_EQ(report.lineSpeeds, std::vector<unsigned>{9600});
+    EXPECT_NE(joined(report.violations).find("byte 1 arrived at 9600 bit/s, 19200 expected"), std::string::npos)
+        << joined(report.violations);
+}
+
+TEST(CInstrumentSim, ShortPausesOnTheLineAreViolations)
+{
+    ManualClock clock;
+    sim::CInstrumentSim instrument(clock, {});
+    auto script = upload(kPages);
+    script[40 + 258].pauseMs = 100;  // the 0x70 after the first packet comes too early
+    play(instrument, clock, script);
+    auto report = instrument.report();
+    EXPECT_TRUE(report.completed);
+    EXPECT_NE(joined(report.violations).find("pause after the data of page 0x0100 was 100 ms"), std::string::npos)
+        << joined(report.violations);
+}
+
+TEST(CInstrumentSim, ThreadEndsWhenTheHostClosesAndKeepsWhatArrived)
+{
+    sim::CInstrumentSim instrument(platform::systemClock(), {});
+    instrument.start();
+    {
+        PtyHost host(instrument.slavePath());
+        ASSERT_TRUE(host.write(std::vector<std::uint8_t>{0xB1, 0xB2}));
+    }
+    instrument.join();  // returns only once the session has ended
+    EXPECT_TRUE(instrument.finished());
+    auto report = instrument.report();
+    EXPECT_NE(joined(report.violations).find("byte 2 is 0xB2, expected 0xB1"), std::string::npos)
+        << joined(report.violations);
+}
+
+TEST(CInstrumentSim, PortOpenedAndClosedWithoutBytesDoesNotEndTheSession)
+{
+    ManualClock clock;
+    sim::CInstrumentSim instrument(clock, {});
+    { PtyHost probe(instrument.slavePath()); }  // a port scan opens and closes the port
+    EXPECT_TRUE(instrument.drain());
+    EXPECT_FALSE(instrument.finished());
+    play(instrument, clock, upload({}));
+    EXPECT_TRUE(instrument.report().completed);
+}
+
+}  // namespace

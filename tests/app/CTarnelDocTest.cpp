@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "app/CTarnelDoc.h"
+#include "firmware/CRecordDispatcher.h"
+#include "platform/MessageBox.h"
+#include "tests/support/FirmwareText.h"
+
+namespace {
+
+struct Shown {
+    std::string text;
+    std::string caption;
+    unsigned style;
+};
+
+class TarnelDoc : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        platform::setMessageBoxHandler([this](const std::string& text, const std::string& caption,
+                                              unsigned style) {
+            m_shown.push_back({text, caption, style});
+            return platform::IDOK;
+        });
+    }
+    void TearDown() override { platform::setMessageBoxHandler({}); }
+
+    std::string write(const std::string& name, const std::string& content)
+    {
+        const std::string path = m_dir.file(name);
+        testsupport::writeFile(path, content);
+        return path;
+    }
+
+    void expectCommands()
+    {
+        const int lengths[] = {2, 2, 2, 2, 2, 12, 1, 1, 16, 2, 1, 1, 1, 1, 1};
+        for (int id = 1; id <= 15; ++id) {
+            ASSERT_NE(m_doc.getCommand(id), nullptr) << id;
+            EXPECT_EQ(m_doc.getCommand(id)->length, lengths[id - 1]) << id;
+        }
+        EXPECT_EQ(m_doc.getCommand(0), nullptr);
+        EXPECT_EQ(m_doc.getCommand(16), nullptr);
+    }
+
+    testsupport::TempDir m_dir;
+    std::vector<Shown> m_shown;
+    CTarnelDoc m_doc;
+};
+
+const std::string kFirmware = testsupport::writeS2Records(
+    {{0x010000, std::vector<std::uint8_t>(300, 0x42)}}, {32, "hdr", "\r\n"});
+
+TEST_F(TarnelDoc, OpensPlainAndEncipheredFilesToTheSameImage)
+{
+    for (const auto& [name, content] :
+         {std::pair{"fw.mot", kFirmware}, {"fw.moc", testsupport::encipher(kFirmware)}}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(m_doc.OnOpenDocument(write(name, content)));
+        EXPECT_TRUE(m_shown.empty());
+        ASSERT_NE(m_doc.m_image, nullptr);
+        EXPECT_EQ(m_doc.m_fileLength, static_cast<int>(kFirmware.size()));
+        ASSERT_NE(m_doc.m_image->getBlock(2, 1), nullptr);
+        EXPECT_EQ(m_doc.m_image->getBlock(2, 1)->data[43], 0x42);
+        EXPECT_EQ(m_doc.m_image->getBlock(2, 1)->data[44], 0xFF);
+        EXPECT_EQ(m_doc.m_image->getBlock(2, 2), nullptr);
+        expectCommands();
+    }
+}
+
+// Every text error is shown once under "Tarnel Error"; the document keeps no
+// image but has its commands.
+TEST_F(TarnelDoc, TextErrorsAreShownAndLeaveNoImage)
+{
+    ASSERT_EQ(::mkdir(m_dir.file("dir.mot").c_str(), 0700), 0);
+    const std::pair<std::string, const char*> cases[] = {
+        {write("fw.txt", kFirmware), "Invalid file name"},
+        {write("bad.moc", "S1 0123\r\n"), "vegenère:codeDecode: could not find column"},
+        {m_dir.file("missing.mot"), "Could not open file."},
+        {m_dir.file("dir.mot"), "Could not open file."},
+    };
+    for (const auto& [path, text] : cases) {
+        SCOPED_TRACE(path);
+        m_doc.OnOpenDocument(write("good.mot", kFirmware));
+        ASSERT_NE(m_doc.m_image, nullptr);
+        m_shown.clear();
+        EXPECT_TRUE(m_doc.OnOpenDocument(path));
+        ASSERT_EQ(m_shown.size(), 1u);
+        EXPECT_EQ(m_shown[0].text, text);
+        EXPECT_EQ(m_shown[0].caption, "Tarnel Error");
+        EXPECT_EQ(m_shown[0].style, platform::MB_OK | platform::MB_ICONHAND);
+        EXPECT_EQ(m_doc.m_image, nullptr);
+        expectCommands();
+    }
+}
+
+TEST_F(TarnelDoc, LengthOfAFileThatCannotBeOpenedIsZero)
+{
+    m_doc.OnOpenDocument(write("good.mot", kFirmware));
+    m_doc.OnOpenDocument(m_dir.file("missing.mot"));
+    EXPECT_EQ(m_doc.m_fileLength, 0);
+}
+
+TEST_F(TarnelDoc, GetCommandOfAnUnknownIdLeavesAnEmptyEntryThatClearRemoves)
+{
+    m_doc.OnOpenDocument(write("good.mot", kFirmware));
+    EXPECT_EQ(m_doc.getCommand(20), nullptr);
+    EXPECT_EQ(m_doc.m_commands.count(20), 1u);
+    m_doc.clear();
+    EXPECT_TRUE(m_doc.m_commands.empty());
+    EXPECT_EQ(m_doc.m_image, nullptr);
+}
+
+TEST_F(TarnelDoc, CanUploadNeedsAPathAPortAndNoRunningUpload)
+{
+    struct Case {
+        const char* path;
+        const char* port;
+        bool busy;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"fw.mot", "COM1", false, true},   {"fw.mot", "COM", false, false},
+        {"fw.mot", "com1", false, false},  {"fw.mot", "COM1", true, false},
+        {"", "COM1", false, false},        {"fw.mot", "", false, false},
+        {"fw.mot", "/dev/ttyUSB0", false, true}, {"fw.mot", "/", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.path << " " << c.port << " " << c.busy);
+        CTarnelDoc doc;
+        doc.SetPathName(c.path);
+        doc.setPort(c.port);
+        doc.setBusy(c.busy);
+        EXPECT_EQ(doc.canUpload(), c.expected);
+    }
+}
+
+}  // namespace

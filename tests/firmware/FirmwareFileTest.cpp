@@ -1,0 +1,225 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "firmware/CFirmwareFile.h"
+#include "firmware/CRecordDispatcher.h"
+#include "firmware/CTextError.h"
+#include "firmware/IDecodeObserver.h"
+#include "tests/support/FirmwareText.h"
+
+using testsupport::encipher;
+using testsupport::TempDir;
+using testsupport::writeFile;
+
+namespace {
+
+struct CCollect : IDecodeObserver {
+    std::vector<CDiagnostic> seen;
+    void onDiagnostic(const CDiagnostic& d) override { seen.push_back(d); }
+};
+
+struct Read {
+    std::int32_t length = 0;
+    std::vector<std::string> lines;
+    std::vector<int> numbers;
+    std::vector<CDiagnostic> diagnostics;
+};
+
+Read readFile(const std::string& path)
+{
+    CFirmwareFile file(path);
+    CCollect collect;
+    Read result;
+    result.length = file.readLines(&collect);
+    result.diagnostics = collect.seen;
+    auto lines = file.releaseLines();
+    for (const CRecordLine& line : *lines) {
+        result.lines.emplace_back(line.text());
+        result.numbers.push_back(line.m_lineNumber);
+    }
+    return result;
+}
+
+class FirmwareFile : public ::testing::Test {
+protected:
+    std::string write(const std::string& name, std::string_view content)
+    {
+        const std::string path = m_dir.file(name);
+        writeFile(path, content);
+        return path;
+    }
+    TempDir m_dir;
+};
+
+TEST_F(FirmwareFile, ExtensionDecidesTheFormInAnyCase)
+{
+    const std::pair<const char*, int> cases[] = {
+        // 1 enciphered, 0 plain, -1 invalid
+        {"fw.moc", 1}, {"fw.MOC", 1}, {"fw.Mot", 0}, {"dir.x/fw.mot", 0},
+        {"fw.moc.bak", -1}, {"fw", -1}, {"fw.", -1}, {"dir.mot/fw", -1}, {"fw.txt", -1},
+        {"fw.motx", -1}, {"fw.mo", -1},
+    };
+    for (const auto& [path, expected] : cases) {
+        SCOPED_TRACE(path);
+        if (expected < 0) {
+            try {
+                CFirmwareFile file(path);
+                FAIL() << "accepted";
+            } catch (const CTextError& e) {
+                EXPECT_STREQ(e.what(), "Invalid file name");
+            }
+        } else {
+            EXPECT_EQ(CFirmwareFile(path).isEnciphered(), expected == 1);
+        }
+    }
+}
+
+// Plain and enciphered files give the same lines whatever their line ends;
+// line numbers count every line of the file.
+TEST_F(FirmwareFile, LineEndsDoNotChangeTheLines)
+{
+    const std::vector<std::string> records = {"S00600004844521B", "S1060123AABB7F",
+                                              "S2080123450A0B0C7F"};
+    for (const std::string end : {"\r\n", "\n"}) {
+        for (bool lastEnd : {true, false}) {
+            std::string text;
+            for (std::size_t i = 0; i < records.size(); ++i) {
+                text += records[i];
+                if (i + 1 < records.size() || lastEnd) {
+                    text += end;
+                }
+            }
+            SCOPED_TRACE(testing::Message() << "CR " << (end.size() == 2) << " last end " << lastEnd);
+            const Read plain = readFile(write("a.mot", text));
+            const Read moc = readFile(write("a.moc", encipher(text)));
+            EXPECT_EQ(plain.lines, records);
+            EXPECT_EQ(moc.lines, records);
+            EXPECT_EQ(plain.length, static_cast<std::int32_t>(text.size()));
+            EXPECT_EQ(moc.length, static_cast<std::int32_t>(text.size()));
+            EXPECT_EQ(moc.numbers, (std::vector<int>{1, 2, 3}));
+            EXPECT_TRUE(moc.diagnostics.empty());
+        }
+    }
+}
+
+TEST_F(FirmwareFile, PlainFileSkipsEmptyLinesButCountsThem)
+{
+    const Read r = readFile(write("a.mot", "\r\nS1060123AABB7F\r\n\n\nS1060123AABB7F\r\n\r\n"));
+    EXPECT_EQ(r.lines.size(), 2u);
+    EXPECT_EQ(r.numbers, (std::vector<int>{2, 5}));
+    const Read ends = readFile(write("b.mot", "\r\n\n\r\n"));
+    EXPECT_TRUE(ends.lines.empty());
+    EXPECT_EQ(ends.length, 5);
+}
+
+// In an enciphered file a line shorter than six characters (an empty one
+// too) is the last one read; a CR not followed by LF cuts the line and ends it.
+TEST_F(FirmwareFile, EncipheredReadingStopsAtAShortLineOrLoneCr)
+{
+    struct Case {
+        const char* text;
+        std::vector<std::string> lines;
+        int stoppedAt;  // 0: no stop reported
+    };
+    const Case cases[] = {
+        {"S1060123AABB7F\r\n\r\nS1060123AABB7F\r\n", {"S1060123AABB7F", ""}, 2},
+        {"S106\r\nS1060123AABB7F\r\n", {"S106"}, 1},
+        {"S1060123AABB7F\nabc\nS1060123AABB7F\n", {"S1060123AABB7F", "abc"}, 2},
+        {"S1060123AABB7F\r\nS106\r\n", {"S1060123AABB7F", "S106"}, 0},  // nothing after it
+        {"S1060123\rAABB7F\r\nS1060123AABB7F\r\n", {"S1060123"}, 1},
+        {"S1060123AABB7F\r\nabc", {"S1060123AABB7F", "abc"}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const Read r = readFile(write("a.moc", encipher(c.text)));
+        EXPECT_EQ(r.lines, c.lines);
+        if (c.stoppedAt == 0) {
+            EXPECT_TRUE(r.diagnostics.empty());
+        } else {
+            ASSERT_EQ(r.diagnostics.size(), 1u);
+            EXPECT_EQ(r.diagnostics[0].kind, CDiagnostic::ReadingStopped);
+            EXPECT_EQ(r.diagnostics[0].line, c.stoppedAt);
+        }
+    }
+}
+
+TEST_F(FirmwareFile, CipherErrorAnywhereLeavesTheFile)
+{
+    // The whole file is deciphered before it is cut, so a bad character after
+    // the short line still counts.
+    const std::string path = write("a.moc", encipher("S1060123AABB7F\r\n\r\nS1 bad\r\n"));
+    CFirmwareFile file(path);
+    try {
+        file.readLines();
+        FAIL() << "no error";
+    } catch (const CTextError& e) {
+        EXPECT_STREQ(e.what(), "vegenère:codeDecode: could not find column");
+    }
+}
+
+TEST_F(FirmwareFile, FileThatCannotBeReadIsAnOpenError)
+{
+    std::vector<std::string> paths = {m_dir.file("missing.mot"), m_dir.file("sub.mot")};
+    ASSERT_EQ(::mkdir(paths[1].c_str(), 0700), 0);
+    for (const auto& path : paths) {
+        SCOPED_TRACE(path);
+        CFirmwareFile file(path);
+        try {
+            file.readLines();
+            FAIL() << "no error";
+        } catch (const CFileOpenError& e) {
+            EXPECT_STREQ(e.what(), "Could not open file.");
+            EXPECT_FALSE(e.detail().empty());
+        }
+    }
+}
+
+TEST_F(FirmwareFile, FileWithoutReadPermissionIsAnOpenError)
+{
+    if (::geteuid() == 0) {
+        GTEST_SKIP() << "root reads every file";
+    }
+    const std::string path = write("locked.mot", "S1060123AABB7F\r\n");
+    ASSERT_EQ(::chmod(path.c_str(), 0), 0);
+    CFirmwareFile file(path);
+    EXPECT_THROW(file.readLines(), CFileOpenError);
+}
+
+// Whatever the bytes, reading and building the image ends normally (the
+// sanitizer build checks that nothing is touched out of bounds).
+TEST_F(FirmwareFile, BadInputNeverBreaksTheReader)
+{
+    std::mt19937 random(3);
+    std::vector<std::string> inputs = {"", std::string(1000, '\0'), std::string(4 << 20, 'S'),
+                                       "S2" + std::string(3 << 20, 'F'), std::string(5000, '\n'),
+                                       "S2FF" + std::string(200, '\r') + "\n"};
+    std::string noise(1 << 16, 0);
+    for (char& c : noise) {
+        c = static_cast<char>(random());
+    }
+    inputs.push_back(noise);
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+        SCOPED_TRACE(i);
+        for (const char* name : {"x.mot", "x.moc"}) {
+            const std::string path = write(name, inputs[i]);
+            try {
+                CFirmwareFile file(path);
+                CCollect collect;
+                EXPECT_EQ(file.readLines(&collect), static_cast<std::int32_t>(inputs[i].size()));
+                CRecordDispatcher image(file.releaseLines(), &collect);
+                for (int p = 0; image.getBlock(2, p); ++p) {
+                    ASSERT_EQ(image.getBlock(2, p)->length, 256);
+                }
+            } catch (const CTextError& e) {
+                EXPECT_STREQ(e.what(), "vegenère:codeDecode: could not find column");
+            }
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <set>
+#include <string>
+
+#include "firmware/CTextError.h"
+#include "firmware/CVigenere.h"
+#include "tests/support/FirmwareText.h"
+
+namespace {
+
+std::string decoded(std::string text)
+{
+    const std::int32_t n = static_cast<std::int32_t>(text.size());
+    CVigenere().decode(text.data(), n);
+    return text;
+}
+
+// The lookup tables behind decode give what the square's scans give.
+TEST(Vigenere, TablesEqualTheRowAndColumnScansOnAllPairs)
+{
+    const CVigenere cipher;
+    for (int row = 0; row < CVigenere::kSize; ++row) {
+        const auto& table = cipher.decodeTable(row);
+        std::set<char> plains;
+        for (char c : CVigenere::kAlphabet) {
+            const char plain = cipher.codeDecode(row, c);
+            ASSERT_EQ(table[static_cast<unsigned char>(c)], plain) << "row " << row << " char " << c;
+            plains.insert(plain);
+        }
+        EXPECT_EQ(plains.size(), 62u);
+        for (int byte = 0; byte < 256; ++byte) {
+            if (CVigenere::kAlphabet.find(static_cast<char>(byte)) == std::string_view::npos) {
+                EXPECT_EQ(table[byte], 0) << "row " << row << " byte " << byte;
+            }
+        }
+    }
+}
+
+TEST(Vigenere, RowsAndColumnsFollowTheSquare)
+{
+    const CVigenere cipher;
+    EXPECT_EQ(cipher.findRow('A'), 61);
+    EXPECT_EQ(cipher.findRow('B'), 0);
+    EXPECT_EQ(cipher.findRow('9'), 60);
+    EXPECT_EQ(cipher.codeDecode(cipher.findRow('C'), '5'), '3');
+    EXPECT_EQ(cipher.codeDecode(cipher.findRow('C'), 'S'), 'Q');
+    EXPECT_EQ(cipher.codeDecode(cipher.findRow('A'), 'x'), 'x');
+    try {
+        cipher.findRow('-');
+        FAIL() << "no error";
+    } catch (const CTextError& e) {
+        EXPECT_STREQ(e.what(), "vigenére findRow(): row not found");
+    }
+}
+
+TEST(Vigenere, TableWalkEqualsTheScanWalkOnRandomText)
+{
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> pick(0, 63);
+    for (int round = 0; round < 20; ++round) {
+        std::string text;
+        for (int i = 0; i < 500; ++i) {
+            const int k = pick(random);
+            text += k < 62 ? CVigenere::kAlphabet[k] : (k == 62 ? '\r' : '\n');
+        }
+        std::string slow = text;
+        const CVigenere cipher;
+        cipher.applyKey(slow.data(), static_cast<std::int32_t>(slow.size()), &CVigenere::codeDecode);
+        ASSERT_EQ(decoded(text), slow);
+    }
+}
+
+TEST(Vigenere, KeyRunsOnAcrossLinesAndSkipsLineEnds)
+{
+    // Under the key "Kolpa58Tzu71qe", enciphering "A"s shows the key itself.
+    const std::string plain = "AAAAAAA\r\nAAAAAAA\r\nAAAAA\n";
+    const std::string stored = testsupport::encipher(plain);
+    EXPECT_EQ(stored, "Kolpa58\r\nTzu71qe\r\nKolpa\n");
+    EXPECT_EQ(decoded(stored), plain);
+}
+
+TEST(Vigenere, NulStopsTheWalkAndZeroLengthChangesNothing)
+{
+    std::string text = testsupport::encipher("S1S1") + std::string(1, '\0') + "Kolp";
+    EXPECT_EQ(decoded(text), std::string("S1S1") + std::string(1, '\0') + "Kolp");
+    std::string untouched = "Kolp";
+    const std::int32_t zero = 0;
+    CVigenere().decode(untouched.data(), zero);
+    EXPECT_EQ(untouched, "Kolp");
+}
+
+TEST(Vigenere, CharacterOutsideTheAlphabetRaisesTheColumnText)
+{
+    for (const char* text : {"S1 23", "S1\t23", "S1-23", "S1\xE8" "23"}) {
+        SCOPED_TRACE(text);
+        try {
+            decoded(text);
+            FAIL() << "no error";
+        } catch (const CTextError& e) {
+            EXPECT_STREQ(e.what(), "vegenère:codeDecode: could not find column");
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Helpers for tests and tools that need firmware files: S-record writing,
+// the enciphering that is the inverse of CVigenere's deciphering, files.
+namespace testsupport {
+
+// One run of bytes at a 24-bit address.
+struct Segment {
+    std::uint32_t address = 0;
+    std::vector<std::uint8_t> bytes;
+};
+
+struct SRecordOptions {
+    int bytesPerLine = 32;
+    std::string header;            // S0 text; none when empty
+    std::string lineEnd = "\r\n";  // after every line, the last one included
+};
+
+// S0 (header), S2 data records, S8 termination.
+std::string writeS2Records(const std::vector<Segment>& segments, const SRecordOptions& options = {});
+
+// One record line of the given type digit with a correct byte count and
+// checksum; addressDigits 4 (S0/S1/S9) or 6 (S2).
+std::string recordLine(char type, std::uint32_t address, int addressDigits,
+                       const std::vector<std::uint8_t>& data);
+
+// Enciphers text so that CVigenere deciphers it back: CR and LF pass and use
+// no key character; characters outside the cipher alphabet pass unchanged.
+std::string encipher(std::string_view plain);
+
+// Writes a file (binary), replacing it.
+void writeFile(const std::string& path, std::string_view content);
+
+// A fresh directory under the temporary directory, removed by the destructor.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& path() const { return m_path; }
+    std::string file(std::string_view name) const { return m_path + "/" + std::string(name); }
+
+private:
+    std::string m_path;
+};
+
+}  // namespace testsupport
+
+#include <memory>
+class CLineList;
+namespace testsupport {
+// A line list as the reader would hand it over, one record line per text,
+// numbered from 1.
+std::unique_ptr<CLineList> makeLines(const std::vector<std::string>& lines);
+}  // namespace testsupport

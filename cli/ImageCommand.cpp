@@ -1,4 +1,81 @@
-#include "cli/Commands.h"
+#include <cstdio>
+#include <iostream>
+#include <string>
 
-// Placeholder until the command is built.
-void addImageCommand(CLI::App&, std::vector<CliCommand>&) {}
+#include <nlohmann/json.hpp>
+
+#include "cli/Commands.h"
+#include "cli/FirmwareSummary.h"
+
+namespace {
+
+nlohmann::ordered_json blocksOf(const CRecordDispatcher* image, int type)
+{
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    if (image == nullptr) {
+        return list;
+    }
+    for (int i = 0; const DataBlock* block = image->getBlock(type, i); ++i) {
+        list.push_back({{"address", pageNumberOf(*block)},
+                        {"data", hexOf(block->data.get(), static_cast<std::size_t>(block->length))}});
+    }
+    return list;
+}
+
+nlohmann::ordered_json jsonOf(const FirmwareSummary& s)
+{
+    nlohmann::ordered_json j;
+    j["file"] = s.path;
+    j["enciphered"] = s.enciphered;
+    j["length"] = s.length;
+    j["error"] = s.ok() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(s.error);
+    nlohmann::ordered_json pages = nlohmann::ordered_json::array();
+    if (s.image) {
+        for (int i = 0; const DataBlock* page = s.image->getBlock(2, i); ++i) {
+            pages.push_back({{"page", pageNumberOf(*page)},
+                             {"records", page->recordCount},
+                             {"data", hexOf(page->data.get(), static_cast<std::size_t>(page->length))}});
+        }
+    }
+    j["pages"] = std::move(pages);
+    j["blocks"] = {{"0", blocksOf(s.image.get(), 0)},
+                   {"1", blocksOf(s.image.get(), 1)},
+                   {"9", blocksOf(s.image.get(), 9)}};
+    return j;
+}
+
+// Without --json: one line per page in upload order.
+void printText(const FirmwareSummary& s)
+{
+    for (int i = 0; const DataBlock* page = s.image->getBlock(2, i); ++i) {
+        std::printf("page 0x%04X  %3d records  %s\n", pageNumberOf(*page), page->recordCount,
+                    hexOf(page->data.get(), static_cast<std::size_t>(page->length)).c_str());
+    }
+}
+
+}  // namespace
+
+void addImageCommand(CLI::App& app, std::vector<CliCommand>& commands)
+{
+    struct Options {
+        std::string file;
+        bool json = false;
+    };
+    auto options = std::make_shared<Options>();
+    CLI::App* sub = app.add_subcommand("image", "Print the memory image exactly as an upload sends it");
+    sub->add_option("FILE", options->file, "firmware file")->required();
+    sub->add_flag("--json", options->json, "print one JSON object");
+    commands.push_back({sub, [options]() {
+                            const FirmwareSummary summary = readFirmware(options->file);
+                            if (options->json) {
+                                std::cout << jsonOf(summary).dump() << '\n';
+                            } else if (summary.ok()) {
+                                printText(summary);
+                            }
+                            if (!summary.ok()) {
+                                std::cerr << "tarnel-cli: " << errorLine(summary) << '\n';
+                                return static_cast<int>(EXIT_FILE_ERROR);
+                            }
+                            return static_cast<int>(EXIT_DONE);
+                        }});
+}

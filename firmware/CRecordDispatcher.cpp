@@ -58,7 +58,8 @@ CRecordDispatcher::CRecordDispatcher(std::unique_ptr<CLineList> lines, IDecodeOb
     for (const CRecordLine& line : *m_lines) {
         if (observer) {
             if (!line.isRecord()) {
-                observer->onDiagnostic({CDiagnostic::NotRecord, line.m_lineNumber, 0, 0});
+                const bool marked = !line.text().empty() && (line.text()[0] == 'S' || line.text()[0] == 's');
+                observer->onDiagnostic({CDiagnostic::NotRecord, line.m_lineNumber, marked ? 1 : 0, 0});
                 continue;
             }
             checkRecord(line, *observer);

@@ -6,7 +6,7 @@
 // never prints; a tool that wants to tell the user passes an observer.
 struct CDiagnostic {
     enum Kind {
-        NotRecord,         // a non-empty line that is not an S-record
+        NotRecord,         // a line that is not a record: value 1 when it starts with S (too short)
         IgnoredType,       // S3..S8: value = the type digit
         BadChecksum,       // value = stored checksum, other = computed (-1: not hex)
         SplitRecord,       // S2 data ran past the page end: value = page, other = next page

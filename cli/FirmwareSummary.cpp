@@ -1,0 +1,127 @@
+#include "cli/FirmwareSummary.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <new>
+
+#include "firmware/CFirmwareFile.h"
+#include "firmware/CTextError.h"
+
+namespace {
+
+class CKeep : public IDecodeObserver {
+public:
+    explicit CKeep(FirmwareSummary& summary) : m_summary(summary) {}
+    void onDiagnostic(const CDiagnostic& d) override
+    {
+        if (m_summary.diagnostics.size() < FirmwareSummary::kKeptDiagnostics) {
+            m_summary.diagnostics.push_back(d);
+        }
+        ++m_summary.diagnosticCount;
+    }
+
+private:
+    FirmwareSummary& m_summary;
+};
+
+}  // namespace
+
+FirmwareSummary readFirmware(const std::string& path)
+{
+    FirmwareSummary summary;
+    summary.path = path;
+    CKeep keep(summary);
+    try {
+        CFirmwareFile file(path);
+        summary.enciphered = file.isEnciphered();
+        summary.length = file.readLines(&keep);
+        auto lines = file.releaseLines();
+        for (const CRecordLine& line : *lines) {
+            summary.s2Records += line.m_type == 2;
+        }
+        summary.image = std::make_unique<CRecordDispatcher>(std::move(lines), &keep);
+    } catch (const CTextError& e) {
+        summary.error = e.what();
+        summary.errorDetail = e.detail();
+        summary.length = 0;
+        summary.image.reset();
+    } catch (const std::bad_alloc&) {
+        summary.error = CFileOpenError::kText;
+        summary.errorDetail = "not enough memory";
+        summary.length = 0;
+        summary.image.reset();
+    }
+    // Diagnostics come in file order per stage; show them by line.
+    std::stable_sort(summary.diagnostics.begin(), summary.diagnostics.end(),
+                     [](const CDiagnostic& a, const CDiagnostic& b) { return a.line < b.line; });
+    return summary;
+}
+
+std::string errorLine(const FirmwareSummary& summary)
+{
+    std::string line = summary.path + ": " + summary.error;
+    if (!summary.errorDetail.empty()) {
+        line += " (" + summary.errorDetail + ")";
+    }
+    return line;
+}
+
+const char* kindName(CDiagnostic::Kind kind)
+{
+    switch (kind) {
+    case CDiagnostic::NotRecord: return "not-a-record";
+    case CDiagnostic::IgnoredType: return "ignored-type";
+    case CDiagnostic::BadChecksum: return "bad-checksum";
+    case CDiagnostic::SplitRecord: return "split-record";
+    case CDiagnostic::BytesDropped: return "bytes-dropped";
+    case CDiagnostic::ReadingStopped: return "reading-stopped";
+    }
+    return "unknown";
+}
+
+std::string describe(const CDiagnostic& d)
+{
+    char buf[160];
+    switch (d.kind) {
+    case CDiagnostic::NotRecord:
+        return d.value ? "shorter than 12 characters, ignored" : "not an S-record, ignored";
+    case CDiagnostic::IgnoredType:
+        std::snprintf(buf, sizeof buf, "S%d record ignored", d.value);
+        return buf;
+    case CDiagnostic::BadChecksum:
+        if (d.value < 0) {
+            return "record holds characters that are not hex digits (used as read)";
+        }
+        std::snprintf(buf, sizeof buf, "checksum %02X does not match %02X (record used)", d.value,
+                      d.other);
+        return buf;
+    case CDiagnostic::SplitRecord:
+        std::snprintf(buf, sizeof buf, "data run past the end of page 0x%04X, continued on page 0x%04X",
+                      d.value, d.other);
+        return buf;
+    case CDiagnostic::BytesDropped:
+        std::snprintf(buf, sizeof buf, "%d bytes beyond page 0xFFFF dropped", d.value);
+        return buf;
+    case CDiagnostic::ReadingStopped:
+        std::snprintf(buf, sizeof buf, "%s ends the enciphered file; %d line(s) after it not read",
+                      d.other ? "a CR without LF" : "a line shorter than 6 characters", d.value);
+        return buf;
+    }
+    return "";
+}
+
+std::string hexOf(const std::uint8_t* data, std::size_t n)
+{
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string out(n * 2, '0');
+    for (std::size_t i = 0; i < n; ++i) {
+        out[2 * i] = kDigits[data[i] >> 4];
+        out[2 * i + 1] = kDigits[data[i] & 0xF];
+    }
+    return out;
+}
+
+int pageNumberOf(const DataBlock& block)
+{
+    return block.address ? (block.address[0] | (block.address[1] << 8)) : 0;
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "firmware/CRecordDispatcher.h"
+#include "firmware/IDecodeObserver.h"
+
+// A firmware file read the way the document reads it, with what the
+// decoding dropped on the way.
+struct FirmwareSummary {
+    static constexpr std::size_t kKeptDiagnostics = 1000;
+
+    std::string path;
+    bool enciphered = false;
+    std::int32_t length = 0;
+    std::string error;        // the text the document would show; empty when read
+    std::string errorDetail;  // why, when the system knows (errno text)
+    std::unique_ptr<CRecordDispatcher> image;
+    std::int64_t s2Records = 0;
+    std::vector<CDiagnostic> diagnostics;  // the first kKeptDiagnostics
+    std::int64_t diagnosticCount = 0;
+
+    bool ok() const { return error.empty(); }
+};
+
+FirmwareSummary readFirmware(const std::string& path);
+
+// "path: text (detail)" for standard error.
+std::string errorLine(const FirmwareSummary& summary);
+
+// One diagnostic as a sentence without its line number.
+std::string describe(const CDiagnostic& diagnostic);
+const char* kindName(CDiagnostic::Kind kind);
+
+// Upper-case hex of bytes.
+std::string hexOf(const std::uint8_t* data, std::size_t n);
+// Page number of a block, from its two address bytes (low byte first).
+int pageNumberOf(const DataBlock& block);

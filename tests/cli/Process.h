@@ -1,0 +1,45 @@
+#pragma once
+
+#include <chrono>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+// A child process of an end-to-end test: stdout and stderr captured (in
+// files, so a chatty child never blocks on a full pipe), its exit awaited
+// with a limit.
+namespace clitest {
+
+class Process {
+public:
+    Process(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env = {});
+    ~Process();  // kills a child that still runs
+    Process(const Process&) = delete;
+    Process& operator=(const Process&) = delete;
+
+    // The first line the child wrote to stdout, waiting up to the limit.
+    std::optional<std::string> firstLine(std::chrono::milliseconds limit);
+    // Exit status (128 + signal for a killed child); nullopt when the child
+    // still ran at the limit.
+    std::optional<int> wait(std::chrono::milliseconds limit);
+    bool running();
+    void terminate();  // SIGTERM
+
+    std::string out() const;
+    std::string err() const;
+    std::chrono::steady_clock::time_point endedAt() const { return m_endedAt; }
+
+private:
+    int m_pid = -1;
+    std::optional<int> m_status;
+    std::chrono::steady_clock::time_point m_endedAt;
+    std::string m_outPath;
+    std::string m_errPath;
+};
+
+std::string readFile(const std::string& path);
+// A fresh directory for one test's files.
+std::string tempDir();
+
+}  // namespace clitest

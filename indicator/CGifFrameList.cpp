@@ -1,5 +1,7 @@
 #include "indicator/CGifFrameList.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 
 #include "indicator/CByteReader.h"
@@ -211,10 +213,9 @@ int CGifFrameList::readGif(const char* path)
         return 0;
     }
     std::vector<std::uint8_t> data;
-    if (std::fseek(file, 0, SEEK_END) == 0) {
-        const long size = std::ftell(file);
-        data.reserve(size > 0 ? static_cast<std::size_t>(size) : 0);
-        std::rewind(file);
+    struct stat info {};
+    if (fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+        data.reserve(static_cast<std::size_t>(info.st_size));
     }
     std::uint8_t chunk[65536];
     std::size_t got = 0;

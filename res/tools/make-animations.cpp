@@ -70,26 +70,30 @@ private:
     std::vector<std::uint8_t> m_pixels;
 };
 
-// The instrument: a hand-held case with a display and two keys; its
-// socket is on the left side, at rows 20 to 23.
-void drawInstrument(CCanvas& c, int left, bool done)
+// The instrument: a hand-held case with a display and two keys, and a
+// socket on its left side at rows kSocketTop to kSocketTop + 3.
+constexpr int kInstrumentLeft = 19;
+constexpr int kSocketTop = 23;
+
+void drawInstrument(CCanvas& c, bool done)
 {
-    c.box(left, 4, left + 12, 28, Body);
-    c.fill(left + 1, 5, left + 11, 5, BodyLight);
-    c.box(left + 2, 7, left + 10, 14, Lcd);
+    const int left = kInstrumentLeft;
+    c.box(left, 3, left + 12, 29, Body);
+    c.fill(left + 1, 4, left + 11, 4, BodyLight);
+    c.box(left + 2, 6, left + 10, 13, Lcd);
     if (done) {  // a tick on the display
-        c.set(left + 4, 11, LcdDark);
-        c.set(left + 5, 12, LcdDark);
-        c.set(left + 6, 11, LcdDark);
-        c.set(left + 7, 10, LcdDark);
-        c.set(left + 8, 9, LcdDark);
+        c.set(left + 4, 10, LcdDark);
+        c.set(left + 5, 11, LcdDark);
+        c.set(left + 6, 10, LcdDark);
+        c.set(left + 7, 9, LcdDark);
+        c.set(left + 8, 8, LcdDark);
     } else {  // a busy bar
-        c.fill(left + 4, 11, left + 8, 11, LcdDark);
+        c.fill(left + 4, 10, left + 8, 10, LcdDark);
     }
-    c.fill(left + 3, 18, left + 4, 19, BodyLight);
-    c.fill(left + 8, 18, left + 9, 19, BodyLight);
-    c.fill(left, 20, left, 23, Outline);  // the socket
-    c.fill(left + 1, 21, left + 2, 22, Outline);
+    c.fill(left + 3, 16, left + 4, 17, BodyLight);
+    c.fill(left + 8, 16, left + 9, 17, BodyLight);
+    c.fill(left, kSocketTop, left, kSocketTop + 3, Outline);
+    c.fill(left + 1, kSocketTop + 1, left + 2, kSocketTop + 2, Outline);
 }
 
 // The PC: a monitor on a stand.
@@ -103,22 +107,18 @@ void drawPc(CCanvas& c)
     c.fill(2, 19, 11, 19, Outline);
 }
 
-// The cable's path from the back of the PC's base to the instrument's
-// socket, one point per pixel.
-std::vector<std::pair<int, int>> cablePath(int socketX)
+// The cable, two pixels thick, from under the PC's base down and across to
+// the instrument's socket; the points are the top-left pixels of its 2 x 2
+// steps, from the PC to the instrument.
+std::vector<std::pair<int, int>> cablePath()
 {
+    const int row = kSocketTop + 1;
     std::vector<std::pair<int, int>> path;
-    for (int y = 20; y <= 26; ++y) {
-        path.emplace_back(12, y);
+    for (int y = 20; y < row; ++y) {
+        path.emplace_back(6, y);
     }
-    for (int x = 13; x <= 15; ++x) {
-        path.emplace_back(x, 26);
-    }
-    for (int y = 25; y >= 22; --y) {
-        path.emplace_back(16, y);
-    }
-    for (int x = 17; x < socketX; ++x) {
-        path.emplace_back(x, 22);
+    for (int x = 6; x < kInstrumentLeft - 1; ++x) {
+        path.emplace_back(x, row);
     }
     return path;
 }
@@ -127,21 +127,20 @@ std::vector<std::uint8_t> connectFrame(int step)
 {
     CCanvas c;
     drawPc(c);
-    drawInstrument(c, 19, false);
-    const auto path = cablePath(19);
+    drawInstrument(c, false);
+    const auto path = cablePath();
     for (const auto& [x, y] : path) {
-        c.set(x, y, Cable);
-        c.set(x, y - 1, Cable);
+        c.fill(x, y, x + 1, y + 1, Cable);
     }
-    // A dot every six pixels, one pixel further each frame; a dim tail
-    // behind each shows which way the data goes.
+    // A dot every six steps, one step further each frame, with a dim tail
+    // that shows which way the data goes.
     for (std::size_t i = static_cast<std::size_t>(step); i < path.size(); i += 6) {
-        const auto [x, y] = path[i];
-        c.fill(x, y - 1, x, y, Dot);
         if (i > 0) {
             const auto [tx, ty] = path[i - 1];
-            c.fill(tx, ty - 1, tx, ty, DotDim);
+            c.fill(tx, ty, tx + 1, ty + 1, DotDim);
         }
+        const auto [x, y] = path[i];
+        c.fill(x, y, x + 1, y + 1, Dot);
     }
     return c.pixels();
 }
@@ -151,19 +150,18 @@ std::vector<std::uint8_t> connectFrame(int step)
 std::vector<std::uint8_t> disconnectFrame(int gap, bool arrow)
 {
     CCanvas c;
-    const int socket = 19;
-    drawInstrument(c, socket, true);
-    const int tip = socket - 1 - gap;  // the plug's pins end here
-    c.fill(0, 21, tip - 6, 22, Cable);
-    c.box(tip - 6, 19, tip - 2, 24, CaseGrey);
-    c.fill(tip - 1, 20, tip, 20, PlugMetal);
-    c.fill(tip - 1, 23, tip, 23, PlugMetal);
+    drawInstrument(c, true);
+    const int tip = kInstrumentLeft + 1 - gap;  // where the plug's pins end
+    c.fill(0, kSocketTop + 1, tip - 7, kSocketTop + 2, Cable);
+    c.box(tip - 7, kSocketTop - 2, tip - 3, kSocketTop + 5, CaseGrey);
+    c.fill(tip - 2, kSocketTop, tip, kSocketTop, PlugMetal);
+    c.fill(tip - 2, kSocketTop + 3, tip, kSocketTop + 3, PlugMetal);
     if (arrow) {  // pointing away from the instrument
-        c.fill(4, 14, 12, 15, Warning);
         for (int i = 0; i < 4; ++i) {
-            c.fill(4 - i + 3, 14 - i, 4 - i + 3, 15 + i, Warning);
+            c.fill(3 + i, 13 - i, 3 + i, 14 + i, Warning);
         }
-        c.fill(5, 14, 11, 14, WarningLight);
+        c.fill(7, 12, 15, 15, Warning);
+        c.fill(7, 13, 14, 13, WarningLight);
     }
     return c.pixels();
 }
@@ -200,8 +198,8 @@ int main(int argc, char** argv)
         int gap;
         bool arrow;
         int delay;
-    } const steps[] = {{0, false, 60}, {1, false, 12}, {2, false, 12}, {4, false, 12},
-                       {6, true, 40},  {6, false, 25}, {6, true, 40},  {6, false, 25}};
+    } const steps[] = {{0, false, 60}, {2, false, 12}, {4, false, 12}, {6, false, 12},
+                       {8, true, 40},  {8, false, 25}, {8, true, 40},  {8, false, 25}};
     for (const auto& s : steps) {
         disconnect.image(frame(disconnectFrame(s.gap, s.arrow), s.delay));
     }

@@ -54,6 +54,8 @@ struct CRoundTrip {
     FullTable full;
 };
 
+void PrintTo(const CRoundTrip& c, std::ostream* out) { *out << c.name; }
+
 class GifLzwRoundTrip : public testing::TestWithParam<CRoundTrip> {};
 
 // Enough noise to fill the 4096-entry table many times over, in each way an

@@ -12,6 +12,11 @@ public:
     // Milliseconds since an arbitrary start; wraps at 2^32.
     virtual std::uint32_t tickCount() = 0;
     virtual void sleep(std::uint32_t ms) = 0;
+    // False for a clock whose time moves only when someone sleeps on it (the
+    // virtual clock of tests): a thread waiting for a deadline on such a
+    // clock cannot sleep until it in real time and must look at the clock
+    // again every millisecond.
+    virtual bool followsRealTime() const { return true; }
 };
 
 // The real clock (steady clock, thread sleep).

@@ -1,0 +1,122 @@
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+#include <termios.h>
+
+namespace platform {
+
+// Line errors counted by the driver since the previous look (bit flags).
+enum LineError : std::uint32_t {
+    kFrameError = 1u << 0,
+    kParityError = 1u << 1,
+    kOverrunError = 1u << 2,
+    kBreak = 1u << 3,
+    kBufferOverrun = 1u << 4,
+};
+
+// Character format of a line; codes as the serial layer above speaks them:
+// parity 0 none, 1 odd, 2 even, 3 mark, 4 space; stop bits 0 one, 2 two.
+struct LineSettings {
+    std::uint32_t baudRate = 0;
+    std::uint8_t byteSize = 8;
+    std::uint8_t parity = 0;
+    std::uint8_t stopBits = 0;
+};
+
+// One serial device on POSIX termios, opened for this process alone.
+//
+// Thread use: one thread opens, configures and closes; while the port is
+// open a second thread (the link's reader) may wait, count and read. The
+// descriptor is an atomic, the error snapshot and the last error text are
+// guarded, so both threads may call every operation but open and close.
+//
+// Every failing operation leaves a text in lastError() naming the port, the
+// step and the system's reason.
+class CSerialPort {
+public:
+    CSerialPort() = default;
+    ~CSerialPort();
+    CSerialPort(const CSerialPort&) = delete;
+    CSerialPort& operator=(const CSerialPort&) = delete;
+
+    // Opens without becoming the controlling terminal and without blocking,
+    // then makes the port exclusive: flock(LOCK_EX | LOCK_NB) against every
+    // other opener and TIOCEXCL against plain opens. Saves the line settings
+    // for close. False when the device is missing, not permitted (the text
+    // names the owning group and how to join it) or busy (the text names the
+    // holder where /proc shows it).
+    bool open(const std::string& path);
+    // Restores the saved line settings and closes; true when it was closed.
+    bool close();
+    bool isOpen() const { return m_fd.load() >= 0; }
+    const std::string& path() const { return m_path; }
+    int descriptor() const { return m_fd.load(); }
+    // The rate of the last successful setLine (0 before it).
+    std::uint32_t baudRate() const { return m_baudRate; }
+
+    // Raises DTR. A device without modem lines (a pseudo-terminal) is no
+    // failure.
+    bool raiseDtr();
+
+    // Applies baud rate and character format, raw mode, XON/XOFF off; the
+    // hardware handshake stays as the driver had it. Reads the settings back
+    // and fails when the driver did not take them (an unsupported rate).
+    bool setLine(const LineSettings& settings);
+    bool getLine(LineSettings& settings);
+
+    // Bytes waiting in the input queue; -1 when the line is gone or the
+    // count cannot be had.
+    int bytesWaiting();
+    // Line errors since the previous call (LineError flags). 0 also when the
+    // driver keeps no counters (pseudo-terminals, many USB adapters): no
+    // error information is not an error.
+    std::uint32_t takeLineErrors();
+    // Discards received bytes that have not been read.
+    bool purgeInput();
+
+    // Writes all bytes, waiting for room in poll(), then waits until the
+    // driver has sent them (so pauses after a write count from the line).
+    // Gives up after `timeoutMs` of real time. Returns the bytes that left
+    // the queue: fewer than asked when the line is gone (EIO, hang-up), the
+    // driver refused or the line stayed blocked.
+    std::size_t write(const std::uint8_t* data, std::size_t count, std::uint32_t timeoutMs);
+
+    // Takes up to `count` queued bytes without waiting.
+    std::size_t readQueued(std::uint8_t* data, std::size_t count);
+
+    enum class Wait { Readable, Woken, TimedOut, Gone };
+    // Waits in poll() until input is queued, `wakeFd` (if >= 0) becomes
+    // readable, or `timeoutMs` passes (-1: no limit). With `watchPort` false
+    // only the wake descriptor and the time are watched.
+    Wait wait(int timeoutMs, int wakeFd, bool watchPort = true);
+
+    std::string lastError() const;
+
+private:
+    bool fail(const std::string& step, int err);
+    void setError(const std::string& text);
+    bool drainOutput(std::size_t& unsent, std::uint32_t budgetMs);
+    void snapshotCounters();
+
+    std::atomic<int> m_fd{-1};
+    std::string m_path;
+    termios m_saved{};
+    bool m_haveSaved = false;
+    std::uint32_t m_baudRate = 0;
+
+    mutable std::mutex m_mutex;  // guards what follows
+    std::string m_lastError;
+    bool m_haveCounters = false;
+    std::uint32_t m_counters[5] = {};
+};
+
+// What is known about who holds a device: "process 1234 (minicom)" from
+// /proc, or empty when no process readable to us has it open.
+std::string deviceHolder(const std::string& path);
+
+}  // namespace platform

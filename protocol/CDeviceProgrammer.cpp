@@ -1,0 +1,251 @@
+#include "protocol/CDeviceProgrammer.h"
+
+#include <cstdio>
+#include <new>
+
+#include "firmware/DataBlock.h"
+#include "platform/CDocumentBase.h"
+#include "protocol/CDeviceProgrammerSteps.h"
+#include "protocol/CMessageError.h"
+#include "protocol/ICommandSource.h"
+#include "res/StringTable.h"
+
+namespace {
+
+std::string hexByte(std::uint8_t b)
+{
+    char text[8];
+    std::snprintf(text, sizeof text, "0x%02X", b);
+    return text;
+}
+
+}  // namespace
+
+CDeviceProgrammer::CDeviceProgrammer(platform::CClock& clock, std::function<void()> pump)
+    : m_clock(clock), m_pump(std::move(pump)), m_link(std::make_unique<CKoraComm>(clock))
+{
+}
+
+CDeviceProgrammer::~CDeviceProgrammer() { releaseLink(); }
+
+void CDeviceProgrammer::setDocument(platform::CDocumentBase* document)
+{
+    if (m_link) {
+        m_document = dynamic_cast<ICommandSource*>(document);
+    }
+}
+
+int CDeviceProgrammer::openPort(const std::string& name) { return m_link ? m_link->open(name) : 0; }
+
+int CDeviceProgrammer::configurePort(int baudRate)
+{
+    if (!m_link) {
+        return 0;
+    }
+    const int line = setLineState(baudRate, 8, 0, 0);
+    const int timeout = setReadTimeout(programmer_steps::kSequenceReadTimeoutMs);
+    return line && timeout ? 1 : 0;
+}
+
+int CDeviceProgrammer::setLineState(int baudRate, int byteSize, int parity, int stopBits)
+{
+    if (!m_link || baudRate <= 0) {
+        return 0;
+    }
+    const CSerialCommState state(static_cast<std::uint32_t>(baudRate), static_cast<std::uint8_t>(byteSize),
+                                 static_cast<std::uint8_t>(parity), static_cast<std::uint8_t>(stopBits));
+    return m_link->setState(state);
+}
+
+int CDeviceProgrammer::setReadTimeout(unsigned milliseconds) { return m_link ? m_link->setTimeout(milliseconds) : 0; }
+
+int CDeviceProgrammer::startListening(int userValue, unsigned threshold)
+{
+    return m_link ? m_link->startReader({}, userValue, threshold) : 0;
+}
+
+int CDeviceProgrammer::stopListening() { return m_link ? m_link->stopReader() : 0; }
+
+int CDeviceProgrammer::purgeInput(int ignored)
+{
+    if (m_link) {
+        m_link->purge(ignored);
+    }
+    return 0;
+}
+
+int CDeviceProgrammer::hasTimedOut() { return m_link ? m_link->timedOut() : 0; }
+
+int CDeviceProgrammer::closePort()
+{
+    if (!m_link) {
+        return 0;
+    }
+    m_link->stopReader();
+    return m_link->close();
+}
+
+int CDeviceProgrammer::shutdown()
+{
+    if (!m_link) {
+        return 1;
+    }
+    const int closed = closePort();
+    releaseLink();
+    return closed;
+}
+
+void CDeviceProgrammer::releaseLink()
+{
+    if (!m_link) {
+        return;
+    }
+    m_link->stopReader();
+    m_document = nullptr;
+    m_link.reset();  // its destructor closes the port
+}
+
+std::string CDeviceProgrammer::lastError() const
+{
+    return m_link ? m_link->lastError() : std::string("the link to the instrument has been released");
+}
+
+void CDeviceProgrammer::pump()
+{
+    if (m_pump) {
+        m_pump();
+    }
+}
+
+DataBlock* CDeviceProgrammer::command(int id) { return m_document ? m_document->getCommand(id) : nullptr; }
+
+void CDeviceProgrammer::sendCommand(int id, int delayMs)
+{
+    if (!m_link) {
+        return;
+    }
+    const DataBlock* block = command(id);
+    if (!block || !block->data) {
+        return;
+    }
+    try {
+        sendBytes(block->data.get(), *block, delayMs);
+    } catch (const CMessageError& e) {
+        throw CMessageError(e.id(), "command " + std::to_string(id) + ": " + e.what());
+    }
+}
+
+void CDeviceProgrammer::sendBytes(const std::uint8_t* data, const DataBlock& block, int delayMs)
+{
+    if (!m_link || !data || block.length <= 0) {
+        return;
+    }
+    // A copy: the pump may close the document that holds the bytes.
+    const std::vector<std::uint8_t> bytes(data, data + block.length);
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (!m_link) {
+            return;  // released by the pump: the sequence ends here
+        }
+        if (m_link->write(&bytes[i], 1) != 1) {
+            throw CMessageError(res::IDS_WRITE_INCONSISTENT, "byte " + std::to_string(i + 1) + " of " +
+                                                                 std::to_string(bytes.size()) + " (" +
+                                                                 hexByte(bytes[i]) + ") not written: " +
+                                                                 m_link->lastError());
+        }
+        if (delayMs > 0) {
+            m_clock.sleep(static_cast<std::uint32_t>(delayMs));
+        }
+        pump();
+    }
+}
+
+void CDeviceProgrammer::connect()
+{
+    using namespace programmer_steps;
+    if (!m_link) {
+        return;
+    }
+    setReadTimeout(kSequenceReadTimeoutMs);
+    m_clock.sleep(kSettleMs);
+    for (const Step& step : kWakeUp) {
+        sendCommand(step.commandId, static_cast<int>(step.pauseMs));
+    }
+    if (!m_link) {
+        return;
+    }
+    // No further wait and no second try: the answer must have been handled
+    // within the pause after the last wake-up byte.
+    if (!m_link->acknowledged()) {
+        throw CMessageError(res::IDS_CANNOT_CONNECT,
+                            "no answer " + hexByte(CKoraComm::kAnswerByte) + " from the boot loader on " +
+                                m_link->devicePath() + " after the wake-up commands");
+    }
+    for (const Step& step : kPrepare) {
+        sendCommand(step.commandId, static_cast<int>(step.pauseMs));
+    }
+}
+
+std::vector<std::uint8_t> CDeviceProgrammer::buildPagePacket(const DataBlock& page)
+{
+    const DataBlock* header = command(programmer_steps::kPageHeader);
+    if (!header || !header->data || header->length <= 0 || page.length < 0 || page.addressLength < 0 ||
+        (page.length > 0 && !page.data) || (page.addressLength > 0 && !page.address)) {
+        return {};
+    }
+    std::vector<std::uint8_t> packet;
+    try {
+        packet.reserve(static_cast<std::size_t>(header->length) + page.addressLength + page.length);
+    } catch (const std::bad_alloc&) {
+        return {};
+    }
+    packet.insert(packet.end(), header->data.get(), header->data.get() + header->length);
+    packet.insert(packet.end(), page.address.get(), page.address.get() + page.addressLength);
+    packet.insert(packet.end(), page.data.get(), page.data.get() + page.length);
+    return packet;
+}
+
+int CDeviceProgrammer::writePage(const DataBlock& page)
+{
+    using namespace programmer_steps;
+    if (!m_link) {
+        return 0;
+    }
+    std::vector<std::uint8_t> packet = buildPagePacket(page);
+    if (packet.empty()) {
+        throw CMessageError(res::IDS_CANNOT_CREATE_PAGE_BUFFER,
+                            m_document ? "the page or the page command is malformed" : "no command set loaded");
+    }
+    setReadTimeout(kPageReadTimeoutMs);
+    const unsigned written = m_link->write(packet.data(), static_cast<unsigned>(packet.size()));
+    if (written != packet.size()) {
+        std::string where;
+        if (page.addressLength >= 2) {
+            char text[16];
+            std::snprintf(text, sizeof text, "0x%02X%02X", page.address[1], page.address[0]);
+            where = " for page " + std::string(text);
+        }
+        throw CMessageError(res::IDS_WRITE_INCONSISTENT, "wrote " + std::to_string(written) + " of " +
+                                                             std::to_string(packet.size()) + " packet bytes" +
+                                                             where + ": " + m_link->lastError());
+    }
+    packet = {};
+    pump();
+    if (!m_link) {
+        return static_cast<int>(written);
+    }
+    m_clock.sleep(kAfterPacketMs);
+    sendCommand(kPageEnd.commandId, static_cast<int>(kPageEnd.pauseMs));
+    return static_cast<int>(written);
+}
+
+void CDeviceProgrammer::finish()
+{
+    using namespace programmer_steps;
+    if (!m_link) {
+        return;
+    }
+    setReadTimeout(kSequenceReadTimeoutMs);
+    for (const Step& step : kFinish) {
+        sendCommand(step.commandId, static_cast<int>(step.pauseMs));
+    }
+}

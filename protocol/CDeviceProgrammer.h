@@ -1,0 +1,92 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Clock.h"
+#include "transport/CKoraComm.h"
+
+struct DataBlock;
+class ICommandSource;
+namespace platform {
+class CDocumentBase;
+}
+
+// The tool's handle on the instrument: owns the link to its boot loader,
+// takes the boot-loader commands from the document, and runs the
+// connect, page and finish sequences.
+//
+// Every operation does nothing and returns 0 once the link has been
+// released (releaseLink, shutdown); shutdown then returns 1. That holds
+// also in the middle of a sequence: when the message pump releases the link
+// (the window closed), the sequence ends without touching anything more.
+//
+// The pump is called after every command byte and every page packet (the
+// desktop passes its frame's message pump; the command line passes none).
+// Every pause goes through the clock (the desktop passes one whose sleep
+// dispatches events; tests pass a virtual clock).
+//
+// Failures of the exchange are raised as CMessageError with the message id
+// (103 no answer, 106 no packet, 112 short write) and the layer's detail;
+// the other operations return 0 and lastError() tells why.
+class CDeviceProgrammer {
+public:
+    explicit CDeviceProgrammer(platform::CClock& clock = platform::systemClock(), std::function<void()> pump = {});
+    ~CDeviceProgrammer();
+    CDeviceProgrammer(const CDeviceProgrammer&) = delete;
+    CDeviceProgrammer& operator=(const CDeviceProgrammer&) = delete;
+
+    // Takes the document's command set; a document that has none (another
+    // class) leaves the programmer without commands.
+    void setDocument(platform::CDocumentBase* document);
+
+    int openPort(const std::string& name);
+    // Rate, 8 data bits, no parity, one stop bit, then the 5000 ms read
+    // time-out (set even when the rate failed). 1 only if both succeeded.
+    int configurePort(int baudRate);
+    int setLineState(int baudRate, int byteSize, int parity, int stopBits);
+    int setReadTimeout(unsigned milliseconds);
+    int startListening(int userValue, unsigned threshold);
+    int stopListening();
+    int purgeInput(int ignored);
+    int hasTimedOut();
+    int closePort();
+    int shutdown();
+    void releaseLink();
+
+    // Sends the document's command `id` byte by byte, pausing `delayMs`
+    // after each byte and pumping messages. A command the document lacks is
+    // skipped. Raises 112 when a byte does not go out.
+    void sendCommand(int id, int delayMs);
+    void sendBytes(const std::uint8_t* data, const DataBlock& block, int delayMs);
+
+    // Wakes the boot loader and prepares it for pages. Raises 103 when its
+    // answer 0xB0 has not come after the wake-up commands (no second try).
+    void connect();
+    // Sends one page packet, pauses, sends the end command; returns the
+    // packet bytes written. Raises 106 (no packet) or 112 (short write).
+    int writePage(const DataBlock& page);
+    // Closes the transfer.
+    void finish();
+    // Command 11, the page's address bytes, its data bytes; empty when the
+    // document lacks command 11 or the page is malformed (no buffers where
+    // it claims bytes, negative lengths).
+    std::vector<std::uint8_t> buildPagePacket(const DataBlock& page);
+
+    // Why the last operation of the link failed (errno text, port, step).
+    std::string lastError() const;
+    // The link, for trace hooks and state; null once released.
+    CKoraComm* link() { return m_link.get(); }
+
+private:
+    void pump();
+    DataBlock* command(int id);
+
+    platform::CClock& m_clock;
+    std::function<void()> m_pump;
+    std::unique_ptr<CKoraComm> m_link;
+    ICommandSource* m_document = nullptr;  // not owned
+};

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+
+#include "protocol/Pacing.h"
+
+// The boot loader's conversation as the programmer holds it: which command
+// goes out and how long to pause after each of its bytes. The boot loader
+// needs these pauses (pacing is by time, not by replies).
+namespace programmer_steps {
+
+struct Step {
+    int commandId;
+    std::uint32_t pauseMs;  // after every byte of the command
+};
+
+// Command ids of the boot loader's table.
+inline constexpr int kWake1 = 2;       // B1 B1
+inline constexpr int kNull = 13;       // 00
+inline constexpr int kClear = 9;       // 16 x 00
+inline constexpr int kWake2 = 15;      // FB
+inline constexpr int kEnd = 12;        // 70
+inline constexpr int kSetup = 6;       // F5 DF FF FF 07 00 x 7
+inline constexpr int kSelect = 14;     // 75
+inline constexpr int kErase = 10;      // A7 D0
+inline constexpr int kProgram = 7;     // FD
+inline constexpr int kStart = 8;       // 50
+inline constexpr int kPageHeader = 11; // 41, at the head of each page packet
+
+// Read time-outs the sequences set (the reader's reads use them).
+inline constexpr std::uint32_t kSequenceReadTimeoutMs = 5000;
+inline constexpr std::uint32_t kPageReadTimeoutMs = 150;
+
+// Before the first command.
+inline constexpr std::uint32_t kSettleMs = 50;
+
+// Wake-up: after these the boot loader must have answered 0xB0.
+inline constexpr Step kWakeUp[] = {{kWake1, 50}, {kNull, 50}, {kClear, 50}, {kWake2, 100}};
+
+// The rest of the connect sequence.
+inline constexpr Step kPrepare[] = {
+    {kEnd, 15}, {kSetup, 100}, {kEnd, 100}, {kSelect, 100}, {kErase, 1000}, {kEnd, 15}, {kProgram, 1000}, {kStart, 50},
+};
+
+// After a page packet: a pause, then the end command.
+inline constexpr std::uint32_t kAfterPacketMs = pacing::kPagePacketPauseMs;
+inline constexpr Step kPageEnd = {kEnd, pacing::kPageEndPauseMs};
+
+// Closing the transfer.
+inline constexpr Step kFinish[] = {{kEnd, 15}, {kProgram, 1000}};
+
+}  // namespace programmer_steps

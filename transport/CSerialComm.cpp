@@ -1,0 +1,237 @@
+#include "transport/CSerialComm.h"
+
+#include <system_error>
+
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+namespace {
+
+// The comm whose reader runs on this thread, so its reads also watch the
+// stop request.
+thread_local const CSerialComm* t_readerOf = nullptr;
+
+// How often a wait looks again when poll() cannot say what it waits for:
+// part of a request is queued (more must come), or the handler left the
+// queue as it was.
+constexpr int kPartialRecheckMs = 2;
+constexpr int kUnchangedRecheckMs = 10;
+
+// A write may take its line time twice over plus this, then it counts as
+// blocked (hardware handshake held off, a stuck adapter).
+constexpr std::uint32_t kWriteSlackMs = 2000;
+
+}  // namespace
+
+CSerialComm::CSerialComm(platform::CClock& clock) : m_clock(clock)
+{
+    m_wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+}
+
+CSerialComm::~CSerialComm()
+{
+    CSerialComm::stopReader();
+    CIoController::close();
+    if (m_wakeFd >= 0) {
+        ::close(m_wakeFd);
+    }
+}
+
+int CSerialComm::open(const std::string& name)
+{
+    if (!CIoController::open(name)) {
+        return 0;
+    }
+    m_handle.raiseDtr();
+    return 1;
+}
+
+int CSerialComm::close() { return CIoController::close(); }
+
+void CSerialComm::trace(bool sent, const std::uint8_t* bytes, std::size_t count)
+{
+    if (m_trace && count > 0) {
+        m_trace(sent, bytes, count);
+    }
+}
+
+unsigned CSerialComm::write(const std::uint8_t* buffer, unsigned count)
+{
+    if (!isOpen() || count == 0) {
+        return 0;
+    }
+    const std::uint32_t baud = m_handle.baudRate() ? m_handle.baudRate() : 9600;
+    const std::uint32_t lineMs = static_cast<std::uint32_t>(std::uint64_t(count) * 10 * 1000 / baud);
+    const std::size_t n = m_handle.write(buffer, count, kWriteSlackMs + 2 * lineMs);
+    trace(true, buffer, n);
+    return static_cast<unsigned>(n);
+}
+
+unsigned CSerialComm::read(std::uint8_t* buffer, unsigned count)
+{
+    m_timedOut = 0;
+    if (count == 0 || !isOpen()) {
+        return 0;
+    }
+    const bool onReader = t_readerOf == this;
+    const int wakeFd = onReader ? m_wakeFd : -1;
+    const std::uint32_t start = m_clock.tickCount();
+    for (;;) {
+        if (m_handle.takeLineErrors() != 0) {
+            return 0;
+        }
+        const int queued = m_handle.bytesWaiting();
+        if (queued < 0) {
+            return 0;  // the line is gone
+        }
+        if (static_cast<unsigned>(queued) >= count) {
+            const std::size_t n = m_handle.readQueued(buffer, count);
+            trace(false, buffer, n);
+            return static_cast<unsigned>(n);
+        }
+        const std::uint32_t limit = m_timeoutMs.load();
+        const std::uint32_t elapsed = m_clock.tickCount() - start;
+        if (limit != 0 && elapsed > limit) {
+            m_timedOut = 1;
+            return 0;
+        }
+        // Until just past the deadline; on a virtual clock look again every
+        // millisecond, since its time moves by other threads' sleeps.
+        int waitMs = limit == 0 ? -1 : static_cast<int>(std::min<std::uint32_t>(limit - elapsed + 1, 1u << 30));
+        if (limit != 0 && !m_clock.followsRealTime()) {
+            waitMs = 1;
+        }
+        const bool partial = queued > 0;
+        if (partial) {
+            waitMs = waitMs < 0 ? kPartialRecheckMs : std::min(waitMs, kPartialRecheckMs);
+        }
+        switch (m_handle.wait(waitMs, wakeFd, !partial)) {
+        case platform::CSerialPort::Wait::Gone:
+            return 0;
+        case platform::CSerialPort::Wait::Woken:
+            m_timedOut = 1;  // the reader is being stopped: the byte did not come in time
+            return 0;
+        case platform::CSerialPort::Wait::Readable:
+        case platform::CSerialPort::Wait::TimedOut:
+            break;
+        }
+    }
+}
+
+int CSerialComm::setTimeout(unsigned milliseconds)
+{
+    m_timeoutMs = milliseconds;
+    return isOpen();
+}
+
+int CSerialComm::setState(const CIoState& state)
+{
+    const auto* serial = dynamic_cast<const CSerialCommState*>(&state);
+    if (!serial || !isOpen()) {
+        return 0;
+    }
+    const platform::LineSettings settings{serial->m_baudRate, serial->m_byteSize, serial->m_parity,
+                                          serial->m_stopBits};
+    return m_handle.setLine(settings) ? 1 : 0;
+}
+
+int CSerialComm::getState(CIoState& state)
+{
+    auto* serial = dynamic_cast<CSerialCommState*>(&state);
+    if (!serial) {
+        return 0;
+    }
+    platform::LineSettings settings{0, 0, 0, 0};
+    const bool ok = isOpen() && m_handle.getLine(settings);
+    serial->m_baudRate = ok ? settings.baudRate : 0;
+    serial->m_byteSize = ok ? settings.byteSize : 0;
+    serial->m_parity = ok ? settings.parity : 0;
+    serial->m_stopBits = ok ? settings.stopBits : 0;
+    return ok ? 1 : 0;
+}
+
+int CSerialComm::purge(int)
+{
+    if (isOpen()) {
+        m_handle.takeLineErrors();  // clears the error state, as a purge does
+        m_handle.purgeInput();
+    }
+    return 0;
+}
+
+int CSerialComm::startReader(ReceiveCallback callback, int userValue, unsigned threshold)
+{
+    if (m_readerIdle.load() == 0 || !isOpen() || m_wakeFd < 0) {
+        return 0;
+    }
+    std::uint64_t drained = 0;
+    while (::read(m_wakeFd, &drained, sizeof drained) > 0) {
+    }
+    m_readerIdle = 0;
+    try {
+        m_thread = std::thread(&CSerialComm::readerLoop, this, ReaderParams{threshold, std::move(callback), userValue});
+    } catch (const std::system_error&) {
+        m_readerIdle = 1;
+        return 0;
+    }
+    return 1;
+}
+
+int CSerialComm::stopReader()
+{
+    m_readerIdle = 1;
+    if (!m_thread.joinable()) {
+        return 1;
+    }
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const ssize_t n = ::write(m_wakeFd, &one, sizeof one);
+    m_thread.join();
+    return 1;
+}
+
+void CSerialComm::onReceive(int, std::uint32_t)
+{
+    std::uint8_t dropped = 0;
+    read(&dropped, 1);
+}
+
+void CSerialComm::readerLoop(ReaderParams params)
+{
+    t_readerOf = this;
+    const unsigned threshold = params.threshold;
+    long unchanged = -1;  // queue count the handler last left as it found it
+    bool gone = false;
+    while (m_readerIdle.load() == 0) {
+        if (gone) {
+            m_handle.wait(-1, m_wakeFd, false);
+            continue;
+        }
+        const std::uint32_t errors = m_handle.takeLineErrors();
+        const int queued = m_handle.bytesWaiting();
+        if (queued < 0) {
+            gone = true;
+            continue;
+        }
+        if (errors != 0 || (static_cast<unsigned>(queued) >= threshold && queued != unchanged)) {
+            if (params.callback) {
+                params.callback(params.userValue, errors);
+            } else {
+                onReceive(params.userValue, errors);
+            }
+            const int after = m_handle.bytesWaiting();
+            unchanged = after == queued ? queued : -1;
+            continue;
+        }
+        // Nothing queued: poll() says when something comes. Otherwise it
+        // cannot say "more came", so look again shortly.
+        const bool empty = queued == 0;
+        if (empty) {
+            unchanged = -1;
+        }
+        const auto woke = m_handle.wait(empty ? -1 : kUnchangedRecheckMs, m_wakeFd, empty);
+        if (woke == platform::CSerialPort::Wait::Gone) {
+            gone = true;
+        }
+    }
+    t_readerOf = nullptr;
+}

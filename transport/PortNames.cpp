@@ -1,0 +1,139 @@
+#include "transport/PortNames.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/SerialPort.h"
+
+namespace transport {
+namespace {
+
+constexpr const char* kFamilies[] = {"ttyUSB", "ttyACM", "ttyS"};
+
+std::string ordinal(int n)
+{
+    const int tens = n % 100;
+    const char* suffix = (tens >= 11 && tens <= 13) ? "th" : n % 10 == 1 ? "st" : n % 10 == 2 ? "nd" : n % 10 == 3 ? "rd" : "th";
+    return std::to_string(n) + suffix;
+}
+
+}  // namespace
+
+int comNumber(const std::string& name)
+{
+    if (name.size() < 4 || name.compare(0, 3, "COM") != 0 || name.size() > 12) {
+        return 0;
+    }
+    const std::string digits = name.substr(3);
+    if (digits.find_first_not_of("0123456789") != std::string::npos || digits[0] == '0') {
+        return 0;
+    }
+    return std::stoi(digits);
+}
+
+std::vector<std::string> serialDeviceNodes(const std::string& devDir)
+{
+    namespace fs = std::filesystem;
+    std::vector<std::string> nodes;
+    for (const char* family : kFamilies) {
+        const std::string prefix = family;
+        std::vector<std::pair<long, std::string>> found;
+        std::error_code ec;
+        for (const fs::directory_entry& e : fs::directory_iterator(devDir, ec)) {
+            const std::string name = e.path().filename().string();
+            if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) {
+                continue;
+            }
+            const std::string digits = name.substr(prefix.size());
+            if (digits.size() > 6 || digits.find_first_not_of("0123456789") != std::string::npos) {
+                continue;
+            }
+            found.emplace_back(std::stol(digits), e.path().string());
+        }
+        std::sort(found.begin(), found.end());
+        for (auto& f : found) {
+            nodes.push_back(std::move(f.second));
+        }
+    }
+    return nodes;
+}
+
+std::string resolvePortName(const std::string& name, std::string* error)
+{
+    auto failWith = [&](const std::string& text) {
+        if (error) {
+            *error = text;
+        }
+        return std::string();
+    };
+    if (name.empty()) {
+        return failWith("no port name given");
+    }
+    if (name.find('/') != std::string::npos) {
+        return name;
+    }
+    const int n = comNumber(name);
+    if (n == 0) {
+        namespace fs = std::filesystem;
+        std::error_code ec;
+        if (fs::exists("/dev/" + name, ec)) {
+            return "/dev/" + name;
+        }
+        return failWith("'" + name + "' is neither a port name (COM1, COM2, ...) nor a device path");
+    }
+    const std::string variable = "TARNEL_COM" + std::to_string(n);
+    if (const char* value = std::getenv(variable.c_str()); value && *value) {
+        return value;
+    }
+    const std::vector<std::string> nodes = serialDeviceNodes();
+    if (static_cast<std::size_t>(n) > nodes.size()) {
+        return failWith(name + ": no serial device for it (it is the " + ordinal(n) +
+                        " of /dev/ttyUSB*, /dev/ttyACM*, /dev/ttyS*, and there are " + std::to_string(nodes.size()) +
+                        "); set " + variable + " to a device path or give the path");
+    }
+    return nodes[static_cast<std::size_t>(n) - 1];
+}
+
+std::string serialByIdName(const std::string& path, const std::string& byIdDir)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path target = fs::canonical(path, ec);
+    if (ec) {
+        return {};
+    }
+    for (const fs::directory_entry& e : fs::directory_iterator(byIdDir, ec)) {
+        std::error_code linkEc;
+        if (fs::canonical(e.path(), linkEc) == target && !linkEc) {
+            return e.path().filename().string();
+        }
+    }
+    return {};
+}
+
+std::vector<PortListing> listPorts()
+{
+    std::vector<PortListing> list;
+    for (int n = 1; n <= 10; ++n) {
+        PortListing entry;
+        entry.name = "COM" + std::to_string(n);
+        std::string error;
+        entry.path = resolvePortName(entry.name, &error);
+        if (entry.path.empty()) {
+            entry.reason = error;
+        } else {
+            platform::CSerialPort probe;
+            entry.openable = probe.open(entry.path);
+            if (!entry.openable) {
+                entry.reason = probe.lastError();
+            }
+            probe.close();
+            entry.byId = serialByIdName(entry.path);
+        }
+        list.push_back(std::move(entry));
+    }
+    return list;
+}
+
+}  // namespace transport

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// How the tool's port names reach Linux devices.
+//
+// "COMn" (n from 1) is the environment variable TARNEL_COMn when it is set
+// and not empty, otherwise the n-th existing node of /dev/ttyUSB0..,
+// /dev/ttyACM0.., /dev/ttyS0.. in that order (each family in numeric order).
+// A name containing '/' is a device path and is used as it stands; a bare
+// device name such as "ttyUSB0" means /dev/ttyUSB0.
+namespace transport {
+
+// n of "COMn" (exactly "COM" and a decimal number >= 1), else 0.
+int comNumber(const std::string& name);
+
+// The device path of a port name, or empty with a reason in `error`.
+std::string resolvePortName(const std::string& name, std::string* error = nullptr);
+
+// The serial device nodes under devDir in COM order (USB adapters, then
+// USB modems / CDC-ACM, then on-board ports).
+std::vector<std::string> serialDeviceNodes(const std::string& devDir = "/dev");
+
+// The /dev/serial/by-id name of a device (e.g. "usb-FTDI_FT232R_A1-if00-port0"),
+// or empty when there is none.
+std::string serialByIdName(const std::string& path, const std::string& byIdDir = "/dev/serial/by-id");
+
+// One line of `tarnel-cli ports`.
+struct PortListing {
+    std::string name;     // "COM1"
+    std::string path;     // empty when the name maps to no device
+    bool openable = false;
+    std::string reason;   // why not, when not openable
+    std::string byId;     // /dev/serial/by-id name, for USB adapters
+};
+
+// COM1 to COM10 as they map now. Each device is opened for a moment to see
+// whether it can be had (which, as for any open of a serial port, may
+// pulse the modem lines).
+std::vector<PortListing> listPorts();
+
+}  // namespace transport

@@ -1,0 +1,306 @@
+#include "app/gui/CMainFrame.h"
+
+#include <wx/accel.h>
+#include <wx/bitmap.h>
+#include <wx/cshelp.h>
+#include <wx/menu.h>
+#include <wx/toolbar.h>
+
+#include "app/CTarnelDoc.h"
+#include "app/gui/CTarnelApp.h"
+#include "app/gui/CTarnelView.h"
+#include "platform/MessageBox.h"
+#include "platform/gui/CommandIds.h"
+#include "platform/gui/MessagePump.h"
+#include "res/Resources.h"
+#include "res/StringTable.h"
+
+using platform::gui::fromToolkitId;
+using platform::gui::toToolkitId;
+
+namespace {
+
+constexpr int kFramePosition = 100;
+
+wxString fromView(std::string_view text)
+{
+    return wxString::FromUTF8(text.data(), text.size());
+}
+
+int toolkitKey(int key)
+{
+    return key == res::VK_F1 ? WXK_F1 : key;
+}
+
+}  // namespace
+
+// Fixed place; a caption with a close box only: no resizing, no minimise or
+// maximise box.
+CMainFrame::CMainFrame(CTarnelApp& app)
+    : wxFrame(nullptr, wxID_ANY, fromView(res::documentStringField(res::DOC_WINDOW_TITLE)),
+              wxPoint(kFramePosition, kFramePosition), wxDefaultSize,
+              wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX),
+      m_app(app)
+{
+    Bind(wxEVT_MENU, &CMainFrame::routeCommand, this);
+    Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
+    Bind(wxEVT_DESTROY, &CMainFrame::OnDestroy, this);
+    Bind(wxEVT_IDLE, &CMainFrame::OnIdle, this);
+    Bind(wxEVT_MENU_OPEN, [this](wxMenuEvent& event) {
+        updateMenus();
+        event.Skip();
+    });
+    Bind(wxEVT_HELP, [this](wxHelpEvent& event) {
+        wxWindow* target = wxDynamicCast(event.GetEventObject(), wxWindow);
+        showHelp(target ? target->GetId() : 0);
+    });
+}
+
+bool CMainFrame::OnCreate()
+{
+    auto* menuBar = new wxMenuBar;
+    for (const auto& popup : res::mainMenu()) {
+        auto* menu = new wxMenu;
+        for (const auto& item : popup.items) {
+            if (item.command == 0) {
+                menu->AppendSeparator();
+            } else {
+                menu->Append(toToolkitId(item.command), fromView(item.label),
+                             fromView(res::loadString(item.command).substr(
+                                 0, res::loadString(item.command).find('\n'))));
+            }
+        }
+        menuBar->Append(menu, fromView(popup.label));
+    }
+    SetMenuBar(menuBar);
+
+    std::vector<wxAcceleratorEntry> entries;
+    for (const auto& accel : res::accelerators()) {
+        int flags = wxACCEL_NORMAL;
+        if (accel.modifiers & res::MOD_CTRL) {
+            flags |= wxACCEL_CTRL;
+        }
+        if (accel.modifiers & res::MOD_SHIFT) {
+            flags |= wxACCEL_SHIFT;
+        }
+        entries.emplace_back(flags, toolkitKey(accel.key), toToolkitId(accel.command));
+    }
+    SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(entries.size()), entries.data()));
+
+    m_toolBar = CreateToolBar(wxTB_FLAT | wxTB_HORIZONTAL, toToolkitId(res::AFX_IDW_TOOLBAR));
+    if (!m_toolBar) {
+        return false;
+    }
+    const wxBitmap strip(res::toolbarPicture());
+    if (!strip.IsOk()) {
+        return false;
+    }
+    const int size = res::kToolbarImageSize;
+    m_toolBar->SetToolBitmapSize(wxSize(size, size));
+    for (const auto& button : res::toolbar()) {
+        if (button.command == 0) {
+            m_toolBar->AddSeparator();
+            continue;
+        }
+        const wxBitmap image = strip.GetSubBitmap(wxRect(button.image * size, 0, size, size));
+        m_toolBar->AddTool(toToolkitId(button.command), wxEmptyString, image,
+                           fromView(res::tooltipOf(button.command)));
+    }
+    return m_toolBar->Realize();
+}
+
+void CMainFrame::setView(CTarnelView* view)
+{
+    m_view = view;
+    // The smallest frame that shows the whole form below menu and toolbar.
+    SetClientSize(view->formSize());
+    view->SetSize(wxRect(wxPoint(0, 0), view->formSize()));
+    const wxSize outer = GetSize();
+    SetSizeHints(outer, outer);
+}
+
+CTarnelDoc* CMainFrame::GetActiveDocument() const
+{
+    return m_view ? &m_view->document() : nullptr;
+}
+
+void CMainFrame::pumpMessages()
+{
+    platform::gui::pumpPending([this] { return m_closing; });
+}
+
+bool CMainFrame::isCommandEnabled(int commandId) const
+{
+    const CTarnelDoc* doc = GetActiveDocument();
+    switch (commandId) {
+    case res::ID_UPLOAD:
+        return doc && doc->canUpload();
+    case res::ID_FILE_OPEN:
+        return doc && !doc->m_busy;
+    default:
+        return true;
+    }
+}
+
+void CMainFrame::updateMenus()
+{
+    if (wxMenuBar* bar = GetMenuBar()) {
+        for (int id : {res::ID_UPLOAD, res::ID_FILE_OPEN}) {
+            bar->Enable(toToolkitId(id), isCommandEnabled(id));
+        }
+    }
+}
+
+void CMainFrame::updateToolbar()
+{
+    if (m_toolBar) {
+        for (const auto& button : res::toolbar()) {
+            if (button.command != 0) {
+                m_toolBar->EnableTool(toToolkitId(button.command), isCommandEnabled(button.command));
+            }
+        }
+    }
+}
+
+bool CMainFrame::menuItemEnabled(int commandId) const
+{
+    const wxMenuBar* bar = GetMenuBar();
+    return bar && bar->IsEnabled(toToolkitId(commandId));
+}
+
+bool CMainFrame::toolEnabled(int commandId) const
+{
+    return m_toolBar && m_toolBar->GetToolEnabled(toToolkitId(commandId));
+}
+
+// Idle time, outside any pump: the toolbar follows the update handlers, and
+// the menu items too, so their keyboard shortcuts match.
+void CMainFrame::OnIdle(wxIdleEvent& event)
+{
+    event.Skip();
+    if (platform::gui::isPumping() || m_closing) {
+        return;
+    }
+    updateToolbar();
+    updateMenus();
+}
+
+void CMainFrame::routeCommand(wxCommandEvent& event)
+{
+    const int commandId = fromToolkitId(event.GetId());
+    // Menu items and shortcuts ask the update handler first; a toolbar
+    // button is only as current as the last idle update made it.
+    const bool fromToolbar = event.GetEventObject() == m_toolBar && m_toolBar;
+    if (!fromToolbar && !isCommandEnabled(commandId)) {
+        return;
+    }
+    runCommand(commandId);
+}
+
+void CMainFrame::onRunFinished()
+{
+    if (m_destroyPending) {
+        completeClose();
+    }
+}
+
+void CMainFrame::runCommand(int commandId)
+{
+    switch (commandId) {
+    case res::ID_UPLOAD:
+        if (m_view) {
+            m_view->OnUpload();
+        }
+        break;
+    case res::ID_FILE_OPEN:
+        m_app.OnFileOpen();
+        break;
+    case res::ID_APP_ABOUT:
+        m_app.OnAppAbout();
+        break;
+    case res::ID_APP_EXIT:
+        Close();
+        break;
+    case res::ID_HELP_FINDER:
+    case res::ID_DEFAULT_HELP:
+        OnHelpFinder();
+        break;
+    case res::ID_HELP:
+        OnHelp();
+        break;
+    case res::ID_CONTEXT_HELP:
+        OnContextHelp();
+        break;
+    default:
+        break;
+    }
+}
+
+void CMainFrame::OnHelpFinder()
+{
+    showHelp(0);
+}
+
+// Help on the current task: the part of the form that has the focus.
+void CMainFrame::OnHelp()
+{
+    wxWindow* focus = FindFocus();
+    showHelp(focus ? focus->GetId() : 0);
+}
+
+// Context help mode: the next click picks the part of the window to explain.
+void CMainFrame::OnContextHelp()
+{
+    wxContextHelp help(this);
+}
+
+void CMainFrame::showHelp(int id)
+{
+    std::string_view text = res::helpText(id);
+    if (text.empty()) {
+        text = res::helpText(0);
+    }
+    platform::messageBox(std::string(text), std::string(res::kHelpCaption), platform::MB_OK);
+}
+
+void CMainFrame::requestClose()
+{
+    CallAfter([this] { Close(); });
+}
+
+// The close takes effect at once for the run (it is cancelled and the link
+// shut down), but the window, view, document and programmer stay until a run
+// on the stack has returned.
+void CMainFrame::OnClose(wxCloseEvent& event)
+{
+    m_closing = true;
+    if (m_view) {
+        m_view->OnClose();
+    }
+    if (m_view && m_view->isRunning()) {
+        m_destroyPending = true;
+        if (event.CanVeto()) {
+            event.Veto();
+        }
+        return;
+    }
+    completeClose();
+}
+
+void CMainFrame::completeClose()
+{
+    m_destroyPending = false;
+    m_app.closeDocument();
+    Destroy();
+}
+
+void CMainFrame::OnDestroy(wxWindowDestroyEvent& event)
+{
+    if (event.GetEventObject() == this) {
+        m_closing = true;
+        if (m_view) {
+            m_view->OnDestroy();
+        }
+    }
+    event.Skip();
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <wx/frame.h>
+
+class CTarnelApp;
+class CTarnelDoc;
+class CTarnelView;
+class wxToolBar;
+
+// The main window: fixed place and size, menu, accelerators and toolbar, no
+// status bar. It routes the commands (checking their update handlers first
+// for menu and keyboard), keeps menus and toolbar in step, and offers the
+// message pump that keeps the window alive while an upload runs.
+class CMainFrame : public wxFrame {
+public:
+    explicit CMainFrame(CTarnelApp& app);
+
+    // Menu, accelerators and toolbar; false when the toolbar cannot be made.
+    bool OnCreate();
+    // Puts the form in and sizes the frame to show it whole.
+    void setView(CTarnelView* view);
+    CTarnelView* GetActiveView() const { return m_view; }
+    CTarnelDoc* GetActiveDocument() const;
+
+    // Dispatches the events waiting now; stops when closing or quitting.
+    void pumpMessages();
+
+    // The update handlers: whether a command may run now.
+    bool isCommandEnabled(int commandId) const;
+    void updateMenus();
+    void updateToolbar();
+    bool menuItemEnabled(int commandId) const;
+    bool toolEnabled(int commandId) const;
+    wxToolBar* toolBar() const { return m_toolBar; }
+
+    // Asks for the window to close once the events now on the stack are done.
+    void requestClose();
+    bool closePending() const { return m_destroyPending; }
+    // Called by the view when its upload run has returned.
+    void onRunFinished();
+
+    bool m_closing = false;
+
+private:
+    void routeCommand(wxCommandEvent& event);
+    void runCommand(int commandId);
+    void OnClose(wxCloseEvent& event);
+    void OnDestroy(wxWindowDestroyEvent& event);
+    void OnIdle(wxIdleEvent& event);
+    void completeClose();
+    void OnHelpFinder();
+    void OnHelp();
+    void OnContextHelp();
+    void showHelp(int id);
+
+    CTarnelApp& m_app;
+    CTarnelView* m_view = nullptr;
+    wxToolBar* m_toolBar = nullptr;
+    bool m_destroyPending = false;
+};

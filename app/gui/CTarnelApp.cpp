@@ -1,0 +1,151 @@
+#include "app/gui/CTarnelApp.h"
+
+#include <wx/icon.h>
+#include <wx/iconbndl.h>
+
+#include "app/CTarnelDoc.h"
+#include "app/gui/CAboutDlg.h"
+#include "app/gui/CMainFrame.h"
+#include "app/gui/CTarnelView.h"
+#include "platform/gui/Dialogs.h"
+#include "platform/gui/MessagePump.h"
+#include "platform/gui/RecentFileList.h"
+#include "platform/gui/TestScript.h"
+#include "res/Resources.h"
+
+namespace {
+
+constexpr const char* kRegistryKey = "Local AppWizard-Generated Applications";
+constexpr int kRecentFiles = 4;
+
+wxIconBundle applicationIcons()
+{
+    wxIconBundle bundle;
+    for (const char* const* picture : {res::iconPicture32(), res::iconPicture16()}) {
+        wxIcon icon;
+        icon.CopyFromBitmap(wxBitmap(picture));
+        bundle.AddIcon(icon);
+    }
+    return bundle;
+}
+
+std::string afterLastSlash(const std::string& path)
+{
+    auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+CTarnelApp::CTarnelApp() = default;
+CTarnelApp::~CTarnelApp() = default;
+
+bool CTarnelApp::InitInstance()
+{
+    SetAppName("Tarnel");
+    m_recentFiles =
+        std::make_unique<platform::gui::CRecentFileList>(kRegistryKey, "Tarnel", kRecentFiles);
+    platform::gui::installToolkitMessageBox();
+
+    std::optional<std::string> path;
+    if (argc > 1) {
+        path = argv[1].utf8_string();
+    }
+    return createShell(path);
+}
+
+bool CTarnelApp::createShell(const std::optional<std::string>& path)
+{
+    m_document = std::make_unique<CTarnelDoc>();
+    auto* frame = new CMainFrame(*this);
+    if (!frame->OnCreate()) {
+        frame->Destroy();
+        m_document.reset();
+        return false;
+    }
+    m_frame = frame;
+    frame->SetIcons(applicationIcons());
+    auto* view = new CTarnelView(*frame, *m_document, m_clockFactory ? m_clockFactory() : nullptr);
+    frame->setView(view);
+    SetTopWindow(frame);
+
+    if (path) {
+        m_document->OnOpenDocument(*path);
+        m_document->SetPathName(*path);
+        m_recentFiles->add(*path);
+    } else {
+        m_document->OnNewDocument();
+    }
+    updateTitle();
+    view->OnInitialUpdate();
+
+    frame->updateMenus();
+    frame->updateToolbar();
+    frame->Show();
+    platform::gui::testLog("ready");
+    return true;
+}
+
+int CTarnelApp::OnExit()
+{
+    m_document.reset();
+    m_recentFiles.reset();
+    return wxApp::OnExit();
+}
+
+void CTarnelApp::ExitMainLoop()
+{
+    platform::gui::setQuitRequested();
+    wxApp::ExitMainLoop();
+}
+
+void CTarnelApp::OnAppAbout()
+{
+    CAboutDlg about(m_frame);
+    about.DoModal();
+}
+
+// The memory image is never replaced under a running upload.
+void CTarnelApp::OnFileOpen()
+{
+    if (!m_document || m_document->m_busy || !m_frame) {
+        return;
+    }
+    if (CTarnelView* view = m_frame->GetActiveView()) {
+        view->resetDisplay();
+    }
+    const std::string path = platform::gui::openFileDialog();
+    if (!path.empty()) {
+        OpenDocumentFile(path);
+    }
+}
+
+void CTarnelApp::OpenDocumentFile(const std::string& path)
+{
+    if (!m_document || !m_frame) {
+        return;
+    }
+    m_document->OnOpenDocument(path);
+    m_document->SetPathName(path);
+    m_recentFiles->add(path);
+    updateTitle();
+    if (CTarnelView* view = m_frame->GetActiveView()) {
+        view->OnInitialUpdate();
+    }
+    m_frame->updateMenus();
+}
+
+void CTarnelApp::closeDocument()
+{
+    if (m_document) {
+        m_document->OnCloseDocument();
+    }
+}
+
+void CTarnelApp::updateTitle()
+{
+    const std::string& path = m_document->GetPathName();
+    const std::string title = path.empty() ? "Unbenannt" : afterLastSlash(path);
+    m_frame->SetTitle(wxString::FromUTF8(title + " - " +
+                                         std::string(res::documentStringField(res::DOC_WINDOW_TITLE))));
+}

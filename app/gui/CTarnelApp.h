@@ -1,0 +1,54 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <wx/app.h>
+
+#include "platform/Clock.h"
+
+class CMainFrame;
+class CTarnelDoc;
+namespace platform::gui {
+class CRecentFileList;
+}
+
+// The application: settings key and recent-file list, then one document with
+// its frame and form view, opened empty or with the file named on the
+// command line.
+class CTarnelApp : public wxApp {
+public:
+    CTarnelApp();
+    ~CTarnelApp() override;
+
+    bool OnInit() override { return InitInstance(); }
+    int OnExit() override;
+    void ExitMainLoop() override;
+
+    bool InitInstance();
+    // The document, frame and view, with `path` opened or an empty document;
+    // false when the frame cannot be made. Shows the window.
+    bool createShell(const std::optional<std::string>& path);
+
+    void OnAppAbout();
+    void OnFileOpen();
+    void OpenDocumentFile(const std::string& path);
+    void closeDocument();
+
+    CMainFrame* mainFrame() const { return m_frame; }
+    CTarnelDoc* document() const { return m_document.get(); }
+    platform::gui::CRecentFileList* recentFiles() const { return m_recentFiles.get(); }
+
+    // Makes the clock that paces the programmer; unset gives the window's
+    // own clock (tests hand in a faster one where pacing does not matter).
+    std::function<std::unique_ptr<platform::CClock>()> m_clockFactory;
+
+private:
+    void updateTitle();
+
+    std::unique_ptr<platform::gui::CRecentFileList> m_recentFiles;
+    std::unique_ptr<CTarnelDoc> m_document;
+    CMainFrame* m_frame = nullptr;
+};

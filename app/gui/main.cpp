@@ -1,0 +1,21 @@
+// The desktop tool. `tarnel [firmware file]`; `tarnel --version` prints the
+// version record and ends.
+#include <cstring>
+#include <iostream>
+
+#include <wx/app.h>
+
+#include "app/gui/CTarnelApp.h"
+#include "res/Resources.h"
+
+wxIMPLEMENT_APP_NO_MAIN(CTarnelApp);
+
+int main(int argc, char** argv)
+{
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::cout << res::versionString("ProductName") << ' ' << res::versionString("ProductVersion")
+                  << " (" << res::versionString("OriginalFilename") << ")\n";
+        return 0;
+    }
+    return wxEntry(argc, argv);
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <atomic>
+#include <optional>
+#include <string>
+
+#include "cli/UploadProgress.h"
+#include "platform/Clock.h"
+
+class CUploadTrace;
+
+// The outcome of one port's upload.
+struct PortResult {
+    std::string port;    // as the user named it (or "simulator")
+    std::string device;  // the device it resolved to, once opened
+    int pages = 0;       // pages in the file
+    int pagesSent = 0;
+    std::optional<UploadFailure> failure;  // none: the whole run went through
+
+    int exitCode() const;
+};
+
+// One upload over one port, as the desktop tool's Upload command runs it:
+// open, 19200 bit/s, listen for the answer, connect, every page, finish,
+// stop listening, 9600 bit/s, close. Any failure ends the run at once and
+// releases the port (reader stopped, port closed). `interrupted` is looked
+// at after every byte; once set the link is shut down and the run fails.
+// `label` names the port in reports; `port` is what is opened.
+PortResult uploadToPort(const std::string& label, const std::string& port, const std::string& file, IUploadObserver& observer,
+                        CUploadTrace* trace, const std::atomic<bool>& interrupted,
+                        platform::CClock& clock = platform::systemClock());

@@ -1,0 +1,31 @@
+#include "cli/UploadProgress.h"
+
+#include <algorithm>
+
+#include "protocol/Pacing.h"
+#include "res/StringTable.h"
+
+std::string failureText(const UploadFailure& failure)
+{
+    return failure.id != 0 ? std::string(res::loadString(failure.id)) : failure.detail;
+}
+
+namespace {
+
+double lineMs(std::uint32_t bytes)
+{
+    return bytes * pacing::kBitsPerByte * 1000.0 / pacing::kBaudRate;
+}
+
+}  // namespace
+
+std::uint32_t remainingMs(bool connected, std::uint32_t connectElapsedMs, int done, int total)
+{
+    const double perPage = pacing::kPagePauseMs + lineMs(pacing::kPageOverheadBytes + 256);
+    double left = std::max(0, total - done) * perPage + pacing::kFinishMs + lineMs(pacing::kFinishBytes);
+    if (!connected) {
+        const double connect = pacing::kConnectBeforeAnswerMs + pacing::kConnectAfterAnswerMs + lineMs(pacing::kConnectBytes);
+        left += std::max(0.0, connect - connectElapsedMs);
+    }
+    return static_cast<std::uint32_t>(left + 0.5);
+}

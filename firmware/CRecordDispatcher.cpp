@@ -7,11 +7,6 @@
 
 namespace {
 
-bool isHexDigit(char c)
-{
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
-}
-
 // Only for the observer: the decoding itself ignores byte count and checksum.
 void checkRecord(const CRecordLine& line, IDecodeObserver& observer)
 {
@@ -23,17 +18,21 @@ void checkRecord(const CRecordLine& line, IDecodeObserver& observer)
         return;
     }
     const std::string_view body = text.substr(2);  // count, address, data, checksum
-    bool wellFormed = body.size() % 2 == 0;
+    int digits = 0;  // negative once a character is not a hex digit
     unsigned sum = 0;
-    for (std::size_t i = 0; wellFormed && i + 1 < body.size(); i += 2) {
-        wellFormed = isHexDigit(body[i]) && isHexDigit(body[i + 1]);
-        sum += hex::pairValue(body[i], body[i + 1]);
+    unsigned last = 0;
+    for (std::size_t i = 0; i + 1 < body.size(); i += 2) {
+        const int high = hex::kNibble[static_cast<unsigned char>(body[i])];
+        const int low = hex::kNibble[static_cast<unsigned char>(body[i + 1])];
+        digits |= high | low;
+        last = static_cast<unsigned>(high << 4 | low);
+        sum += last;
     }
-    if (!wellFormed) {
+    if (digits < 0 || body.size() % 2 != 0) {
         observer.onDiagnostic({CDiagnostic::BadChecksum, line.m_lineNumber, -1, -1});
         return;
     }
-    const unsigned stored = hex::pairValue(body[body.size() - 2], body[body.size() - 1]);
+    const unsigned stored = last & 0xFF;
     const unsigned computed = ~(sum - stored) & 0xFF;
     if (stored != computed) {
         observer.onDiagnostic({CDiagnostic::BadChecksum, line.m_lineNumber,

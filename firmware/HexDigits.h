@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 // Base-16 values exactly as the C library's strtol(text, nullptr, 16) reads
@@ -13,5 +14,17 @@ std::uint8_t singleValue(char digit);
 
 // The lookup table behind pairValue, indexed by (first << 8) | second.
 const std::uint8_t* pairTable();
+
+// Strict hex digits: the value 0..15, or -1 for any other character.
+inline constexpr std::array<signed char, 256> kNibble = [] {
+    std::array<signed char, 256> t{};
+    for (int c = 0; c < 256; ++c) {
+        t[c] = c >= '0' && c <= '9' ? static_cast<signed char>(c - '0')
+             : c >= 'A' && c <= 'F' ? static_cast<signed char>(c - 'A' + 10)
+             : c >= 'a' && c <= 'f' ? static_cast<signed char>(c - 'a' + 10)
+                                    : static_cast<signed char>(-1);
+    }
+    return t;
+}();
 
 }  // namespace hex

@@ -55,20 +55,46 @@ TEST(Vigenere, RowsAndColumnsFollowTheSquare)
     }
 }
 
-TEST(Vigenere, TableWalkEqualsTheScanWalkOnRandomText)
+// decode goes sixteen characters at a time where it can; whatever the line
+// lengths it must give what the walk with the square's scans gives, and stop
+// at the same character when one is outside the alphabet.
+TEST(Vigenere, FastWalkEqualsTheScanWalkOnRandomText)
 {
     std::mt19937 random(7);
-    std::uniform_int_distribution<int> pick(0, 63);
-    for (int round = 0; round < 20; ++round) {
-        std::string text;
-        for (int i = 0; i < 500; ++i) {
-            const int k = pick(random);
-            text += k < 62 ? CVigenere::kAlphabet[k] : (k == 62 ? '\r' : '\n');
+    const CVigenere cipher;
+    for (int lineEndOneIn : {3, 30, 300}) {
+        for (int round = 0; round < 30; ++round) {
+            std::string text;
+            for (int i = 0; i < 700; ++i) {
+                if (random() % lineEndOneIn == 0) {
+                    text += random() % 2 ? '\r' : '\n';
+                } else {
+                    text += CVigenere::kAlphabet[random() % 62];
+                }
+            }
+            const bool withBadCharacter = round % 3 == 0;
+            if (withBadCharacter) {
+                text[random() % text.size()] = '.';
+            }
+            SCOPED_TRACE(testing::Message() << "one in " << lineEndOneIn << " round " << round);
+            std::string fast = text;
+            std::string slow = text;
+            bool fastThrew = false;
+            bool slowThrew = false;
+            try {
+                cipher.decode(fast.data(), static_cast<std::int32_t>(fast.size()));
+            } catch (const CTextError&) {
+                fastThrew = true;
+            }
+            try {
+                cipher.applyKey(slow.data(), static_cast<std::int32_t>(slow.size()), &CVigenere::codeDecode);
+            } catch (const CTextError&) {
+                slowThrew = true;
+            }
+            EXPECT_EQ(fastThrew, withBadCharacter);
+            EXPECT_EQ(slowThrew, withBadCharacter);
+            ASSERT_EQ(fast, slow);
         }
-        std::string slow = text;
-        const CVigenere cipher;
-        cipher.applyKey(slow.data(), static_cast<std::int32_t>(slow.size()), &CVigenere::codeDecode);
-        ASSERT_EQ(decoded(text), slow);
     }
 }
 

@@ -1,5 +1,7 @@
+#include <condition_variable>
 #include <cstdio>
 #include <map>
+#include <thread>
 
 #include "cli/UploadProgress.h"
 
@@ -16,10 +18,20 @@ std::string mmss(std::uint32_t ms)
 }
 
 // One line per port, in the order the ports started; every event redraws
-// all of them in place (cursor up, clear line).
+// all of them in place (cursor up, clear line), and so does a ticker twice a
+// second while a port is busy, so the clocks move during the long pauses.
 class CProgressBars final : public IUploadObserver {
 public:
-    explicit CProgressBars(std::ostream& out) : m_out(out) {}
+    explicit CProgressBars(std::ostream& out) : m_out(out), m_ticker([this] { tick(); }) {}
+    ~CProgressBars() override
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_all();
+        m_ticker.join();
+    }
 
     void onStart(const std::string& port, int pages) override
     {
@@ -35,7 +47,7 @@ public:
         std::lock_guard lock(m_mutex);
         auto& s = m_ports[port];
         s.connected = true;
-        s.connectedAt = Clock::now();
+        s.eventAt = Clock::now();
         s.status = "sending pages";
         redraw();
     }
@@ -45,6 +57,7 @@ public:
         auto& s = m_ports[port];
         s.done = done;
         s.total = total;
+        s.eventAt = Clock::now();
         char text[32];
         std::snprintf(text, sizeof text, done == total ? "finishing" : "page 0x%04X", pageNumber);
         s.status = text;
@@ -71,13 +84,27 @@ public:
 private:
     struct State {
         Clock::time_point startedAt;
-        Clock::time_point connectedAt;
+        Clock::time_point eventAt;  // of the last page (or the connect)
         int total = 0;
         int done = 0;
         bool connected = false;
         std::string status;
         bool finished = false;
     };
+
+    void tick()
+    {
+        std::unique_lock lock(m_mutex);
+        while (!m_wake.wait_for(lock, std::chrono::milliseconds(500), [this] { return m_stop; })) {
+            bool busy = false;
+            for (const auto& name : m_order) {
+                busy = busy || !m_ports[name].finished;
+            }
+            if (busy) {
+                redraw();
+            }
+        }
+    }
 
     void redraw()
     {
@@ -110,7 +137,12 @@ private:
                       mmss(elapsed).c_str());
         text += figures;
         if (!s.finished) {
-            text += "  " + mmss(remainingMs(s.connected, elapsed, s.done, s.total)) + " left";
+            // The pacing is fixed: what is left at the last event, counted down since.
+            std::int64_t left = remainingMs(s.connected, elapsed, s.done, s.total);
+            if (s.connected) {
+                left -= std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - s.eventAt).count();
+            }
+            text += "  " + mmss(static_cast<std::uint32_t>(std::max<std::int64_t>(left, 0))) + " left";
         }
         return text + "  " + s.status;
     }
@@ -120,6 +152,9 @@ private:
     std::map<std::string, State> m_ports;
     std::vector<std::string> m_order;
     std::size_t m_drawn = 0;
+    bool m_stop = false;
+    std::condition_variable m_wake;
+    std::thread m_ticker;  // last: starts once the rest is there
 };
 
 }  // namespace

@@ -38,7 +38,7 @@ bool CGifFrame::create(int width, int height, int bitsPerPixel)
     const int stride = width + (4 - width % 4) % 4;
     const auto pixelBytes = static_cast<std::size_t>(stride) * static_cast<std::size_t>(height);
     std::unique_ptr<std::uint8_t[]> info(new (std::nothrow) std::uint8_t[kBitmapInfoSize]());
-    std::unique_ptr<std::uint8_t[]> pixels(new (std::nothrow) std::uint8_t[pixelBytes]());
+    CPixelBlock pixels(static_cast<std::uint8_t*>(std::calloc(pixelBytes, 1)));
     if (!info || !pixels) {
         return false;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 
 namespace platform {
@@ -12,6 +13,13 @@ class CDeviceContext;
 // and colour table, plus the image's display time and place in the picture.
 class CGifFrame {
 public:
+    // Pixel blocks come from calloc: a large zeroed block then costs no
+    // clearing pass.
+    struct CFree {
+        void operator()(std::uint8_t* p) const { std::free(p); }
+    };
+    using CPixelBlock = std::unique_ptr<std::uint8_t[], CFree>;
+
     static constexpr int kHeaderSize = 40;
     // The colour table always holds all 256 entries (those past
     // 2^m_bitsPerPixel are black), so no pixel byte, however corrupt the
@@ -33,7 +41,7 @@ public:
 
     std::unique_ptr<std::uint8_t[]> m_bitmapInfo;  // header + colour table
     std::uint8_t* m_colors = nullptr;              // into m_bitmapInfo
-    std::unique_ptr<std::uint8_t[]> m_pixels;      // m_stride x m_height
+    CPixelBlock m_pixels;                          // m_stride x m_height
     int m_bitsPerPixel = 0;  // the file's table has 2^m_bitsPerPixel entries
     int m_stride = 0;
     int m_delayMs = 0;  // 0 when the file gives none

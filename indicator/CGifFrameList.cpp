@@ -208,23 +208,33 @@ int CGifFrameList::readGif(const char* path)
     if (path == nullptr) {
         return 0;
     }
-    std::FILE* file = std::fopen(path, "rb");
-    if (file == nullptr) {
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path, "rb"), std::fclose);
+    if (!file) {
         return 0;
     }
-    std::vector<std::uint8_t> data;
+    // One buffer of the file's size (one byte more to see the end without
+    // growing); grown only for a file that is longer than it said.
     struct stat info {};
-    if (fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
-        data.reserve(static_cast<std::size_t>(info.st_size));
+    std::size_t capacity = 65536;
+    if (fstat(fileno(file.get()), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+        capacity = static_cast<std::size_t>(info.st_size) + 1;
     }
-    std::uint8_t chunk[65536];
-    std::size_t got = 0;
-    // A read error ends the data where it happened, like the end of file.
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
-        data.insert(data.end(), chunk, chunk + got);
+    auto data = std::make_unique_for_overwrite<std::uint8_t[]>(capacity);
+    std::size_t size = 0;
+    for (;;) {
+        // A read error ends the data where it happened, like the end of file.
+        const std::size_t got = std::fread(data.get() + size, 1, capacity - size, file.get());
+        size += got;
+        if (size < capacity) {
+            break;
+        }
+        auto larger = std::make_unique_for_overwrite<std::uint8_t[]>(2 * capacity);
+        std::copy(data.get(), data.get() + size, larger.get());
+        data = std::move(larger);
+        capacity *= 2;
     }
-    std::fclose(file);
-    return readGif(data.data(), data.size());
+    file.reset();
+    return readGif(data.get(), size);
 }
 
 int CGifFrameList::readGif(const std::uint8_t* data, std::size_t size)

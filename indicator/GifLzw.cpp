@@ -12,13 +12,15 @@ constexpr int kTableSize = 1 << kMaxCodeBits;
 // is longer than the table.
 constexpr int kMaxStringLength = kTableSize;
 
-// Fixed storage of one call: no allocation per code. `first` and `length`
-// let a string be written straight into its place, last character first.
-struct CCodeTable {
-    std::uint16_t prefix[kTableSize];
-    std::uint16_t length[kTableSize];
-    std::uint8_t suffix[kTableSize];
-    std::uint8_t first[kTableSize];
+// One table entry, packed so that a lookup touches one place. `first` and
+// `length` let a string be written straight into its place, last
+// character first.
+struct CEntry {
+    std::uint16_t prefix;
+    std::uint16_t length;
+    std::uint8_t suffix;
+    std::uint8_t first;
+    std::uint16_t unused;
 };
 
 // Where the next pixel goes: rows in order, or in the four interlace passes
@@ -89,25 +91,6 @@ private:
     int m_y = 0;
 };
 
-// The code of `width` bits at bit `position`, packed least significant bit
-// first; the caller has checked that the bits lie inside the data.
-unsigned readCode(const std::uint8_t* data, std::size_t size, std::uint64_t position, int width)
-{
-    const std::size_t byte = position >> 3;
-    std::uint32_t word = 0;
-    if (byte + 4 <= size) {
-        std::memcpy(&word, data + byte, 4);
-        if constexpr (std::endian::native == std::endian::big) {
-            word = __builtin_bswap32(word);
-        }
-    } else {
-        for (std::size_t i = 0; byte + i < size; ++i) {
-            word |= static_cast<std::uint32_t>(data[byte + i]) << (8 * i);
-        }
-    }
-    return (word >> (position & 7)) & ((1u << width) - 1);
-}
-
 }  // namespace
 
 std::int64_t decodeLzw(const std::uint8_t* data, std::size_t size, std::uint8_t* pixels,
@@ -122,31 +105,50 @@ std::int64_t decodeLzw(const std::uint8_t* data, std::size_t size, std::uint8_t*
 
     const int clear = 1 << minCodeSize;
     const int end = clear + 1;
-    CCodeTable table;
+    // Fixed storage of one call: no allocation per code.
+    CEntry table[kTableSize];
     for (int c = 0; c < clear; ++c) {
-        table.prefix[c] = 0;
-        table.length[c] = 1;
-        table.suffix[c] = table.first[c] = static_cast<std::uint8_t>(c);
+        const auto character = static_cast<std::uint8_t>(c);
+        table[c] = {0, 1, character, character, 0};
     }
 
     CRowCursor cursor(pixels, stride, width, height, interlaced);
     std::uint8_t spill[kMaxStringLength];
     int codeWidth = minCodeSize + 1;
+    unsigned mask = (1u << codeWidth) - 1;
     int nextFree = clear + 2;
     int previous = -1;
     std::uint64_t position = 0;
 
-    while (remaining > 0 && position + codeWidth <= bitCount) {
-        const int code = static_cast<int>(readCode(data, size, position, codeWidth));
-        position += codeWidth;
-        if (code == end) {
-            break;
+    while (remaining > 0) {
+        std::uint32_t word = 0;
+        const std::size_t byte = position >> 3;
+        if (byte + 4 <= size) {  // a whole 32-bit word inside the data
+            std::memcpy(&word, data + byte, 4);
+            if constexpr (std::endian::native == std::endian::big) {
+                word = __builtin_bswap32(word);
+            }
+        } else {
+            if (position + static_cast<unsigned>(codeWidth) > bitCount) {
+                break;  // the end of the data ends the image like an end code
+            }
+            for (std::size_t i = 0; byte + i < size; ++i) {
+                word |= static_cast<std::uint32_t>(data[byte + i]) << (8 * i);
+            }
         }
+        // Codes are packed least significant bit first, across sub-blocks.
+        const int code = static_cast<int>((word >> (position & 7)) & mask);
+        position += static_cast<unsigned>(codeWidth);
+
         if (code == clear) {
             codeWidth = minCodeSize + 1;
+            mask = (1u << codeWidth) - 1;
             nextFree = clear + 2;
             previous = -1;
             continue;
+        }
+        if (code == end) {
+            break;
         }
         if (code > nextFree || (code == nextFree && previous < 0)) {
             return 0;  // would follow an entry that was never defined
@@ -154,33 +156,33 @@ std::int64_t decodeLzw(const std::uint8_t* data, std::size_t size, std::uint8_t*
         if (previous >= 0 && nextFree < kTableSize) {
             // code == nextFree is the string the encoder has just defined:
             // the previous string and its own first character.
-            const int e = nextFree;
-            table.prefix[e] = static_cast<std::uint16_t>(previous);
-            table.suffix[e] = code == e ? table.first[previous] : table.first[code];
-            table.first[e] = table.first[previous];
-            table.length[e] = static_cast<std::uint16_t>(table.length[previous] + 1);
+            const CEntry& before = table[previous];
+            table[nextFree] = {static_cast<std::uint16_t>(previous),
+                               static_cast<std::uint16_t>(before.length + 1),
+                               code == nextFree ? before.first : table[code].first, before.first, 0};
             ++nextFree;
             if (nextFree == (1 << codeWidth) && codeWidth < kMaxCodeBits) {
                 ++codeWidth;
+                mask = (1u << codeWidth) - 1;
             }
         }
         previous = code;
 
-        const int length = table.length[code];
+        const int length = table[code].length;
         int room = cursor.room();
         if (length <= room) {
             // The common case: the string fits in the current row.
             std::uint8_t* out = cursor.at() + length;
-            for (int c = code, i = 0; i < length; ++i, c = table.prefix[c]) {
-                *--out = table.suffix[c];
+            for (int c = code, i = 0; i < length; ++i, c = table[c].prefix) {
+                *--out = table[c].suffix;
             }
             cursor.advance(length);
             remaining -= length;
             continue;
         }
         std::uint8_t* out = spill + length;
-        for (int c = code, i = 0; i < length; ++i, c = table.prefix[c]) {
-            *--out = table.suffix[c];
+        for (int c = code, i = 0; i < length; ++i, c = table[c].prefix) {
+            *--out = table[c].suffix;
         }
         int todo = static_cast<int>(std::min<std::int64_t>(length, remaining));
         remaining -= todo;

@@ -24,24 +24,25 @@ srec_cat -generate 0 0x800000 -repeat-string 'Kora firmware bench 0123456789 ABC
 size=$(stat -c %s "$work/fw.mot")
 echo "input: $size bytes, $(wc -l <"$work/fw.mot") lines"
 
-hyperfine --warmup 2 --runs 10 --style basic --export-json "$work/times.json" \
+hyperfine --warmup 3 --runs 20 --style basic --export-json "$work/times.json" \
     -n srec_info "srec_info $work/fw.mot" \
     -n 'tarnel-cli info .mot' "$cli info $work/fw.mot" \
-    -n 'tarnel-cli info .moc' "$cli info $work/fw.moc" >/dev/null 2>&1 || true
+    -n 'tarnel-cli info .moc' "$cli info $work/fw.moc" >/dev/null
 
 peak() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -1; }
-mean() { sed -n "/\"command\": \"$1\"/,/\"mean\"/p" "$work/times.json" | sed -n 's/.*"mean": \([0-9.e-]*\).*/\1/p'; }
+# The median of the runs: robust against the odd run disturbed by other load.
+median() { sed -n "/\"command\": \"$1\"/,/\"median\"/p" "$work/times.json" | sed -n 's/.*"median": \([0-9.e-]*\).*/\1/p'; }
 
-srec=$(mean srec_info)
-mot=$(mean 'tarnel-cli info .mot')
-moc=$(mean 'tarnel-cli info .moc')
+srec=$(median srec_info)
+mot=$(median 'tarnel-cli info .mot')
+moc=$(median 'tarnel-cli info .moc')
 rss_srec=$(peak srec_info "$work/fw.mot")
 rss_mot=$(peak "$cli" info "$work/fw.mot")
 rss_moc=$(peak "$cli" info "$work/fw.moc")
 
 awk -v s="$srec" -v p="$mot" -v c="$moc" -v size="$size" \
     -v rs="$rss_srec" -v rp="$rss_mot" -v rc="$rss_moc" 'BEGIN {
-    printf "%-22s %10s %12s\n", "command", "mean ms", "peak RSS KB"
+    printf "%-22s %10s %12s\n", "command", "median ms", "peak RSS KB"
     printf "%-22s %10.1f %12d\n", "srec_info", s * 1000, rs
     printf "%-22s %10.1f %12d\n", "tarnel-cli info .mot", p * 1000, rp
     printf "%-22s %10.1f %12d\n", "tarnel-cli info .moc", c * 1000, rc

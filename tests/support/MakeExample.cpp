@@ -16,7 +16,7 @@ int main(int argc, char** argv)
     // so one record runs over a page end) with a deterministic pattern.
     testsupport::Segment code{0x010000, {}};
     for (int i = 0; i < 3 * 256; ++i) {
-        code.bytes.push_back(static_cast<std::uint8_t>((i * 37 + 11) & 0xFF));
+        code.bytes.push_back(static_cast<std::uint8_t>((i * 37 + (i / 256) * 101 + 11) & 0xFF));
     }
     testsupport::Segment table{0x01F0F0, {}};
     for (int i = 0; i < 40; ++i) {

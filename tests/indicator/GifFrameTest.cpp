@@ -4,6 +4,7 @@
 
 #include "RecordingDc.h"
 #include "indicator/CGifFrame.h"
+#include "platform/DibPixels.h"
 
 namespace {
 
@@ -96,6 +97,51 @@ TEST(GifFrame, SetColorStoresBlueGreenRedReserved)
     ASSERT_TRUE(frame.create(1, 1, 8));
     frame.setColor(255, 0x11, 0x22, 0x33);
     EXPECT_EQ(std::memcmp(frame.m_colors + 4 * 255, "\x33\x22\x11\x00", 4), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A bitmap of 2 x 2 pixels with a four-entry table, as other painters'
+// headers may come: a colour count below the table, bottom row first.
+TEST(DibToRgb, HonoursTheColourCountAndTheRowOrder)
+{
+    struct CCase {
+        const char* what;
+        std::int32_t height;
+        std::int32_t coloursUsed;
+        std::vector<std::uint8_t> rgb;
+    };
+    const CCase cases[] = {
+        {"top down, whole table", -2, 0, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}},
+        {"top down, two colours", -2, 2, {1, 2, 3, 4, 5, 6, 0, 0, 0, 0, 0, 0}},
+        {"bottom up", 2, 4, {7, 8, 9, 10, 11, 12, 1, 2, 3, 4, 5, 6}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::uint8_t> info(40 + 4 * 256, 0);
+        info[0] = 40;
+        info[4] = 2;
+        std::memcpy(&info[8], &c.height, 4);  // little-endian host
+        info[12] = 1;
+        info[14] = 8;
+        std::memcpy(&info[32], &c.coloursUsed, 4);
+        for (int i = 0; i < 4; ++i) {  // entry i: red 3i+1, green 3i+2, blue 3i+3
+            info[40 + 4 * i] = static_cast<std::uint8_t>(3 * i + 3);
+            info[41 + 4 * i] = static_cast<std::uint8_t>(3 * i + 2);
+            info[42 + 4 * i] = static_cast<std::uint8_t>(3 * i + 1);
+        }
+        const std::uint8_t pixels[8] = {0, 1, 0xAA, 0xAA, 2, 3, 0xAA, 0xAA};  // padded rows
+        EXPECT_EQ(platform::dibToRgb(pixels, info.data()), c.rgb) << c.what;
+    }
+    std::vector<std::uint8_t> fourBit(40 + 64, 0);
+    fourBit[0] = 40;
+    fourBit[4] = 2;
+    fourBit[8] = 0xFE;  // height -2
+    fourBit[9] = fourBit[10] = fourBit[11] = 0xFF;
+    fourBit[14] = 4;
+    const std::uint8_t pixels[4] = {};
+    EXPECT_TRUE(platform::dibToRgb(pixels, fourBit.data()).empty());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "GifTestFiles.h"
+#include "platform/DibPixels.h"
 
 namespace {
 
@@ -247,6 +248,20 @@ TEST(GifRead, PixelValuesBeyondTheFramesTableStayInsideThePaintedTable)
     // What a painter looks up for those pixels: black entries of the table.
     EXPECT_EQ(colorOf(frame, 200), (Bytes{0, 0, 0, 0}));
     EXPECT_EQ(colorOf(frame, 255), (Bytes{0, 0, 0, 0}));
+    EXPECT_EQ(platform::dibToRgb(frame.m_pixels.get(), frame.m_bitmapInfo.get()),
+              (Bytes{0, 0, 0, 0, 0, 0, 0, 0, 0}));
+}
+
+TEST(GifRead, FramesPaintAsTheirColoursTopRowFirst)
+{
+    CGifWriter gif(5, 2, {{10, 20, 30}, {40, 50, 60}, {70, 80, 90}, {1, 2, 3}});
+    gif.image(imageOf(5, 2, {0, 1, 2, 3, 0, 3, 3, 2, 1, 1}));
+    CGifFrameList list;
+    ASSERT_EQ(readBytes(list, gif.finish()), 1);
+    const CGifFrame& frame = list.frame(0);
+    EXPECT_EQ(platform::dibToRgb(frame.m_pixels.get(), frame.m_bitmapInfo.get()),
+              (Bytes{10, 20, 30, 40, 50, 60, 70, 80, 90, 1, 2, 3, 10, 20, 30,  // row 0
+                     1, 2, 3, 1, 2, 3, 70, 80, 90, 40, 50, 60, 40, 50, 60}));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -16,7 +17,8 @@ public:
     CScratchDir()
     {
         const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string("tarnel-gif-") + info->test_suite_name() + "-" + info->name();
+        std::string name = "tarnel-gif-" + std::to_string(getpid()) + "-" + info->test_suite_name() +
+                           "-" + info->name();
         std::replace(name.begin(), name.end(), '/', '_');
         m_path = std::filesystem::path(testing::TempDir()) / name;
         std::filesystem::remove_all(m_path);

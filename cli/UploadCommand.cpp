@@ -54,7 +54,9 @@ std::unique_ptr<IUploadObserver> makeObserver(bool json)
     return isatty(STDOUT_FILENO) ? makeProgressBars(std::cout) : makeProgressLines(std::cout);
 }
 
-void printSummary(const std::vector<PortResult>& results)
+// Done lines on standard output (not with --json, which keeps it for the
+// events), failures always on standard error.
+void printSummary(const std::vector<PortResult>& results, bool json)
 {
     for (const auto& r : results) {
         std::string name = r.port;
@@ -62,6 +64,9 @@ void printSummary(const std::vector<PortResult>& results)
             name += " (" + r.device + ")";
         }
         if (!r.failure) {
+            if (json) {
+                continue;
+            }
             std::cout << name << ": Done - disconnect instrument. " << r.pagesSent << " pages sent\n";
             continue;
         }
@@ -138,9 +143,7 @@ int runUpload(const UploadOptions& options)
     for (auto& t : threads) {
         t.join();
     }
-    if (!options.json) {
-        printSummary(results);
-    }
+    printSummary(results, options.json);
 
     int exitCode = EXIT_DONE;
     for (const auto& r : results) {

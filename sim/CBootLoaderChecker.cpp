@@ -102,6 +102,7 @@ void CBootLoaderChecker::outOfOrder(std::uint8_t byte, const std::string& expect
 void CBootLoaderChecker::receive(std::uint8_t byte, std::uint32_t atMs)
 {
     ++m_bytes;
+    m_report.bytes = m_bytes;
     if (m_phase == Phase::Lost || m_phase == Phase::Done) {
         if (m_ignored++ == 0 && m_phase == Phase::Done) {
             addViolation("byte " + std::to_string(m_bytes) + " (" + hexByte(byte) +

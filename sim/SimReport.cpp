@@ -28,6 +28,7 @@ nlohmann::json toJson(const SimReport& report)
     return {{"pages", pages},
             {"violations", report.violations},
             {"completed", report.completed},
+            {"bytes", report.bytes},
             {"lineSpeeds", report.lineSpeeds}};
 }
 

@@ -20,6 +20,7 @@ struct SimReport {
     std::vector<ReceivedPage> pages;
     std::vector<std::string> violations;
     bool completed = false;              // the closing sequence arrived
+    std::size_t bytes = 0;               // bytes received in all
     std::vector<unsigned> lineSpeeds;    // bit rates seen while bytes arrived, in order of first sight
 };
 
@@ -30,7 +31,7 @@ std::string toHex(const std::vector<std::uint8_t>& bytes);
 // without "records", which the line does not carry.
 nlohmann::json pageToJson(const ReceivedPage& page);
 
-// {"pages": [...], "violations": [...], "completed": bool, "lineSpeeds": [...]}
+// {"pages": [...], "violations": [...], "completed": bool, "bytes": N, "lineSpeeds": [...]}
 nlohmann::json toJson(const SimReport& report);
 
 }  // namespace sim

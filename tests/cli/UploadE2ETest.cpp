@@ -1,0 +1,146 @@
+// End-to-end uploads in real time: tarnel-cli against tarnel-sim over real
+// pseudo-terminals. Each takes the protocol's own pauses (about 1 s to the
+// answer check, 7.6 s for the example's five pages).
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <thread>
+
+#include "tests/cli/CliRun.h"
+
+using namespace clitest;
+using namespace std::chrono_literals;
+
+namespace {
+
+TEST(UploadE2E, GoodUploadDeliversTheFilesImageAndReportsDone)
+{
+    SimProcess sim = startSim();
+    std::string tracePath = tempDir() + "/trace.txt";
+    CliResult cli = runCli({"upload", exampleMot(), "--port", sim.port, "--trace", tracePath});
+    nlohmann::json report = sim.report();
+
+    ASSERT_EQ(cli.exitCode, 0) << cli.err;
+    EXPECT_NE(cli.out.find("page 5/5"), std::string::npos) << cli.out;
+    EXPECT_NE(cli.out.find("Done - disconnect instrument."), std::string::npos) << cli.out;
+    EXPECT_EQ(sim.process->wait(0ms), 0) << sim.process->err();
+
+    EXPECT_TRUE(report["completed"].get<bool>());
+    EXPECT_TRUE(report["violations"].empty()) << report["violations"].dump(1);
+    EXPECT_EQ(report["lineSpeeds"], nlohmann::json::array({19200}));
+    EXPECT_EQ(receivedPages(report), imagePages(exampleMot()));
+
+    // The trace has every byte that went out, and the answer that came in.
+    std::istringstream trace(readFile(tracePath));
+    std::size_t sent = 0;
+    bool answered = false;
+    long long last = -1;
+    for (std::string line; std::getline(trace, line);) {
+        std::istringstream fields(line);
+        long long us = 0;
+        std::string port, direction;
+        fields >> us >> port >> direction;
+        EXPECT_GE(us, last) << line;
+        last = us;
+        for (std::string byte; direction != "#" && fields >> byte;) {
+            sent += direction == ">";
+            answered = answered || (direction == "<" && byte == "B0");
+        }
+    }
+    EXPECT_EQ(sent, 40u + 5u * 260u + 2u) << "connect, five packets with their 0x70, finish";
+    EXPECT_TRUE(answered);
+}
+
+struct FaultCase {
+    const char* name;
+    std::vector<std::string> simOptions;
+    int id;
+    const char* message;
+    std::size_t pagesReceived;
+};
+
+class UploadFault : public ::testing::TestWithParam<FaultCase> {};
+
+// The instrument misbehaves: the right message and exit code, the port let
+// go, and nothing reported as done.
+TEST_P(UploadFault, IsReportedAndNothingIsDone)
+{
+    const FaultCase& fault = GetParam();
+    SimProcess sim = startSim(fault.simOptions);
+    CliResult cli = runCli({"upload", exampleMot(), "--port", sim.port, "--json"});
+    nlohmann::json report = sim.report();
+
+    EXPECT_EQ(cli.exitCode, 5) << cli.err;
+    auto all = events(cli.out);
+    auto errors = eventsOf(all, "error");
+    ASSERT_EQ(errors.size(), 1u) << cli.out;
+    EXPECT_EQ(errors[0]["id"], fault.id);
+    EXPECT_EQ(errors[0]["message"], fault.message);
+    EXPECT_FALSE(errors[0]["detail"].get<std::string>().empty());
+    EXPECT_TRUE(eventsOf(all, "done").empty()) << cli.out;
+    EXPECT_NE(cli.err.find(fault.message), std::string::npos) << cli.err;
+    EXPECT_EQ(cli.out.find("Done"), std::string::npos);
+
+    EXPECT_FALSE(report["completed"].get<bool>());
+    EXPECT_EQ(report["pages"].size(), fault.pagesReceived);
+    EXPECT_EQ(eventsOf(all, "page").size(), fault.pagesReceived);
+    EXPECT_TRUE(report["violations"].empty()) << "the run stopped cleanly: " << report["violations"].dump(1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Instrument, UploadFault,
+    ::testing::Values(FaultCase{"Silent", {"--silent"}, 103, "Could not connect to device.", 0},
+                      FaultCase{"WrongAnswer", {"--answer", "55"}, 103, "Could not connect to device.", 0},
+                      FaultCase{"LateAnswer", {"--answer-delay", "300"}, 103, "Could not connect to device.", 0},
+                      FaultCase{"NoiseBeforeTheAnswer", {"--noise", "3"}, 103, "Could not connect to device.", 0},
+                      FaultCase{"LineGoneAfterTwoPages",
+                                {"--hangup-after-pages", "2"},
+                                112,
+                                "Bytes written inconsistent with desired write.",
+                                2}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Three instruments at once, one of them silent: the other two get the whole
+// file in the time of one upload, the silent one's port is let go at once,
+// and the exit code is the worst.
+TEST(UploadE2E, SeveralPortsAtOnceAndOneFailingStopsNoOther)
+{
+    SimProcess good = startSim();
+    SimProcess late = startSim({"--answer-delay", "20"});  // answers within the pause after the wake-up
+    SimProcess silent = startSim({"--silent"});
+    std::thread watcher([&] { silent.process->wait(30s); });  // notes when its session ends
+    CliResult cli =
+        runCli({"upload", exampleMot(), "--port", good.port, "--port", late.port, "--port", silent.port, "--json"});
+    watcher.join();
+
+    EXPECT_EQ(cli.exitCode, 5) << cli.err;
+    auto all = events(cli.out);
+    auto pages = imagePages(exampleMot());
+    for (SimProcess* sim : {&good, &late}) {
+        nlohmann::json report = sim->report();
+        EXPECT_TRUE(report["completed"].get<bool>()) << sim->port;
+        EXPECT_EQ(receivedPages(report), pages) << sim->port;
+        EXPECT_EQ(eventsOf(all, "done", sim->port).size(), 1u) << cli.out;
+        EXPECT_TRUE(eventsOf(all, "error", sim->port).empty()) << cli.out;
+    }
+    auto errors = eventsOf(all, "error", silent.port);
+    ASSERT_EQ(errors.size(), 1u) << cli.out;
+    EXPECT_EQ(errors[0]["id"], 103);
+    EXPECT_TRUE(eventsOf(all, "done", silent.port).empty());
+
+    // The silent instrument's session ended (its port was closed) while the
+    // others were still being programmed.
+    EXPECT_FALSE(silent.report()["completed"].get<bool>());
+    EXPECT_LT(silent.process->endedAt() + 4s, cli.endedAt);
+    // In parallel: about one upload's time (7.6 s), far from three.
+    EXPECT_LT(cli.wall, 12s);
+}
+
+TEST(UploadE2E, SimulateVerifiesWhatTheBuiltInInstrumentReceived)
+{
+    CliResult cli = runCli({"upload", exampleMot(), "--simulate"});
+    EXPECT_EQ(cli.exitCode, 0) << cli.err;
+    EXPECT_NE(cli.out.find("verified: 5 pages"), std::string::npos) << cli.out;
+}
+
+}  // namespace

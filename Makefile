@@ -21,6 +21,7 @@ build: deps $(BUILD)/build.ninja
 
 demo: build
 	$(BUILD)/cli/tarnel-cli info examples/example.mot
+	$(BUILD)/cli/tarnel-cli upload examples/example.mot --simulate
 
 test: test-main test-asan
 

@@ -4,8 +4,6 @@
 
 #include "firmware/CTextError.h"
 
-std::array<std::array<char, CVigenere::kSize>, CVigenere::kSize> CVigenere::s_square;
-
 namespace {
 
 int indexOf(char c)
@@ -53,28 +51,31 @@ const Tables& tables()
 
 }  // namespace
 
-CVigenere::CVigenere()
+const CVigenere::Square& CVigenere::square()
 {
-    fillSquare();
+    static const Square s = fillSquare();
+    return s;
 }
 
-void CVigenere::fillSquare()
+CVigenere::Square CVigenere::fillSquare()
 {
+    Square filled{};
     for (int r = 0; r < kSize; ++r) {
         int source = r + 1;
         for (int k = 0; k < kSize; ++k) {
             if (source == kSize) {
                 source = 0;
             }
-            s_square[r][k] = kAlphabet[source++];
+            filled[r][k] = kAlphabet[source++];
         }
     }
+    return filled;
 }
 
 int CVigenere::findRow(char keyChar) const
 {
     for (int r = 0; r < kSize; ++r) {
-        if (s_square[r][0] == keyChar) {
+        if (square()[r][0] == keyChar) {
             return r;
         }
     }
@@ -84,7 +85,7 @@ int CVigenere::findRow(char keyChar) const
 char CVigenere::codeDecode(int row, char c) const
 {
     for (int col = 0; col < kSize; ++col) {
-        if (s_square[row][col] == c) {
+        if (square()[row][col] == c) {
             return kAlphabet[col];
         }
     }

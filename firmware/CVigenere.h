@@ -19,7 +19,7 @@ public:
 
     using Operation = char (CVigenere::*)(int row, char c) const;
 
-    CVigenere();
+    CVigenere() = default;
 
     // Deciphers the first length bytes of text in place; throws CTextError
     // with the column text at the first character outside the alphabet
@@ -36,8 +36,12 @@ public:
     // character outside the alphabet.
     const std::array<char, 256>& decodeTable(int row) const;
 
-private:
-    void fillSquare();
+    using Square = std::array<std::array<char, kSize>, kSize>;
+    // Row r, column k holds alphabet[(r + 1 + k) % 62]. Filled once for the
+    // whole program and read-only afterwards, so readers on several threads
+    // never race.
+    static const Square& square();
 
-    static std::array<std::array<char, kSize>, kSize> s_square;
+private:
+    static Square fillSquare();
 };

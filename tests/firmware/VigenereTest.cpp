@@ -41,6 +41,11 @@ TEST(Vigenere, TablesEqualTheRowAndColumnScansOnAllPairs)
 TEST(Vigenere, RowsAndColumnsFollowTheSquare)
 {
     const CVigenere cipher;
+    const auto& square = CVigenere::square();
+    EXPECT_EQ(square[0][0], 'B');
+    EXPECT_EQ(square[0][61], 'A');
+    EXPECT_EQ(square[60][0], '9');
+    EXPECT_EQ(std::string_view(square[61].data(), 62), CVigenere::kAlphabet);
     EXPECT_EQ(cipher.findRow('A'), 61);
     EXPECT_EQ(cipher.findRow('B'), 0);
     EXPECT_EQ(cipher.findRow('9'), 60);

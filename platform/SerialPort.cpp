@@ -460,6 +460,7 @@ CSerialPort::Wait CSerialPort::wait(int timeoutMs, int wakeFd, bool watchPort)
 {
     using namespace std::chrono;
     const auto deadline = steady_clock::now() + milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
+    int emptyReadable = 0;
     for (;;) {
         pollfd fds[2];
         nfds_t n = 0;
@@ -490,12 +491,19 @@ CSerialPort::Wait CSerialPort::wait(int timeoutMs, int wakeFd, bool watchPort)
         }
         if (portIndex >= 0) {
             const short ev = fds[portIndex].revents;
-            if (ev & POLLIN) {
-                return Wait::Readable;
+            int queued = 0;
+            const bool haveBytes = ::ioctl(fds[portIndex].fd, FIONREAD, &queued) == 0 && queued > 0;
+            if (haveBytes) {
+                return Wait::Readable;  // bytes that came before a hang-up are still read
             }
-            if (ev & (POLLHUP | POLLERR | POLLNVAL)) {
+            // Readable with nothing queued, twice running, is a line that is
+            // gone too (some drivers report a vanished device so).
+            if ((ev & (POLLHUP | POLLERR | POLLNVAL)) || ((ev & POLLIN) && ++emptyReadable >= 2)) {
                 setError(m_path + ": the line is gone (hang-up)");
                 return Wait::Gone;
+            }
+            if (ev & POLLIN) {
+                ::poll(nullptr, 0, 1);
             }
         }
     }

@@ -66,6 +66,8 @@ public:
     // Set while no reader runs.
     void setTraceHook(TraceHook hook) { m_trace = std::move(hook); }
 
+    // Bytes received and not yet read; -1 when the line is gone or closed.
+    int queuedBytes() { return isOpen() ? m_handle.bytesWaiting() : -1; }
     int timedOut() const { return m_timedOut.load(); }
     unsigned timeoutMs() const { return m_timeoutMs.load(); }
     bool readerRunning() const { return m_readerIdle.load() == 0; }

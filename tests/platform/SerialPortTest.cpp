@@ -1,0 +1,276 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include <grp.h>
+#include <sys/eventfd.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "platform/SerialPort.h"
+#include "tests/support/FirmwareText.h"
+#include "tests/transport/PtyPair.h"
+
+using platform::CSerialPort;
+using platform::LineSettings;
+
+namespace {
+
+int openDescriptors()
+{
+    int n = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) {
+        ++n;
+    }
+    return n;
+}
+
+termios settingsOf(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    termios t{};
+    ::tcgetattr(fd, &t);
+    ::close(fd);
+    return t;
+}
+
+// Waits (in poll, never longer than a second) until `count` bytes are queued.
+bool waitQueued(CSerialPort& port, int count)
+{
+    for (int i = 0; i < 100 && port.bytesWaiting() < count; ++i) {
+        port.wait(10, -1);
+    }
+    return port.bytesWaiting() == count;
+}
+
+class SerialPort : public ::testing::Test {
+protected:
+    void openRaw()
+    {
+        ASSERT_TRUE(m_port.open(m_pty.slavePath())) << m_port.lastError();
+        ASSERT_TRUE(m_port.setLine({19200, 8, 0, 0})) << m_port.lastError();
+    }
+    testsupport::CPtyPair m_pty;
+    CSerialPort m_port;
+};
+
+TEST_F(SerialPort, IsExclusiveToOneOpenerUntilClosed)
+{
+    ASSERT_TRUE(m_port.open(m_pty.slavePath())) << m_port.lastError();
+    CSerialPort second;
+    EXPECT_FALSE(second.open(m_pty.slavePath()));
+    EXPECT_NE(second.lastError().find("is busy"), std::string::npos) << second.lastError();
+    EXPECT_NE(second.lastError().find("this program"), std::string::npos) << second.lastError();
+    EXPECT_FALSE(second.isOpen());
+
+    EXPECT_TRUE(m_port.close());
+    EXPECT_TRUE(second.open(m_pty.slavePath())) << second.lastError();
+}
+
+TEST_F(SerialPort, OpenFailuresNameTheDeviceAndLeaveNothingOpen)
+{
+    testsupport::TempDir dir;
+    testsupport::writeFile(dir.file("plain"), "x");
+    const struct {
+        std::string path;
+        std::string expected;
+    } cases[] = {
+        {dir.file("missing"), "no such device"},
+        {dir.file("plain"), "is not a serial device"},
+        {"/dev/null", "is not a serial device"},
+    };
+    const int before = openDescriptors();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        CSerialPort port;
+        EXPECT_FALSE(port.open(c.path));
+        EXPECT_FALSE(port.isOpen());
+        EXPECT_NE(port.lastError().find(c.path), std::string::npos) << port.lastError();
+        EXPECT_NE(port.lastError().find(c.expected), std::string::npos) << port.lastError();
+    }
+    EXPECT_EQ(openDescriptors(), before);
+}
+
+// A user outside the device's group is told which group and how to join it.
+TEST_F(SerialPort, PermissionDeniedNamesTheGroupAndHowToJoinIt)
+{
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs root to open the device as an unprivileged user";
+    }
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipeFds[0]);
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) {
+            ::_exit(2);
+        }
+        CSerialPort port;
+        const std::string text = port.open(m_pty.slavePath()) ? "opened" : port.lastError();
+        [[maybe_unused]] const ssize_t n = ::write(pipeFds[1], text.data(), text.size());
+        ::_exit(0);
+    }
+    ::close(pipeFds[1]);
+    std::string text;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;) {
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(pipeFds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    const struct stat st = [&] {
+        struct stat s {};
+        ::stat(m_pty.slavePath().c_str(), &s);
+        return s;
+    }();
+    const std::string group = ::getgrgid(st.st_gid) ? ::getgrgid(st.st_gid)->gr_name : std::to_string(st.st_gid);
+    EXPECT_NE(text.find("permission denied"), std::string::npos) << text;
+    EXPECT_NE(text.find("group '" + group + "'"), std::string::npos) << text;
+    EXPECT_NE(text.find("sudo usermod -aG " + group + " $USER"), std::string::npos) << text;
+    EXPECT_NE(text.find("log in again"), std::string::npos) << text;
+}
+
+TEST_F(SerialPort, SetsRawEightNOneAndRestoresTheOriginalSettingsOnClose)
+{
+    const termios original = settingsOf(m_pty.slavePath());
+    ASSERT_NE(original.c_lflag & ICANON, 0u);
+
+    openRaw();
+    LineSettings back;
+    ASSERT_TRUE(m_port.getLine(back));
+    EXPECT_EQ(back.baudRate, 19200u);
+    EXPECT_EQ(back.byteSize, 8);
+    EXPECT_EQ(back.parity, 0);
+    EXPECT_EQ(back.stopBits, 0);
+    const termios raw = settingsOf(m_pty.slavePath());
+    EXPECT_EQ(raw.c_lflag & (ICANON | ECHO | ISIG | IEXTEN), 0u);
+    EXPECT_EQ(raw.c_iflag & (IXON | IXOFF | IXANY | ICRNL | INLCR), 0u);
+    EXPECT_EQ(raw.c_oflag & OPOST, 0u);
+    EXPECT_EQ(raw.c_cflag & CSIZE, tcflag_t(CS8));
+
+    // Bytes pass unchanged: no echo, no line editing, no CR/LF mapping.
+    m_pty.send({'\r', '\n', 0x03, 0x11});
+    ASSERT_TRUE(waitQueued(m_port, 4));
+    std::uint8_t got[4] = {};
+    EXPECT_EQ(m_port.readQueued(got, 4), 4u);
+    EXPECT_EQ(std::vector<std::uint8_t>(got, got + 4), (std::vector<std::uint8_t>{'\r', '\n', 0x03, 0x11}));
+    EXPECT_TRUE(m_pty.drain(20).empty());
+
+    ASSERT_TRUE(m_port.close());
+    const termios restored = settingsOf(m_pty.slavePath());
+    EXPECT_EQ(restored.c_lflag, original.c_lflag);
+    EXPECT_EQ(restored.c_iflag, original.c_iflag);
+    EXPECT_EQ(cfgetospeed(&restored), cfgetospeed(&original));
+}
+
+TEST_F(SerialPort, RefusesSettingsTheDriverCannotTakeAndKeepsThePreviousOnes)
+{
+    openRaw();
+    const struct {
+        LineSettings settings;
+        std::string expected;
+    } cases[] = {
+        {{12345, 8, 0, 0}, "unsupported baud rate 12345"},
+        {{19200, 9, 0, 0}, "unsupported data bits"},
+        {{19200, 8, 7, 0}, "unsupported parity"},
+        {{19200, 8, 0, 1}, "unsupported stop-bit"},
+        // A pseudo-terminal keeps 8 data bits whatever is asked: the read-back
+        // check must notice.
+        {{9600, 7, 0, 0}, "did not take"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expected);
+        EXPECT_FALSE(m_port.setLine(c.settings));
+        EXPECT_NE(m_port.lastError().find(c.expected), std::string::npos) << m_port.lastError();
+    }
+    LineSettings back;
+    ASSERT_TRUE(m_port.getLine(back));
+    EXPECT_EQ(back.byteSize, 8);
+}
+
+TEST_F(SerialPort, KeepsTheHardwareHandshakeAsTheDriverHadIt)
+{
+    for (const bool handshake : {true, false}) {
+        SCOPED_TRACE(handshake);
+        {
+            const int fd = ::open(m_pty.slavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+            termios t{};
+            ::tcgetattr(fd, &t);
+            t.c_cflag = handshake ? (t.c_cflag | CRTSCTS) : (t.c_cflag & ~CRTSCTS);
+            ::tcsetattr(fd, TCSANOW, &t);
+            ::close(fd);
+        }
+        if (((settingsOf(m_pty.slavePath()).c_cflag & CRTSCTS) != 0) != handshake) {
+            GTEST_SKIP() << "this pseudo-terminal does not keep CRTSCTS";
+        }
+        openRaw();
+        EXPECT_EQ((settingsOf(m_pty.slavePath()).c_cflag & CRTSCTS) != 0, handshake);
+        m_port.close();
+    }
+}
+
+TEST_F(SerialPort, CountsAndPurgesQueuedInput)
+{
+    openRaw();
+    EXPECT_EQ(m_port.bytesWaiting(), 0);
+    m_pty.send({1, 2, 3, 4, 5});
+    ASSERT_TRUE(waitQueued(m_port, 5));
+    EXPECT_EQ(m_port.takeLineErrors(), 0u);  // a pseudo-terminal keeps no counters
+    EXPECT_TRUE(m_port.purgeInput());
+    EXPECT_EQ(m_port.bytesWaiting(), 0);
+    m_pty.send({6});
+    ASSERT_TRUE(waitQueued(m_port, 1));
+    std::uint8_t got = 0;
+    EXPECT_EQ(m_port.readQueued(&got, 1), 1u);
+    EXPECT_EQ(got, 6);
+}
+
+TEST_F(SerialPort, WritesEveryByteToTheFarEnd)
+{
+    openRaw();
+    std::vector<std::uint8_t> bytes(3000);
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        bytes[i] = static_cast<std::uint8_t>(i * 7);
+    }
+    EXPECT_EQ(m_port.write(bytes.data(), bytes.size(), 2000), bytes.size());
+    EXPECT_EQ(m_pty.receive(bytes.size()), bytes);
+}
+
+// An unplugged adapter: the write must fail, never report the bytes as sent.
+TEST_F(SerialPort, WriteOnALineThatIsGoneFails)
+{
+    openRaw();
+    m_pty.closeMaster();
+    const std::uint8_t byte = 0x41;
+    EXPECT_EQ(m_port.write(&byte, 1, 500), 0u);
+    EXPECT_NE(m_port.lastError().find(m_pty.slavePath()), std::string::npos) << m_port.lastError();
+    EXPECT_FALSE(m_port.lastError().empty());
+}
+
+TEST_F(SerialPort, WaitEndsOnInputWakeUpTimeOutOrHangUp)
+{
+    openRaw();
+    const int wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    EXPECT_EQ(m_port.wait(20, wake), CSerialPort::Wait::TimedOut);
+    const std::uint64_t one = 1;
+    ASSERT_EQ(::write(wake, &one, sizeof one), static_cast<ssize_t>(sizeof one));
+    EXPECT_EQ(m_port.wait(-1, wake), CSerialPort::Wait::Woken);
+    EXPECT_EQ(m_port.wait(-1, wake, false), CSerialPort::Wait::Woken);
+    std::uint64_t drained = 0;
+    ASSERT_EQ(::read(wake, &drained, sizeof drained), static_cast<ssize_t>(sizeof drained));
+
+    m_pty.send({9});
+    EXPECT_EQ(m_port.wait(1000, wake), CSerialPort::Wait::Readable);
+    m_port.purgeInput();
+    m_pty.closeMaster();
+    EXPECT_EQ(m_port.wait(1000, wake), CSerialPort::Wait::Gone);
+    ::close(wake);
+}
+
+}  // namespace

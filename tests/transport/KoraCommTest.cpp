@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <thread>
+#include <vector>
+
+#include "platform/VirtualClock.h"
+#include "tests/transport/PtyPair.h"
+#include "transport/CKoraComm.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using namespace std::chrono_literals;
+
+bool waitUntil(const std::function<bool()>& condition)
+{
+    for (int i = 0; i < 1000 && !condition(); ++i) {
+        std::this_thread::sleep_for(1ms);
+    }
+    return condition();
+}
+
+class KoraComm : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(m_link.open(m_pty.slavePath()), 1) << m_link.lastError();
+        ASSERT_EQ(m_link.setState(CSerialCommState(19200, 8, 0, 0)), 1);
+        m_link.setTimeout(5000);
+    }
+    void arrive(const Bytes& bytes)
+    {
+        const int before = m_link.queuedBytes();
+        m_pty.send(bytes);
+        ASSERT_TRUE(waitUntil([&] { return m_link.queuedBytes() == before + static_cast<int>(bytes.size()); }));
+    }
+    std::vector<std::uint32_t> pauses() const
+    {
+        std::vector<std::uint32_t> ms;
+        for (const auto& p : m_clock.pauses()) {
+            ms.push_back(p.ms);
+        }
+        return ms;
+    }
+
+    testsupport::CPtyPair m_pty;
+    platform::CVirtualClock m_clock;
+    CKoraComm m_link{m_clock};
+};
+
+// Each byte before the answer is read singly and followed by 50 ms; from the
+// answer on nothing more is read or waited for.
+TEST_F(KoraComm, HandlerDropsOtherBytesUntilTheAnswerThenReadsNoMore)
+{
+    arrive({0x00, 0xB0, 0x42});
+    m_link.onReceive(0, 0);
+    EXPECT_EQ(m_link.acknowledged(), 0);
+    EXPECT_EQ(m_link.queuedBytes(), 2);
+    m_link.onReceive(0, 0);
+    EXPECT_EQ(m_link.acknowledged(), 1);
+    EXPECT_EQ(pauses(), (std::vector<std::uint32_t>{50, 50}));
+
+    m_link.onReceive(0, 0);
+    EXPECT_EQ(m_link.queuedBytes(), 1);  // stays until a purge
+    EXPECT_EQ(pauses().size(), 2u);
+    m_link.purge(0);
+    EXPECT_EQ(m_link.queuedBytes(), 0);
+}
+
+TEST_F(KoraComm, ReaderRecordsTheAnswerAmongNoise)
+{
+    ASSERT_EQ(m_link.startReader({}, 0xB0, 1), 1);
+    m_pty.send({0x13, 0xFF, 0xB0, 0x01, 0x02});
+    ASSERT_TRUE(waitUntil([&] { return m_link.acknowledged() == 1; }));
+    EXPECT_EQ(m_link.stopReader(), 1);
+    EXPECT_EQ(m_link.queuedBytes(), 2);  // after the answer nothing is read
+    EXPECT_EQ(pauses(), (std::vector<std::uint32_t>{50, 50, 50}));
+    EXPECT_EQ(m_link.timedOut(), 0);
+}
+
+TEST_F(KoraComm, OnlyOpenClearsTheAnswer)
+{
+    arrive({0xB0});
+    m_link.onReceive(0, 0);
+    ASSERT_EQ(m_link.acknowledged(), 1);
+    EXPECT_EQ(m_link.close(), 1);
+    EXPECT_EQ(m_link.acknowledged(), 1);
+    ASSERT_EQ(m_link.open(m_pty.slavePath()), 1);
+    EXPECT_EQ(m_link.acknowledged(), 0);
+}
+
+TEST_F(KoraComm, StopWithoutReaderAndDestructionWithARunningReader)
+{
+    EXPECT_EQ(m_link.stopReader(), 1);
+    auto other = std::make_unique<CKoraComm>(m_clock);
+    testsupport::CPtyPair pty;
+    ASSERT_EQ(other->open(pty.slavePath()), 1);
+    ASSERT_EQ(other->startReader({}, 0, 1), 1);
+    pty.send({0x01});
+    std::this_thread::sleep_for(5ms);
+    other.reset();  // stops the reader before the handler goes away
+    SUCCEED();
+}
+
+}  // namespace

@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/SerialPort.h"
+#include "tests/support/FirmwareText.h"
+#include "tests/transport/PtyPair.h"
+#include "transport/CPortScanner.h"
+#include "transport/PortNames.h"
+
+namespace {
+
+// Points TARNEL_COM1..10 at the given paths (missing ones at a path that
+// does not exist) and puts the environment back afterwards.
+class PortEnvironment {
+public:
+    explicit PortEnvironment(const std::vector<std::pair<int, std::string>>& ports)
+    {
+        for (int n = 1; n <= 10; ++n) {
+            const std::string name = "TARNEL_COM" + std::to_string(n);
+            const char* old = std::getenv(name.c_str());
+            m_saved.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+            std::string path = "/nonexistent/tty" + std::to_string(n);
+            for (const auto& [port, p] : ports) {
+                if (port == n) {
+                    path = p;
+                }
+            }
+            ::setenv(name.c_str(), path.c_str(), 1);
+        }
+    }
+    ~PortEnvironment()
+    {
+        for (const auto& [name, value] : m_saved) {
+            if (value) {
+                ::setenv(name.c_str(), value->c_str(), 1);
+            } else {
+                ::unsetenv(name.c_str());
+            }
+        }
+    }
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
+};
+
+TEST(PortNames, ComNumbers)
+{
+    const std::pair<const char*, int> cases[] = {
+        {"COM1", 1}, {"COM10", 10}, {"COM255", 255}, {"COM", 0},  {"com1", 0},
+        {"COM0", 0}, {"COM01", 0},  {"COM1a", 0},    {" COM1", 0}, {"COM-1", 0},
+    };
+    for (const auto& [name, n] : cases) {
+        EXPECT_EQ(transport::comNumber(name), n) << name;
+    }
+}
+
+TEST(PortNames, DeviceNodesComeInComOrder)
+{
+    testsupport::TempDir dev;
+    for (const char* name : {"ttyS1", "ttyS0", "ttyACM0", "ttyUSB10", "ttyUSB2", "ttyUSB0", "tty0", "ttySX", "console"}) {
+        testsupport::writeFile(dev.file(name), "");
+    }
+    const std::vector<std::string> expected = {dev.file("ttyUSB0"), dev.file("ttyUSB2"), dev.file("ttyUSB10"),
+                                               dev.file("ttyACM0"), dev.file("ttyS0"),   dev.file("ttyS1")};
+    EXPECT_EQ(transport::serialDeviceNodes(dev.path()), expected);
+}
+
+TEST(PortNames, EnvironmentPathsAndErrors)
+{
+    PortEnvironment env({{3, "/dev/pts/77"}});
+    std::string error;
+    EXPECT_EQ(transport::resolvePortName("COM3", &error), "/dev/pts/77");
+    EXPECT_EQ(transport::resolvePortName("/dev/ttyUSB4", &error), "/dev/ttyUSB4");
+    EXPECT_EQ(transport::resolvePortName("./relative/tty", &error), "./relative/tty");
+
+    for (const char* bad : {"", "COM", "com3", "printer"}) {
+        error.clear();
+        EXPECT_EQ(transport::resolvePortName(bad, &error), "") << bad;
+        EXPECT_FALSE(error.empty()) << bad;
+    }
+    ::unsetenv("TARNEL_COM200");
+    error.clear();
+    EXPECT_EQ(transport::resolvePortName("COM200", &error), "");
+    EXPECT_NE(error.find("TARNEL_COM200"), std::string::npos) << error;
+}
+
+TEST(PortNames, ByIdNameOfALinkedDevice)
+{
+    testsupport::TempDir dir;
+    testsupport::writeFile(dir.file("ttyUSB0"), "");
+    ASSERT_EQ(::mkdir(dir.file("by-id").c_str(), 0700), 0);
+    ASSERT_EQ(::symlink("../ttyUSB0", dir.file("by-id/usb-FTDI_FT232R_A1-if00-port0").c_str()), 0);
+    EXPECT_EQ(transport::serialByIdName(dir.file("ttyUSB0"), dir.file("by-id")), "usb-FTDI_FT232R_A1-if00-port0");
+    EXPECT_EQ(transport::serialByIdName(dir.file("by-id"), dir.file("by-id")), "");
+}
+
+TEST(PortScanner, ListsTheOpenablePortsInOrderThenMinusOnes)
+{
+    testsupport::CPtyPair com2;
+    testsupport::CPtyPair com5;
+    testsupport::CPtyPair com7;
+    PortEnvironment env({{2, com2.slavePath()}, {5, com5.slavePath()}, {7, com7.slavePath()}});
+    platform::CSerialPort holder;  // another program's port is not available
+    ASSERT_TRUE(holder.open(com7.slavePath()));
+
+    CPortScanner scanner;
+    const std::vector<int> expected = {2, 5, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+    EXPECT_EQ(scanner.scanPorts(), expected);
+    // The probe leaves the port free for the real open.
+    platform::CSerialPort after;
+    EXPECT_TRUE(after.open(com2.slavePath())) << after.lastError();
+}
+
+TEST(PortScanner, NoOpenablePortGivesAListStartingWithMinusOne)
+{
+    PortEnvironment env({});
+    CPortScanner scanner;
+    const std::vector<int> ports = scanner.scanPorts();
+    ASSERT_EQ(ports.size(), 11u);
+    EXPECT_EQ(ports[0], -1);
+}
+
+TEST(PortScanner, ListingSaysWhereEachNameGoesAndWhyItCannotBeOpened)
+{
+    testsupport::CPtyPair free;
+    testsupport::CPtyPair held;
+    PortEnvironment env({{1, free.slavePath()}, {2, held.slavePath()}});
+    platform::CSerialPort holder;
+    ASSERT_TRUE(holder.open(held.slavePath()));
+
+    const std::vector<transport::PortListing> list = transport::listPorts();
+    ASSERT_EQ(list.size(), 10u);
+    EXPECT_EQ(list[0].name, "COM1");
+    EXPECT_EQ(list[0].path, free.slavePath());
+    EXPECT_TRUE(list[0].openable) << list[0].reason;
+    EXPECT_FALSE(list[1].openable);
+    EXPECT_NE(list[1].reason.find("busy"), std::string::npos) << list[1].reason;
+    EXPECT_EQ(list[9].name, "COM10");
+    EXPECT_FALSE(list[9].openable);
+    EXPECT_NE(list[9].reason.find("no such device"), std::string::npos) << list[9].reason;
+}
+
+}  // namespace

@@ -35,8 +35,11 @@ printf 'run  wall_ms  over_floor  cpu_ms  cpu/wall  sim_cpu_ms\n'
 worst_over=0
 worst_cpu=0
 for ((run = 1; run <= runs; run++)); do
-  "$(command -v time)" -f '%U %S' -o "$work/sim.time" \
-    "$simulator" --out "$work/sim.json" >"$work/sim.out" 2>"$work/sim.err" &
+  # bash's own `time`: getrusage with millisecond resolution
+  (
+    TIMEFORMAT='%3U %3S'
+    { time "$simulator" --out "$work/sim.json" >"$work/sim.out" 2>"$work/sim.err"; } 2>"$work/sim.time"
+  ) &
   sim_pid=$!
   for _ in $(seq 200); do
     [[ -s "$work/sim.out" ]] && break
@@ -45,9 +48,9 @@ for ((run = 1; run <= runs; run++)); do
   port="$(head -n1 "$work/sim.out")"
   [[ -n "$port" ]] || { echo "upload-overhead: the simulator printed no port" >&2; exit 1; }
 
+  TIMEFORMAT='%3U %3S'
   start_ns=$(date +%s%N)
-  "$(command -v time)" -f '%U %S' -o "$work/cli.time" \
-    "$cli" upload "$firmware" --port "$port" >"$work/cli.out" 2>"$work/cli.err" ||
+  { time "$cli" upload "$firmware" --port "$port" >"$work/cli.out" 2>"$work/cli.err"; } 2>"$work/cli.time" ||
     { cat "$work/cli.err" >&2; exit 1; }
   end_ns=$(date +%s%N)
   wait "$sim_pid" || { echo "upload-overhead: the simulator saw a faulty session:" >&2; cat "$work/sim.err" >&2; exit 1; }

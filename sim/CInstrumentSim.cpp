@@ -199,6 +199,7 @@ void CInstrumentSim::sendAnswerIfDue()
         ssize_t n = ::write(m_pty.master(), bytes.data() + done, bytes.size() - done);
         if (n > 0) {
             done += static_cast<std::size_t>(n);
+            m_bytesSent += static_cast<std::size_t>(n);
         } else if (n < 0 && errno == EINTR) {
             continue;
         } else if (n < 0 && errno == EAGAIN) {

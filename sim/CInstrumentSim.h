@@ -49,6 +49,8 @@ public:
     void close();
 
     bool finished() const { return m_finished.load(); }
+    // Bytes sent to the host so far (the noise and the answer).
+    std::size_t bytesSent() const { return m_bytesSent.load(); }
     SimReport report() const;
 
 private:
@@ -74,6 +76,7 @@ private:
     std::string m_lastProblem;
 
     std::atomic<bool> m_finished{false};
+    std::atomic<std::size_t> m_bytesSent{0};
     std::thread m_thread;
 };
 

@@ -44,7 +44,6 @@ CMainFrame::CMainFrame(CTarnelApp& app)
 {
     Bind(wxEVT_MENU, &CMainFrame::routeCommand, this);
     Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
-    Bind(wxEVT_DESTROY, &CMainFrame::OnDestroy, this);
     Bind(wxEVT_IDLE, &CMainFrame::OnIdle, this);
     Bind(wxEVT_MENU_OPEN, [this](wxMenuEvent& event) {
         updateMenus();
@@ -294,13 +293,13 @@ void CMainFrame::completeClose()
     Destroy();
 }
 
-void CMainFrame::OnDestroy(wxWindowDestroyEvent& event)
+// The toolkit deletes the frame, then its children: the view learns of it
+// while both still stand.
+CMainFrame::~CMainFrame()
 {
-    if (event.GetEventObject() == this) {
-        m_closing = true;
-        if (m_view) {
-            m_view->OnDestroy();
-        }
+    m_closing = true;
+    if (m_view) {
+        m_view->OnDestroy();
     }
-    event.Skip();
+    m_app.onFrameDestroyed();
 }

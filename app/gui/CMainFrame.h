@@ -14,6 +14,7 @@ class wxToolBar;
 class CMainFrame : public wxFrame {
 public:
     explicit CMainFrame(CTarnelApp& app);
+    ~CMainFrame() override;
 
     // Menu, accelerators and toolbar; false when the toolbar cannot be made.
     bool OnCreate();
@@ -45,7 +46,6 @@ private:
     void routeCommand(wxCommandEvent& event);
     void runCommand(int commandId);
     void OnClose(wxCloseEvent& event);
-    void OnDestroy(wxWindowDestroyEvent& event);
     void OnIdle(wxIdleEvent& event);
     void completeClose();
     void OnHelpFinder();

@@ -40,13 +40,17 @@ std::string afterLastSlash(const std::string& path)
 CTarnelApp::CTarnelApp() = default;
 CTarnelApp::~CTarnelApp() = default;
 
-bool CTarnelApp::InitInstance()
+void CTarnelApp::initialise()
 {
     SetAppName("Tarnel");
     m_recentFiles =
         std::make_unique<platform::gui::CRecentFileList>(kRegistryKey, "Tarnel", kRecentFiles);
     platform::gui::installToolkitMessageBox();
+}
 
+bool CTarnelApp::InitInstance()
+{
+    initialise();
     std::optional<std::string> path;
     if (argc > 1) {
         path = argv[1].utf8_string();

@@ -28,6 +28,9 @@ public:
     void ExitMainLoop() override;
 
     bool InitInstance();
+    // Settings key and recent-file list, the toolkit's dialogs: what comes
+    // before the first document.
+    void initialise();
     // The document, frame and view, with `path` opened or an empty document;
     // false when the frame cannot be made. Shows the window.
     bool createShell(const std::optional<std::string>& path);
@@ -36,6 +39,7 @@ public:
     void OnFileOpen();
     void OpenDocumentFile(const std::string& path);
     void closeDocument();
+    void onFrameDestroyed() { m_frame = nullptr; }
 
     CMainFrame* mainFrame() const { return m_frame; }
     CTarnelDoc* document() const { return m_document.get(); }

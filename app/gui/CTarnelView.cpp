@@ -18,10 +18,13 @@
 #include "platform/gui/DialogUnits.h"
 #include "platform/gui/FormBuilder.h"
 #include "platform/gui/MessagePump.h"
+#include "platform/gui/TestScript.h"
 #include "protocol/CDeviceProgrammer.h"
 #include "protocol/CMessageError.h"
 #include "res/Resources.h"
 #include "res/StringTable.h"
+#include "transport/CIoState.h"
+#include "transport/CKoraComm.h"
 
 namespace {
 
@@ -286,9 +289,27 @@ void CTarnelView::runUpload()
     }
     if (m_programmer) {
         m_programmer->configurePort(kFinalBaud);
+        logLineState("before close");
         m_programmer->closePort();
+        logLineState("after close");
     }
     m_sent = true;
+}
+
+// For tests of the real program (TARNEL_TEST_LOG): the rate the line has
+// now, as the link reads it back, or that the port is closed.
+void CTarnelView::logLineState(const char* when)
+{
+    if (!platform::gui::testLogActive()) {
+        return;
+    }
+    CKoraComm* link = m_programmer ? m_programmer->link() : nullptr;
+    CSerialCommState state;
+    if (link && link->isOpen() && link->getState(state)) {
+        platform::gui::testLog(std::string("line\t") + when + "\t" + std::to_string(state.m_baudRate));
+    } else {
+        platform::gui::testLog(std::string("line\t") + when + "\tclosed");
+    }
 }
 
 void CTarnelView::setUpPort()

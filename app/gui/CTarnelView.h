@@ -70,6 +70,7 @@ private:
     void prepareProgress();
     void runUpload();  // sets m_sent
     void setUpPort();
+    void logLineState(const char* when);
     void transferPages();
     void advanceProgress(int recordCount, int bytesWritten);
     void showCompletion();

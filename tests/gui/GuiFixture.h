@@ -1,0 +1,94 @@
+#pragma once
+
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <wx/evtloop.h>
+#include <wx/timer.h>
+#include <wx/weakref.h>
+
+#include "app/gui/CMainFrame.h"
+#include "app/gui/CTarnelApp.h"
+#include "app/gui/CTarnelView.h"
+#include "sim/CInstrumentSim.h"
+#include "tests/support/FirmwareText.h"
+
+namespace guitest {
+
+// A message box as the tool showed it, and what it was answered.
+struct ShownBox {
+    std::string caption;
+    std::string text;
+    unsigned style = 0;
+    bool hadOwner = false;
+    int answer = 0;
+};
+
+// A one-shot timer whose action runs wherever events are dispatched, also
+// inside the upload run's pump: how a test acts while a run is on the stack.
+class CallbackTimer : public wxTimer {
+public:
+    explicit CallbackTimer(std::function<void()> action) : m_action(std::move(action)) {}
+    void Notify() override { m_action(); }
+
+private:
+    std::function<void()> m_action;
+};
+
+// The desktop tool in this process on a real X server (Xvfb), with scripted
+// message boxes and file dialog, simulated instruments on pseudo-terminals
+// as COM ports, and an event loop the test drives.
+class DesktopTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    CTarnelApp& app();
+    CMainFrame* frame() { return m_frame.get(); }
+    CTarnelView* view() { return m_frame ? m_frame->GetActiveView() : nullptr; }
+
+    // Starts the tool as `tarnel [path]`.
+    void startTool(const std::optional<std::string>& path = std::nullopt);
+    // A command from the menu or a shortcut (the update handler decides), or
+    // from a toolbar button (as current as the last idle update).
+    enum class Source { Menu, Toolbar };
+    void command(int commandId, Source source = Source::Menu);
+
+    // A simulated instrument behind COMn.
+    sim::CInstrumentSim& instrument(int comNumber, sim::SimOptions options = {});
+    // COMn names a device that cannot be opened.
+    void unopenablePort(int comNumber);
+
+    // Dispatches events (with idle time) until `done` or the limit.
+    bool runUntil(const std::function<bool()>& done,
+                  std::chrono::milliseconds limit = std::chrono::seconds(20));
+    // Lets the window settle: events and idle time for a moment.
+    void settle(std::chrono::milliseconds time = std::chrono::milliseconds(100));
+    // Runs `action` once, `ms` after now, from the event loop.
+    void after(int ms, std::function<void()> action);
+
+    // A firmware file of S2 pages, each full of `fill`+i bytes, at page numbers
+    // first, first+1, ...
+    std::string writeFirmware(const std::string& name, int pages, int firstPage = 0x0100);
+
+    std::vector<ShownBox> m_boxes;
+    std::deque<int> m_answers;                 // box answers in order; IDOK once used up
+    std::deque<std::string> m_filesToOpen;     // file dialog answers; cancel once used up
+    int m_fileDialogs = 0;
+    testsupport::TempDir m_dir;
+
+private:
+    wxGUIEventLoop m_loop;
+    std::unique_ptr<wxEventLoopActivator> m_activator;
+    wxWeakRef<CMainFrame> m_frame;
+    std::vector<std::unique_ptr<sim::CInstrumentSim>> m_instruments;
+    std::vector<std::unique_ptr<CallbackTimer>> m_timers;
+};
+
+}  // namespace guitest

@@ -1,0 +1,39 @@
+// Runs the desktop tests in one toolkit application: a private runtime,
+// configuration and home directory, no port but those a test sets up.
+#include <cstdlib>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/init.h>
+
+#include "app/gui/CTarnelApp.h"
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    char dir[] = "/tmp/tarnel-gui-test-XXXXXX";
+    if (!::mkdtemp(dir)) {
+        return 1;
+    }
+    ::chmod(dir, 0700);
+    ::setenv("XDG_RUNTIME_DIR", dir, 1);
+    ::setenv("XDG_CONFIG_HOME", (std::string(dir) + "/config").c_str(), 1);
+    ::setenv("HOME", dir, 1);
+    ::setenv("TARNEL_TEST_LOG", (std::string(dir) + "/test.log").c_str(), 1);
+
+    wxApp::SetInstance(new CTarnelApp);
+    int wxArgc = 1;
+    char* wxArgv[] = {argv[0], nullptr};
+    if (!wxEntryStart(wxArgc, wxArgv)) {
+        return 1;
+    }
+    wxTheApp->SetExitOnFrameDelete(false);
+    static_cast<CTarnelApp*>(wxTheApp)->initialise();
+    const int result = RUN_ALL_TESTS();
+    wxEntryCleanup();
+    std::system((std::string("rm -rf ") + dir).c_str());
+    return result;
+}

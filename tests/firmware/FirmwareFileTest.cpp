@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <random>
 #include <string>
@@ -179,15 +183,41 @@ TEST_F(FirmwareFile, FileThatCannotBeReadIsAnOpenError)
     }
 }
 
+// As root the check runs in a child that has given up root, since root may
+// read any file.
 TEST_F(FirmwareFile, FileWithoutReadPermissionIsAnOpenError)
 {
-    if (::geteuid() == 0) {
-        GTEST_SKIP() << "root reads every file";
-    }
     const std::string path = write("locked.mot", "S1060123AABB7F\r\n");
     ASSERT_EQ(::chmod(path.c_str(), 0), 0);
-    CFirmwareFile file(path);
-    EXPECT_THROW(file.readLines(), CFileOpenError);
+    ASSERT_EQ(::chmod(m_dir.path().c_str(), 0755), 0);
+    const auto readLocked = [&path]() -> int {
+        try {
+            CFirmwareFile(path).readLines();
+            return 1;
+        } catch (const CFileOpenError& e) {
+            return e.detail() == std::strerror(EACCES) ? 0 : 2;
+        }
+    };
+    if (::geteuid() != 0) {
+        EXPECT_EQ(readLocked(), 0);
+        return;
+    }
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        constexpr uid_t kNobody = 65534;
+        if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) {
+            ::_exit(3);
+        }
+        ::_exit(readLocked());
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 3) {
+        GTEST_SKIP() << "cannot give up root here";
+    }
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: file was read, 2: other error than permission denied";
 }
 
 // Whatever the bytes, reading and building the image ends normally (the

@@ -69,11 +69,12 @@ std::string groupOf(const std::string& path)
     return std::to_string(st.st_gid);
 }
 
-// Milliseconds left until a real-time deadline, never negative.
+// Milliseconds left until a real-time deadline, rounded up so a wait never
+// ends early; never negative.
 int msUntil(std::chrono::steady_clock::time_point deadline)
 {
     using namespace std::chrono;
-    const auto left = duration_cast<milliseconds>(deadline - steady_clock::now()).count();
+    const auto left = ceil<milliseconds>(deadline - steady_clock::now()).count();
     return left <= 0 ? 0 : static_cast<int>(std::min<long long>(left, INT_MAX));
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 
@@ -251,6 +252,21 @@ TEST_F(SerialPort, WriteOnALineThatIsGoneFails)
     EXPECT_EQ(m_port.write(&byte, 1, 500), 0u);
     EXPECT_NE(m_port.lastError().find(m_pty.slavePath()), std::string::npos) << m_port.lastError();
     EXPECT_FALSE(m_port.lastError().empty());
+}
+
+// A far end that takes nothing (a line held off by handshake): the write
+// gives up after its time and reports only what went out.
+TEST_F(SerialPort, WriteThatCannotGoOutEndsShortAfterItsTime)
+{
+    openRaw();
+    const std::vector<std::uint8_t> bytes(1 << 20, 0x55);
+    const auto start = std::chrono::steady_clock::now();
+    const std::size_t written = m_port.write(bytes.data(), bytes.size(), 100);
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(written, bytes.size());
+    EXPECT_GE(took, std::chrono::milliseconds(100));
+    EXPECT_LT(took, std::chrono::milliseconds(900));
+    EXPECT_NE(m_port.lastError().find("not taken"), std::string::npos) << m_port.lastError();
 }
 
 TEST_F(SerialPort, WaitEndsOnInputWakeUpTimeOutOrHangUp)

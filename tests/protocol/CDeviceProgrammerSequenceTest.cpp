@@ -1,0 +1,383 @@
+#include <gtest/gtest.h>
+
+#include <numeric>
+#include <string>
+#include <vector>
+
+#include "app/CTarnelDoc.h"
+#include "firmware/CRecordDispatcher.h"
+#include "protocol/CMessageError.h"
+#include "protocol/Pacing.h"
+#include "tests/protocol/ProgrammerRig.h"
+#include "tests/support/FirmwareText.h"
+
+namespace {
+
+using testsupport::Bytes;
+using testsupport::CCommandSet;
+using testsupport::CProgrammerRig;
+using testsupport::LineSegment;
+
+// The boot loader's conversation, byte by byte with the pause after each.
+std::vector<LineSegment> wakeUp()
+{
+    std::vector<LineSegment> s = {{{}, 50}, {{0xB1}, 50}, {{0xB1}, 50}, {{0x00}, 50}};
+    for (int i = 0; i < 16; ++i) {
+        s.push_back({{0x00}, 50});
+    }
+    s.push_back({{0xFB}, 100});
+    return s;
+}
+
+std::vector<LineSegment> prepare()
+{
+    std::vector<LineSegment> s = {{{0x70}, 15}};
+    for (std::uint8_t b : {0xF5, 0xDF, 0xFF, 0xFF, 0x07, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}) {
+        s.push_back({{b}, 100});
+    }
+    for (const LineSegment& t : std::vector<LineSegment>{
+             {{0x70}, 100}, {{0x75}, 100}, {{0xA7}, 1000}, {{0xD0}, 1000}, {{0x70}, 15}, {{0xFD}, 1000}, {{0x50}, 50}}) {
+        s.push_back(t);
+    }
+    return s;
+}
+
+std::vector<LineSegment> page(const Bytes& packet) { return {{packet, 140}, {{0x70}, 50}}; }
+
+const std::vector<LineSegment> kFinish = {{{0x70}, 15}, {{0xFD}, 1000}};
+
+std::vector<LineSegment> join(std::initializer_list<std::vector<LineSegment>> parts)
+{
+    std::vector<LineSegment> all;
+    for (const auto& p : parts) {
+        all.insert(all.end(), p.begin(), p.end());
+    }
+    return all;
+}
+
+std::uint32_t sum(const std::vector<std::uint32_t>& v, std::size_t from, std::size_t to)
+{
+    return std::accumulate(v.begin() + static_cast<long>(from), v.begin() + static_cast<long>(to), 0u);
+}
+
+// The page packet of a 256-byte page at 0xHHMM00: 41, MM, HH, the data.
+Bytes packetOf(std::uint32_t address, const Bytes& data)
+{
+    Bytes p = {0x41, static_cast<std::uint8_t>(address >> 8), static_cast<std::uint8_t>(address >> 16)};
+    p.insert(p.end(), data.begin(), data.end());
+    return p;
+}
+
+// A page as the memory image holds it.
+DataBlock pageBlock(std::uint32_t address, const Bytes& data)
+{
+    DataBlock b;
+    b.length = static_cast<std::int32_t>(data.size());
+    b.recordCount = 1;
+    b.addressLength = 2;
+    b.address = std::make_unique<std::uint8_t[]>(2);
+    b.address[0] = static_cast<std::uint8_t>(address >> 8);
+    b.address[1] = static_cast<std::uint8_t>(address >> 16);
+    b.data = std::make_unique<std::uint8_t[]>(data.size());
+    std::copy(data.begin(), data.end(), b.data.get());
+    return b;
+}
+
+Bytes pattern(std::size_t n, std::uint8_t seed)
+{
+    Bytes b(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        b[i] = static_cast<std::uint8_t>(seed + i * 3);
+    }
+    return b;
+}
+
+class ProgrammerSequence : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(m_rig.open(&m_commands)) << m_rig.m_programmer.lastError(); }
+
+    // Runs connect, the pages and finish as an upload does; the id of the
+    // error that ended it, or 0.
+    int run(const std::vector<const DataBlock*>& pages)
+    {
+        try {
+            m_rig.m_programmer.connect();
+            for (const DataBlock* p : pages) {
+                EXPECT_EQ(m_rig.m_programmer.writePage(*p), 3 + p->length);
+            }
+            m_rig.m_programmer.finish();
+        } catch (const CMessageError& e) {
+            m_detail = e.what();
+            return e.id();
+        }
+        return 0;
+    }
+
+    CCommandSet m_commands;
+    CProgrammerRig m_rig;
+    std::string m_detail;
+};
+
+TEST_F(ProgrammerSequence, SilentBootLoaderGetsExactlyTwentyBytesThen103)
+{
+    EXPECT_EQ(run({}), 103);
+    EXPECT_EQ(m_rig.m_segments, wakeUp());
+    EXPECT_EQ(m_rig.allReceived().size(), 20u);
+    EXPECT_TRUE(m_rig.m_pty.drain().empty());
+    EXPECT_EQ(sum(m_rig.pauses(), 0, m_rig.pauses().size()), pacing::kConnectBeforeAnswerMs);
+    EXPECT_EQ(m_rig.m_programmer.hasTimedOut(), 0);
+    EXPECT_NE(m_detail.find(m_rig.m_pty.slavePath()), std::string::npos) << m_detail;
+}
+
+// The far end answers within the pause after the last wake-up byte: with
+// the answer alone, after noise, or with a wrong byte.
+TEST_F(ProgrammerSequence, AnswerDecidesTheConnect)
+{
+    const struct {
+        Bytes answer;
+        int error;
+        std::size_t readerPauses;
+    } cases[] = {
+        {{0xB0}, 0, 1},
+        {{0x00, 0x12, 0xB0}, 0, 3},
+        {{0xB0, 0x01, 0x02}, 0, 1},  // bytes after the answer are never read
+        {{0x55}, 103, 1},
+        {{0x00, 0xB1}, 103, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.answer));
+        CCommandSet commands;
+        CProgrammerRig rig;
+        ASSERT_TRUE(rig.open(&commands));
+        rig.m_answer = c.answer;
+        int error = 0;
+        try {
+            rig.m_programmer.connect();
+        } catch (const CMessageError& e) {
+            error = e.id();
+        }
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(rig.m_segments, c.error ? wakeUp() : join({wakeUp(), prepare()}));
+        EXPECT_EQ(rig.readerPauses(), std::vector<std::uint32_t>(c.readerPauses, 50));
+        EXPECT_EQ(rig.readByLink(), Bytes(c.answer.begin(), c.answer.begin() + static_cast<long>(c.readerPauses)));
+    }
+}
+
+TEST_F(ProgrammerSequence, ConnectPausesSumToTheFixedPacing)
+{
+    m_rig.m_answer = {0xB0};
+    ASSERT_EQ(run({}), 0);
+    const std::vector<std::uint32_t> p = m_rig.pauses();
+    ASSERT_EQ(p.size(), 1 + 20 + 20 + 2u);
+    EXPECT_EQ(sum(p, 0, 21), 1100u);
+    EXPECT_EQ(sum(p, 21, 41), 4480u);
+    EXPECT_EQ(sum(p, 41, 43), 1015u);
+    EXPECT_EQ(pacing::kConnectBeforeAnswerMs, 1100u);
+    EXPECT_EQ(pacing::kConnectAfterAnswerMs, 4480u);
+    EXPECT_EQ(pacing::kFinishMs, 1015u);
+}
+
+// An image without pages: connect, then finish at once.
+TEST_F(ProgrammerSequence, ImageWithoutPagesIsConnectThenFinish)
+{
+    m_rig.m_answer = {0xB0};
+    EXPECT_EQ(run({}), 0);
+    EXPECT_EQ(m_rig.m_segments, join({wakeUp(), prepare(), kFinish}));
+    EXPECT_EQ(m_rig.m_pumps.load(), 42);  // one per command byte
+}
+
+// The pages of a real document, as its memory image holds them.
+TEST_F(ProgrammerSequence, PagesOfTheDocumentGoOutAsPacketsWithTheirPauses)
+{
+    testsupport::TempDir dir;
+    const Bytes firmware = pattern(300, 0x10);
+    const std::string path = dir.file("fw.mot");
+    testsupport::writeFile(path, testsupport::writeS2Records({{0x012300, firmware}}));
+    CTarnelDoc doc;
+    doc.OnOpenDocument(path);
+    ASSERT_NE(doc.m_image, nullptr);
+    ASSERT_EQ(doc.m_image->blockCount(2), 2);
+
+    CProgrammerRig rig;
+    ASSERT_TRUE(rig.open(&doc));
+    rig.m_answer = {0xB0};
+    rig.m_programmer.connect();
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(rig.m_programmer.writePage(*doc.m_image->getBlock(2, i)), 259);
+    }
+    rig.m_programmer.finish();
+
+    Bytes second(firmware.begin() + 256, firmware.end());
+    second.resize(256, 0xFF);
+    const Bytes first(firmware.begin(), firmware.begin() + 256);
+    EXPECT_EQ(rig.m_segments, join({wakeUp(), prepare(), page(packetOf(0x012300, first)),
+                                    page(packetOf(0x012400, second)), kFinish}));
+    EXPECT_EQ(rig.m_pumps.load(), 40 + 2 * 2 + 2);  // every command byte and every packet
+    EXPECT_EQ(rig.m_programmer.link()->timeoutMs(), 5000u);
+}
+
+// The far end goes away (an unplugged adapter) at points through the run:
+// the next write fails with 112, nothing after it is sent, and no step
+// reports success.
+TEST_F(ProgrammerSequence, LineGoneMidRunRaises112AtTheNextWrite)
+{
+    const Bytes data = pattern(256, 1);
+    const DataBlock pages[] = {pageBlock(0x010000, data), pageBlock(0x010100, data)};
+    const struct {
+        std::size_t hangUpAfter;
+        const char* where;
+    } cases[] = {
+        {25, "command 6"},            // inside the set-up command
+        {40, "packet bytes for page 0x0100"},  // the first packet
+        {40 + 259, "command 12"},     // the 70 after the first packet
+        {40 + 2 * 260, "command 12"}, // finish
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.hangUpAfter);
+        CCommandSet commands;
+        CProgrammerRig rig;
+        ASSERT_TRUE(rig.open(&commands));
+        rig.m_answer = {0xB0};
+        rig.m_hangUpAfter = c.hangUpAfter;
+        int error = 0;
+        std::string detail;
+        try {
+            rig.m_programmer.connect();
+            for (const DataBlock& p : pages) {
+                rig.m_programmer.writePage(p);
+            }
+            rig.m_programmer.finish();
+        } catch (const CMessageError& e) {
+            error = e.id();
+            detail = e.what();
+        }
+        EXPECT_EQ(error, 112);
+        EXPECT_NE(detail.find(c.where), std::string::npos) << detail;
+        EXPECT_EQ(rig.receivedCount(), c.hangUpAfter);
+    }
+}
+
+TEST_F(ProgrammerSequence, PacketNeedsThePageCommandAndAWholePage)
+{
+    const Bytes data = pattern(256, 9);
+    const DataBlock good = pageBlock(0x0A0B00, data);
+    EXPECT_EQ(m_rig.m_programmer.buildPagePacket(good), packetOf(0x0A0B00, data));
+
+    DataBlock noData = pageBlock(0x0A0B00, data);
+    noData.data.reset();
+    DataBlock noAddress = pageBlock(0x0A0B00, data);
+    noAddress.address.reset();
+    DataBlock negative = pageBlock(0x0A0B00, data);
+    negative.length = -1;
+    for (const DataBlock* bad : {&noData, &noAddress, &negative}) {
+        EXPECT_TRUE(m_rig.m_programmer.buildPagePacket(*bad).empty());
+        EXPECT_THROW(
+            try { m_rig.m_programmer.writePage(*bad); } catch (const CMessageError& e) {
+                EXPECT_EQ(e.id(), 106);
+                throw;
+            },
+            CMessageError);
+    }
+
+    CCommandSet withoutPageCommand({11});
+    CProgrammerRig rig;
+    ASSERT_TRUE(rig.open(&withoutPageCommand));
+    EXPECT_TRUE(rig.m_programmer.buildPagePacket(good).empty());
+    try {
+        rig.m_programmer.writePage(good);
+        ADD_FAILURE() << "no 106";
+    } catch (const CMessageError& e) {
+        EXPECT_EQ(e.id(), 106);
+    }
+    EXPECT_TRUE(rig.allReceived().empty());
+    EXPECT_TRUE(m_rig.allReceived().empty());
+}
+
+// Commands the document lacks are skipped; a document of another class
+// gives no commands at all.
+TEST_F(ProgrammerSequence, MissingCommandsAreSkipped)
+{
+    CCommandSet withoutNull({13});
+    CProgrammerRig rig;
+    ASSERT_TRUE(rig.open(&withoutNull));
+    EXPECT_THROW(rig.m_programmer.connect(), CMessageError);
+    Bytes expected = {0xB1, 0xB1};
+    expected.insert(expected.end(), 16, 0x00);
+    expected.push_back(0xFB);
+    EXPECT_EQ(rig.allReceived(), expected);
+
+    platform::CDocumentBase otherDocument;
+    CProgrammerRig bare;
+    ASSERT_TRUE(bare.open(&otherDocument));
+    EXPECT_THROW(bare.m_programmer.connect(), CMessageError);
+    EXPECT_TRUE(bare.allReceived().empty());
+}
+
+TEST_F(ProgrammerSequence, CommandWithoutDelaySendsBackToBackAndPumpsPerByte)
+{
+    m_rig.m_programmer.sendCommand(9, 0);
+    EXPECT_TRUE(m_rig.pauses().empty());
+    EXPECT_EQ(m_rig.m_pumps.load(), 16);
+    EXPECT_EQ(m_rig.allReceived(), Bytes(16, 0x00));
+}
+
+// Closing the window while a sequence runs releases the link from inside
+// the pump; the sequence then ends without touching anything.
+TEST_F(ProgrammerSequence, LinkReleasedByThePumpEndsTheSequenceQuietly)
+{
+    m_rig.m_onPump = [&] {
+        if (m_rig.m_pumps.load() == 5) {
+            m_rig.m_programmer.releaseLink();
+        }
+    };
+    EXPECT_NO_THROW(m_rig.m_programmer.connect());
+    EXPECT_EQ(m_rig.allReceived().size(), 5u);
+    EXPECT_EQ(m_rig.m_pumps.load(), 5);
+    EXPECT_EQ(m_rig.m_programmer.link(), nullptr);
+    const DataBlock p = pageBlock(0x010000, pattern(256, 0));
+    EXPECT_EQ(m_rig.m_programmer.writePage(p), 0);
+    EXPECT_NO_THROW(m_rig.m_programmer.finish());
+    EXPECT_TRUE(m_rig.m_pty.drain().empty());
+}
+
+TEST_F(ProgrammerSequence, WithoutALinkEveryOperationIsANoOp)
+{
+    auto& p = m_rig.m_programmer;
+    p.releaseLink();
+    EXPECT_EQ(p.openPort(m_rig.m_pty.slavePath()), 0);
+    EXPECT_EQ(p.configurePort(19200), 0);
+    EXPECT_EQ(p.setLineState(19200, 8, 0, 0), 0);
+    EXPECT_EQ(p.setReadTimeout(10), 0);
+    EXPECT_EQ(p.startListening(176, 1), 0);
+    EXPECT_EQ(p.stopListening(), 0);
+    EXPECT_EQ(p.purgeInput(0), 0);
+    EXPECT_EQ(p.hasTimedOut(), 0);
+    EXPECT_EQ(p.closePort(), 0);
+    EXPECT_NO_THROW(p.connect());
+    EXPECT_EQ(p.writePage(pageBlock(0, pattern(256, 0))), 0);
+    EXPECT_TRUE(p.buildPagePacket(pageBlock(0, pattern(256, 0))).empty());
+    EXPECT_EQ(p.shutdown(), 1);
+    EXPECT_EQ(p.shutdown(), 1);
+    EXPECT_FALSE(p.lastError().empty());
+}
+
+TEST_F(ProgrammerSequence, PortSetUpResults)
+{
+    auto& p = m_rig.m_programmer;
+    p.setReadTimeout(1);
+    EXPECT_EQ(p.configurePort(12345), 0);
+    EXPECT_NE(p.lastError().find("12345"), std::string::npos) << p.lastError();
+    EXPECT_EQ(p.link()->timeoutMs(), 5000u);  // set even though the rate failed
+    EXPECT_EQ(p.configurePort(9600), 1);
+    EXPECT_EQ(p.stopListening(), 1);
+    EXPECT_EQ(p.stopListening(), 1);
+    EXPECT_EQ(p.closePort(), 1);
+    EXPECT_EQ(p.shutdown(), 1);
+    EXPECT_EQ(p.shutdown(), 1);
+
+    CDeviceProgrammer other;
+    EXPECT_EQ(other.openPort("/nonexistent/ttyUSB9"), 0);
+    EXPECT_NE(other.lastError().find("/nonexistent/ttyUSB9"), std::string::npos) << other.lastError();
+}
+
+}  // namespace

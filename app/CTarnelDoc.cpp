@@ -1,5 +1,7 @@
 #include "app/CTarnelDoc.h"
 
+#include <new>
+
 #include "firmware/CFirmwareFile.h"
 #include "firmware/CRecordDispatcher.h"
 #include "firmware/CTextError.h"
@@ -38,6 +40,10 @@ bool CTarnelDoc::OnOpenDocument(const std::string& path)
         m_image = std::make_unique<CRecordDispatcher>(file.releaseLines());
     } catch (const CTextError& e) {
         platform::messageBox(e.what(), kErrorCaption, platform::MB_OK | platform::MB_ICONHAND);
+    } catch (const std::bad_alloc&) {
+        // A file too big for the memory left: not usable, and not a crash.
+        m_image.reset();
+        platform::messageBox(CFileOpenError::kText, kErrorCaption, platform::MB_OK | platform::MB_ICONHAND);
     }
     for (int id = kLookupFirst; id <= kLookupLast; ++id) {
         std::unique_ptr<DataBlock> block;

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <limits>
+#include <new>
 
 #include "firmware/CTextError.h"
 #include "firmware/CVigenere.h"
@@ -42,9 +43,10 @@ std::string errnoText(int err)
     return std::strerror(err);
 }
 
-// The whole file in one buffer. Regular files are read at their size;
-// anything else (a pipe) grows the buffer until the end.
-CLineList readWholeFile(const std::string& path)
+// The whole file in one buffer, as the text of a line list without lines.
+// Regular files are read at their size; anything else (a pipe) grows the
+// buffer until the end.
+std::unique_ptr<CLineList> readWholeFile(const std::string& path)
 {
     CFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0) {
@@ -89,7 +91,7 @@ CLineList readWholeFile(const std::string& path)
         }
         size += static_cast<std::size_t>(got);
     }
-    return CLineList(std::move(buffer), size);
+    return std::make_unique<CLineList>(std::move(buffer), size);
 }
 
 }  // namespace
@@ -121,8 +123,12 @@ void CFirmwareFile::checkFileName()
 
 std::int32_t CFirmwareFile::readLines(IDecodeObserver* observer)
 {
-    CLineList file = readWholeFile(m_path);
-    auto lines = std::make_unique<CLineList>(std::move(file.m_text), file.m_textSize);
+    std::unique_ptr<CLineList> lines;
+    try {
+        lines = readWholeFile(m_path);
+    } catch (const std::bad_alloc&) {
+        throw CFileOpenError("not enough memory to read it");
+    }
     const auto length = static_cast<std::int32_t>(lines->m_textSize);
     if (m_enciphered) {
         // The whole text at once: the key runs on from line to line.

@@ -41,7 +41,7 @@ for ((run = 1; run <= runs; run++)); do
     { time "$simulator" --out "$work/sim.json" >"$work/sim.out" 2>"$work/sim.err"; } 2>"$work/sim.time"
   ) &
   sim_pid=$!
-  for _ in $(seq 200); do
+  for _ in $(seq 1000); do
     [[ -s "$work/sim.out" ]] && break
     sleep 0.01
   done

@@ -46,7 +46,11 @@ int CSerialComm::open(const std::string& name)
     return 1;
 }
 
-int CSerialComm::close() { return CIoController::close(); }
+int CSerialComm::close()
+{
+    stopReader();  // the reader must not wait on a descriptor that goes away
+    return CIoController::close();
+}
 
 void CSerialComm::trace(bool sent, const std::uint8_t* bytes, std::size_t count)
 {

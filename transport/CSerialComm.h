@@ -35,6 +35,7 @@ public:
 
     // The channel's open, then DTR raised.
     int open(const std::string& name) override;
+    // Stops a running reader first.
     int close() override;
 
     // Writes every byte and waits until the driver has sent them; returns the

@@ -160,3 +160,15 @@ TEST_F(ReaderThread, LeftBytesAndHangUpDoNotMakeTheReaderSpin)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ReaderThread, CloseStopsARunningReaderFirst)
+{
+    ASSERT_EQ(m_comm.startReader([&](int, std::uint32_t) { ++m_calls; }, 0, 1), 1);
+    EXPECT_EQ(m_comm.close(), 1);
+    EXPECT_FALSE(m_comm.readerRunning());
+    EXPECT_EQ(m_comm.isOpen(), 0);
+}
+
+}  // namespace

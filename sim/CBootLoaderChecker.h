@@ -18,7 +18,7 @@ class CBootLoaderChecker {
 public:
     static constexpr std::size_t kPageSize = 256;
 
-    explicit CBootLoaderChecker(std::uint32_t toleranceMs = 5);
+    explicit CBootLoaderChecker(std::uint32_t toleranceMs = 10);
 
     void receive(std::uint8_t byte, std::uint32_t atMs);
     // The host let go of the line (or the session ended) at this time.

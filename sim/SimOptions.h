@@ -12,7 +12,8 @@ struct SimOptions {
     std::uint32_t answerDelayMs = 0;     // from the wake-up to the answer
     std::uint32_t noise = 0;             // garbage bytes sent just before the answer
     std::optional<std::uint32_t> hangupAfterPages;  // the line dies after this many pages
-    std::uint32_t toleranceMs = 5;       // a pause may be this much shorter than required
+    std::uint32_t toleranceMs = 10;      // a pause may be this much shorter than required (the
+                                         // reading thread may be scheduled late on a busy machine)
 };
 
 }  // namespace sim

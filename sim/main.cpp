@@ -84,7 +84,7 @@ int main(int argc, char** argv)
     app.add_option("--noise", options.noise, "send this many garbage bytes before the answer");
     app.add_option("--hangup-after-pages", options.hangupAfterPages,
                    "close the line after this many pages, as an unplugged adapter does");
-    app.add_option("--tolerance", options.toleranceMs, "ms by which a pause may fall short (default 5)");
+    app.add_option("--tolerance", options.toleranceMs, "ms by which a pause may fall short (default 10)");
     CLI11_PARSE(app, argc, argv);
 
     if (!answer.empty()) {

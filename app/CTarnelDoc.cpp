@@ -87,7 +87,6 @@ bool CTarnelDoc::canUpload() const
     if (GetPathName().empty()) {
         return false;
     }
-    const bool comName = m_port.size() > 3 && m_port.compare(0, 3, "COM") == 0;
-    const bool devicePath = m_port.size() > 1 && m_port[0] == '/';
-    return (comName || devicePath) && !m_busy;
+    // Port texts are "COM" and a number; the transport maps them to devices.
+    return m_port.size() > 3 && m_port.compare(0, 3, "COM") == 0 && !m_busy;
 }

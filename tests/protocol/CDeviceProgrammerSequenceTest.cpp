@@ -202,8 +202,10 @@ TEST_F(ProgrammerSequence, PagesOfTheDocumentGoOutAsPacketsWithTheirPauses)
     ASSERT_TRUE(rig.open(&doc));
     rig.m_answer = {0xB0};
     rig.m_programmer.connect();
+    EXPECT_EQ(rig.m_programmer.link()->timeoutMs(), 5000u);
     for (int i = 0; i < 2; ++i) {
         EXPECT_EQ(rig.m_programmer.writePage(*doc.m_image->getBlock(2, i)), 259);
+        EXPECT_EQ(rig.m_programmer.link()->timeoutMs(), 150u);
     }
     rig.m_programmer.finish();
 

@@ -39,6 +39,7 @@ CSerialComm::~CSerialComm()
 
 int CSerialComm::open(const std::string& name)
 {
+    stopReader();  // an open replaces the descriptor the reader would watch
     if (!CIoController::open(name)) {
         return 0;
     }

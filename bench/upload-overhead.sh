@@ -35,6 +35,7 @@ printf 'run  wall_ms  over_floor  cpu_ms  cpu/wall  sim_cpu_ms\n'
 worst_over=0
 worst_cpu=0
 for ((run = 1; run <= runs; run++)); do
+  rm -f "$work/sim.out" "$work/sim.json"
   # bash's own `time`: getrusage with millisecond resolution
   (
     TIMEFORMAT='%3U %3S'

@@ -58,6 +58,11 @@ struct FaultCase {
     const char* message;
     std::size_t pagesReceived;
 };
+void PrintTo(const FaultCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 
 class UploadFault : public ::testing::TestWithParam<FaultCase> {};
 

@@ -20,6 +20,11 @@ struct FileCase {
     const char* content;  // null: the file does not exist
     const char* message;
 };
+void PrintTo(const FileCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 
 class UploadFileError : public ::testing::TestWithParam<FileCase> {};
 

@@ -75,6 +75,11 @@ struct Fault {
     bool completed;
     bool woken;
 };
+void PrintTo(const Fault& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 
 // Shifts every arrival from index i on by delta ms.
 void shift(std::vector<Arrival>& a, std::size_t i, int delta)

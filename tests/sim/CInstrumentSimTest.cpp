@@ -128,6 +128,11 @@ struct Mode {
     std::function<void(const HostRun&, const sim::SimReport&)> expect;
     bool stopAfterWake;
 };
+void PrintTo(const Mode& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 
 class CInstrumentSimMode : public ::testing::TestWithParam<Mode> {};
 

@@ -86,7 +86,10 @@ bool CTarnelApp::createShell(const std::optional<std::string>& path)
     frame->updateMenus();
     frame->updateToolbar();
     frame->Show();
-    platform::gui::testLog("ready");
+    const wxSize outer = frame->GetSize();
+    const wxSize client = frame->GetClientSize();
+    platform::gui::testLog("ready\tframe " + std::to_string(outer.x) + "x" + std::to_string(outer.y) +
+                           "\tform " + std::to_string(client.x) + "x" + std::to_string(client.y));
     return true;
 }
 

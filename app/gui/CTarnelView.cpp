@@ -235,6 +235,7 @@ void CTarnelView::upload()
     m_connectAnimation->start();
 
     ++m_runDepth;
+    platform::gui::testLog("run\tstarted");
     runUpload();
     --m_runDepth;
 
@@ -243,12 +244,14 @@ void CTarnelView::upload()
     m_document.setBusy(false);
     m_frame.updateMenus();
     if (m_cancelled == 1 || !m_sent) {
+        platform::gui::testLog("run\tended");
         return;
     }
     showCompletion();
     m_disconnectAnimation->start();
     m_disconnectAnimation->Show();
     m_doneText->Show();
+    platform::gui::testLog("run\tdone");
 }
 
 void CTarnelView::prepareProgress()

@@ -1,5 +1,7 @@
 #include "platform/gui/FormBuilder.h"
 
+#include <algorithm>
+
 #include <wx/bitmap.h>
 #include <wx/button.h>
 #include <wx/combobox.h>
@@ -43,6 +45,10 @@ wxWindow* makeControl(wxWindow* parent, const res::DialogControl& c, wxPoint pos
         } else {
             label->SetLabel(text);
         }
+        // The stand-in font may run a little wider than the template's:
+        // a label keeps its whole text rather than clip it.
+        const wxSize needed = label->GetTextExtent(label->GetLabelText());
+        label->SetSize(std::max(size.x, needed.x), std::max(size.y, needed.y));
         return label;
     }
     case res::ControlKind::Picture:

@@ -69,7 +69,7 @@ TEST_F(FrameTest, ToolbarButtonsCarryTheirCommandsAndTooltips)
         const wxToolBarToolBase* tool = bar->FindById(platform::gui::toToolkitId(command));
         ASSERT_TRUE(tool) << command;
         EXPECT_EQ(tool->GetShortHelp(), tooltip);
-        EXPECT_EQ(tool->GetBitmap().GetSize(), wxSize(16, 16));
+        EXPECT_EQ(tool->GetNormalBitmapBundle().GetDefaultSize(), wxSize(16, 16));
     }
 }
 

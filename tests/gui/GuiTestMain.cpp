@@ -31,6 +31,13 @@ int main(int argc, char** argv)
         return 1;
     }
     wxTheApp->SetExitOnFrameDelete(false);
+    // A toolkit assertion fails the test instead of waiting in a dialog.
+    wxSetAssertHandler([](const wxString& file, int line, const wxString& func, const wxString& cond,
+                          const wxString& msg) {
+        ADD_FAILURE_AT(file.utf8_string().c_str(), line)
+            << "toolkit assertion in " << func.utf8_string() << ": " << cond.utf8_string() << " "
+            << msg.utf8_string();
+    });
     static_cast<CTarnelApp*>(wxTheApp)->initialise();
     const int result = RUN_ALL_TESTS();
     wxEntryCleanup();

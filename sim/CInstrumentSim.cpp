@@ -30,8 +30,9 @@ std::vector<std::uint8_t> noiseBytes(std::uint32_t count)
 }  // namespace
 
 CInstrumentSim::CInstrumentSim(platform::CClock& clock, SimOptions options)
-    : m_clock(clock), m_options(options), m_slavePath(m_pty.slavePath()), m_checker(options.toleranceMs)
+    : m_clock(clock), m_options(options), m_checker(options.toleranceMs)
 {
+    m_slavePath = m_pty.slavePath();
     if (pipe2(m_wake, O_CLOEXEC | O_NONBLOCK) != 0) {
         throw std::system_error(errno, std::generic_category(), "simulator: pipe");
     }
@@ -72,8 +73,14 @@ SimReport CInstrumentSim::report() const
 void CInstrumentSim::run()
 {
     while (!m_finished) {
-        pollfd fds[2] = {{m_pty.master(), POLLIN, 0}, {m_wake[0], POLLIN, 0}};
-        int timeout = msUntilAnswer();
+        int master = -1;
+        int timeout = -1;
+        {
+            std::lock_guard lock(m_mutex);
+            master = m_pty.master();
+            timeout = msUntilAnswer();
+        }
+        pollfd fds[2] = {{master, POLLIN, 0}, {m_wake[0], POLLIN, 0}};
         int ready = ::poll(fds, 2, timeout);
         if (ready < 0 && errno != EINTR) {
             break;
@@ -90,7 +97,6 @@ void CInstrumentSim::run()
 
 int CInstrumentSim::msUntilAnswer()
 {
-    std::lock_guard lock(m_mutex);
     if (!m_answerAt || m_answered) {
         return -1;
     }
@@ -115,6 +121,9 @@ CInstrumentSim::Read CInstrumentSim::readOnce()
 
 bool CInstrumentSim::drain()
 {
+    // One drain at a time, whole: on a virtual clock several threads sleep,
+    // and bytes read by one must be handled before another reads more.
+    std::lock_guard lock(m_mutex);
     if (m_finished) {
         return false;
     }
@@ -134,6 +143,7 @@ bool CInstrumentSim::drain()
         if (r == Read::Empty) {
             break;
         }
+        sendAnswerIfDue();
     }
     sendAnswerIfDue();
     return !m_finished;
@@ -141,11 +151,30 @@ bool CInstrumentSim::drain()
 
 void CInstrumentSim::handle(const std::uint8_t* bytes, std::size_t n, std::uint32_t atMs)
 {
-    std::unique_lock lock(m_mutex);
     if (!m_hostSeen) {
         m_hostSeen = true;
         m_pty.releaseSlave();
     }
+    noteLineSettings();
+    for (std::size_t i = 0; i < n; ++i) {
+        bool wasWoken = m_checker.woken();
+        m_checker.receive(bytes[i], atMs);
+        if (!wasWoken && m_checker.woken() && !m_options.silent) {
+            m_answerAt = atMs + m_options.answerDelayMs;
+        }
+        if (m_options.hangupAfterPages && m_checker.connected() &&
+            m_checker.pageCount() == *m_options.hangupAfterPages) {
+            // The adapter goes before the host can send another byte.
+            m_checker.lineClosed(atMs, false);
+            m_pty.closeMaster();
+            m_finished = true;
+            return;
+        }
+    }
+}
+
+void CInstrumentSim::noteLineSettings()
+{
     unsigned speed = m_pty.speed();
     std::string problem = m_pty.settingsProblem();
     auto& speeds = m_checker.report().lineSpeeds;
@@ -162,29 +191,10 @@ void CInstrumentSim::handle(const std::uint8_t* bytes, std::size_t n, std::uint3
     }
     m_lastSpeed = speed;
     m_lastProblem = problem;
-
-    for (std::size_t i = 0; i < n; ++i) {
-        bool wasWoken = m_checker.woken();
-        m_checker.receive(bytes[i], atMs);
-        if (!wasWoken && m_checker.woken() && !m_options.silent) {
-            m_answerAt = atMs + m_options.answerDelayMs;
-        }
-        if (m_options.hangupAfterPages && m_checker.connected() &&
-            m_checker.pageCount() == *m_options.hangupAfterPages) {
-            // The adapter goes before the host can send another byte.
-            m_checker.lineClosed(atMs, false);
-            m_pty.closeMaster();
-            m_finished = true;
-            return;
-        }
-    }
-    lock.unlock();
-    sendAnswerIfDue();
 }
 
 void CInstrumentSim::sendAnswerIfDue()
 {
-    std::lock_guard lock(m_mutex);
     if (!m_answerAt || m_answered || m_finished) {
         return;
     }
@@ -214,7 +224,6 @@ void CInstrumentSim::sendAnswerIfDue()
 
 void CInstrumentSim::endSession(bool hostClosed)
 {
-    std::lock_guard lock(m_mutex);
     if (m_finished) {
         return;
     }
@@ -225,6 +234,7 @@ void CInstrumentSim::endSession(bool hostClosed)
 
 void CInstrumentSim::close()
 {
+    std::lock_guard lock(m_mutex);
     endSession(false);
 }
 

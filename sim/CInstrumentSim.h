@@ -54,20 +54,22 @@ public:
     SimReport report() const;
 
 private:
+    // These run with m_mutex held.
     enum class Read { More, Empty, Closed };
     Read readOnce();
     void handle(const std::uint8_t* bytes, std::size_t n, std::uint32_t atMs);
+    void noteLineSettings();
     void sendAnswerIfDue();
     void endSession(bool hostClosed);
     int msUntilAnswer();
 
     platform::CClock& m_clock;
     SimOptions m_options;
-    CPseudoTerminal m_pty;
     std::string m_slavePath;
     int m_wake[2] = {-1, -1};  // stop() writes here to wake the poll
 
-    mutable std::mutex m_mutex;  // guards everything below against report()
+    mutable std::mutex m_mutex;  // guards what follows; a drain holds it throughout
+    CPseudoTerminal m_pty;
     CBootLoaderChecker m_checker;
     bool m_hostSeen = false;
     std::optional<std::uint32_t> m_answerAt;

@@ -72,7 +72,7 @@ void CTarnelView::buildControls()
     const auto units = platform::gui::CDialogUnits::ofFont(*this, GetFont());
     const auto* progress = res::findControl(form, res::IDC_PROGRESS);
     platform::gui::applyCompactStyle(units.toPixelsY(progress->height) - 2);
-    auto factory = [this](wxWindow* parent, const res::DialogControl& c, const wxPoint& pos,
+    auto factory = [](wxWindow* parent, const res::DialogControl& c, const wxPoint& pos,
                           const wxSize& size) -> wxWindow* {
         if (c.id == res::IDC_CONNECT_ANIMATION || c.id == res::IDC_DISCONNECT_ANIMATION) {
             return new CGifAnimationCtrl(parent, c.id, pos, size);

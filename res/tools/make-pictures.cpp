@@ -20,8 +20,8 @@ struct Colour {
 
 constexpr Colour kNone{0, 0, 0, true};
 // The sixteen colours of the classic 4-bit palette; the small pictures use
-// nothing else.
-constexpr Colour kBlack{0, 0, 0}, kMaroon{128, 0, 0}, kGreen{0, 128, 0}, kOlive{128, 128, 0},
+// nothing else (the full palette stays listed, not all of it is in use).
+[[maybe_unused]] constexpr Colour kBlack{0, 0, 0}, kMaroon{128, 0, 0}, kGreen{0, 128, 0}, kOlive{128, 128, 0},
     kNavy{0, 0, 128}, kPurple{128, 0, 128}, kTeal{0, 128, 128}, kSilver{192, 192, 192},
     kGrey{128, 128, 128}, kRed{255, 0, 0}, kLime{0, 255, 0}, kYellow{255, 255, 0},
     kBlue{0, 0, 255}, kFuchsia{255, 0, 255}, kAqua{0, 255, 255}, kWhite{255, 255, 255};

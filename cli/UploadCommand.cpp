@@ -143,16 +143,25 @@ int runUpload(const UploadOptions& options)
     for (auto& t : threads) {
         t.join();
     }
+    // What the simulated instrument received decides before anything is
+    // called done.
+    if (simulator) {
+        simulator->join();
+        PortResult& run = results.front();
+        if (verifySimulatedUpload(*firmware.image, simulator->report(), run, options.json) != EXIT_DONE &&
+            !run.failure) {
+            run.failure = UploadFailure{0, 0, "The simulated instrument did not receive the file as it is.",
+                                        EXIT_INSTRUMENT_ERROR};
+        }
+    }
     printSummary(results, options.json);
+    if (simulator && !results.front().failure && !options.json) {
+        std::cout << "verified: " << simulator->report().pages.size() << " pages\n";
+    }
 
     int exitCode = EXIT_DONE;
     for (const auto& r : results) {
         exitCode = std::max(exitCode, r.exitCode());
-    }
-    if (simulator) {
-        simulator->join();
-        int verified = verifySimulatedUpload(*firmware.image, simulator->report(), results.front(), options.json);
-        exitCode = std::max(exitCode, verified);
     }
     return exitCode;
 }

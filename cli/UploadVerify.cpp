@@ -58,9 +58,6 @@ int verifySimulatedUpload(const CRecordDispatcher& image, const sim::SimReport& 
                   << std::endl;
     }
     if (found.empty()) {
-        if (!json) {
-            std::cout << "verified: " << report.pages.size() << " pages\n";
-        }
         return EXIT_DONE;
     }
     std::cerr << "tarnel-cli upload: the simulated instrument did not receive the file as it is:\n";

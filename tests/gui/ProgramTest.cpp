@@ -87,6 +87,52 @@ TEST_F(ProgramTest, SecondInstanceIsToldAndCancelEndsIt)
     third.wait(10s);
 }
 
+int count(const std::string& text, const std::string& what)
+{
+    int n = 0;
+    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) {
+        ++n;
+    }
+    return n;
+}
+
+// Real key presses through the X server: Ctrl+U starts a run, and during it
+// Ctrl+O and Ctrl+U do nothing; afterwards Ctrl+O opens the file dialog.
+TEST_F(ProgramTest, ShortcutsAreHeldBackDuringARun)
+{
+    sim::SimOptions silent;
+    silent.silent = true;  // the run waits in the wake-up for over a second
+    sim::CInstrumentSim sim(platform::systemClock(), silent);
+    sim.start();
+    auto env = environment("keys");
+    env["TARNEL_COM1"] = sim.slavePath();
+    testsupport::writeFile(m_dir.file("keys.script"), "OK\n");
+    testsupport::writeFile(m_dir.file("fw.mot"), testsupport::writeS2Records({{0x010000, std::vector<std::uint8_t>(256, 0x5A)}}));
+    clitest::Process tool({TARNEL_PROGRAM, m_dir.file("fw.mot")}, env);
+    const std::string log = m_dir.file("keys.log");
+    ASSERT_TRUE(waitForText(log, "ready", 20s)) << tool.err();
+
+    auto xdotool = [](const std::string& args) {
+        return std::system(("xdotool " + args + " >/dev/null 2>&1").c_str());
+    };
+    ASSERT_EQ(xdotool("search --sync --onlyvisible --name 'fw.mot - Tarnel' windowfocus --sync"), 0);
+    ASSERT_EQ(xdotool("key --clearmodifiers ctrl+u"), 0);
+    ASSERT_TRUE(waitForText(log, "run\tstarted", 10s));
+    xdotool("key --clearmodifiers ctrl+o");
+    xdotool("key --clearmodifiers ctrl+u");
+    ASSERT_TRUE(waitForText(log, "run\tended", 10s)) << readAll(log);
+    std::string text = readAll(log);
+    EXPECT_EQ(count(text, "run\tstarted"), 1) << text;
+    EXPECT_EQ(count(text, "open\t"), 0) << text;
+    EXPECT_EQ(count(text, "box\tTarnel error\tCould not connect to device.\tokcancel\tOK"), 1) << text;
+
+    // With the run over the shortcut works again (the script cancels the dialog).
+    xdotool("key --clearmodifiers ctrl+o");
+    EXPECT_TRUE(waitForText(log, "open\tCANCEL", 10s)) << readAll(log);
+    tool.terminate();
+    tool.wait(10s);
+}
+
 TEST_F(ProgramTest, VersionPrintsTheVersionRecord)
 {
     clitest::Process program({TARNEL_PROGRAM, "--version"}, environment("version"));

@@ -1,5 +1,7 @@
 // Start-up: the empty document, a file named on the command line, the port
 // scan, and the single-instance check, against simulated instruments.
+#include <fstream>
+
 #include <wx/combobox.h>
 #include <wx/textctrl.h>
 
@@ -48,6 +50,13 @@ TEST_F(StartTest, WithoutArgumentsOpenIsOnAndUploadWaitsForAFileAndAPort)
     EXPECT_TRUE(frame()->toolEnabled(res::ID_UPLOAD));
     ASSERT_FALSE(app().recentFiles()->files().empty());
     EXPECT_EQ(app().recentFiles()->files().front(), path);
+    // Kept in the toolkit's configuration store under the settings key (the
+    // store writes a space in a group name as "\ ").
+    std::ifstream config(app().recentFiles()->configPath());
+    const std::string stored((std::istreambuf_iterator<char>(config)), {});
+    EXPECT_NE(stored.find(R"([Local\ AppWizard-Generated\ Applications/Tarnel/Recent\ File\ List])" "\nFile1=" + path),
+              std::string::npos)
+        << stored;
 
     // A cancelled dialog leaves the document as it was.
     command(res::ID_FILE_OPEN);

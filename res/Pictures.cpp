@@ -2,17 +2,29 @@
 #include "res/Resources.h"
 
 namespace {
-#include "res/pictures/toolbar.xpm"
-#include "res/pictures/icon32.xpm"
-#include "res/pictures/icon16.xpm"
 #include "res/pictures/banner.xpm"
+#include "res/pictures/icon16.xpm"
+#include "res/pictures/icon32.xpm"
+#include "res/pictures/toolbar.xpm"
 }  // namespace
 
 namespace res {
 
-const char* const* toolbarPicture() { return toolbar_xpm; }
-const char* const* iconPicture32() { return icon32_xpm; }
-const char* const* iconPicture16() { return icon16_xpm; }
-const char* const* bannerPicture() { return banner_xpm; }
+const char* const* toolbarPicture()
+{
+    return toolbar_xpm;
+}
+const char* const* iconPicture32()
+{
+    return icon32_xpm;
+}
+const char* const* iconPicture16()
+{
+    return icon16_xpm;
+}
+const char* const* bannerPicture()
+{
+    return banner_xpm;
+}
 
 }  // namespace res

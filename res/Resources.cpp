@@ -32,11 +32,7 @@ constexpr Accelerator kAccelerators[] = {
 };
 
 constexpr ToolbarButton kToolbar[] = {
-    {ID_FILE_OPEN, 0},
-    {ID_UPLOAD, 1},
-    {0, -1},
-    {ID_APP_ABOUT, 2},
-    {ID_CONTEXT_HELP, 3},
+    {ID_FILE_OPEN, 0}, {ID_UPLOAD, 1}, {0, -1}, {ID_APP_ABOUT, 2}, {ID_CONTEXT_HELP, 3},
 };
 
 constexpr DialogControl kAboutControls[] = {
@@ -55,38 +51,34 @@ constexpr DialogTemplate kAboutBox{
     DS_POPUP | DS_CAPTION | DS_SYSMENU | DS_MODALFRAME,
     "MS Sans Serif",
     8,
-    0, 0, 235, 55,
+    0,
+    0,
+    235,
+    55,
     kAboutControls,
 };
 
 constexpr DialogControl kFormControls[] = {
-    {ControlKind::Static, IDC_STATIC, "FileName", STYLE_VISIBLE | STYLE_LEFT | STYLE_GROUP,
-     10, 12, 30, 8},
+    {ControlKind::Static, IDC_STATIC, "FileName", STYLE_VISIBLE | STYLE_LEFT | STYLE_GROUP, 10, 12,
+     30, 8},
     {ControlKind::Edit, IDC_FILE_NAME, "",
-     STYLE_VISIBLE | STYLE_BORDER | STYLE_TABSTOP | STYLE_AUTOHSCROLL | STYLE_LEFT,
-     59, 10, 115, 12},
+     STYLE_VISIBLE | STYLE_BORDER | STYLE_TABSTOP | STYLE_AUTOHSCROLL | STYLE_LEFT, 59, 10, 115,
+     12},
     {ControlKind::Picture, IDC_STATIC, "", STYLE_VISIBLE, 9, 97, 96, 19, IDB_BANNER},
     {ControlKind::Progress, IDC_PROGRESS, "Progress1",
      STYLE_VISIBLE | STYLE_BORDER | STYLE_EX_TRANSPARENT, 10, 76, 164, 14},
     {ControlKind::Static, IDC_DONE_TEXT, "Done - disconnect instrument.",
      STYLE_CENTER | STYLE_CENTERIMAGE | STYLE_GROUP, 36, 52, 137, 10},
     {ControlKind::ComboBox, IDC_PORT, "",
-     STYLE_VISIBLE | STYLE_DROPDOWN | STYLE_SORT | STYLE_VSCROLL | STYLE_TABSTOP,
-     59, 28, 48, 42},
-    {ControlKind::Static, IDC_STATIC, "Port", STYLE_VISIBLE | STYLE_LEFT | STYLE_GROUP,
-     10, 30, 30, 8},
+     STYLE_VISIBLE | STYLE_DROPDOWN | STYLE_SORT | STYLE_VSCROLL | STYLE_TABSTOP, 59, 28, 48, 42},
+    {ControlKind::Static, IDC_STATIC, "Port", STYLE_VISIBLE | STYLE_LEFT | STYLE_GROUP, 10, 30, 30,
+     8},
     {ControlKind::Static, IDC_CONNECT_ANIMATION, "", 0, 12, 46, 21, 20},
     {ControlKind::Static, IDC_DISCONNECT_ANIMATION, "", 0, 12, 46, 21, 20},
 };
 
 constexpr DialogTemplate kUploadForm{
-    IDD_TARNEL_FORM,
-    "",
-    DS_CHILD,
-    "MS Sans Serif",
-    8,
-    0, 0, 185, 129,
-    kFormControls,
+    IDD_TARNEL_FORM, "", DS_CHILD, "MS Sans Serif", 8, 0, 0, 185, 129, kFormControls,
 };
 
 constexpr std::string_view kDocumentString =
@@ -108,12 +100,7 @@ constexpr VersionEntry kVersionStrings[] = {
 };
 
 constexpr VersionRecord kVersionRecord{
-    {1, 0, 0, 1},
-    {1, 0, 0, 1},
-    "080904b0",
-    kVersionStrings,
-    0x0809,
-    1200,
+    {1, 0, 0, 1}, {1, 0, 0, 1}, "080904b0", kVersionStrings, 0x0809, 1200,
 };
 
 constexpr std::pair<int, std::string_view> kHelpTexts[] = {
@@ -145,11 +132,26 @@ std::string_view helpText(int id)
     return {};
 }
 
-std::span<const MenuPopup> mainMenu() { return kMainMenu; }
-std::span<const Accelerator> accelerators() { return kAccelerators; }
-std::span<const ToolbarButton> toolbar() { return kToolbar; }
-const DialogTemplate& aboutBox() { return kAboutBox; }
-const DialogTemplate& uploadForm() { return kUploadForm; }
+std::span<const MenuPopup> mainMenu()
+{
+    return kMainMenu;
+}
+std::span<const Accelerator> accelerators()
+{
+    return kAccelerators;
+}
+std::span<const ToolbarButton> toolbar()
+{
+    return kToolbar;
+}
+const DialogTemplate& aboutBox()
+{
+    return kAboutBox;
+}
+const DialogTemplate& uploadForm()
+{
+    return kUploadForm;
+}
 
 const DialogControl* findControl(const DialogTemplate& dialog, int id)
 {
@@ -158,7 +160,10 @@ const DialogControl* findControl(const DialogTemplate& dialog, int id)
     return it == dialog.controls.end() ? nullptr : &*it;
 }
 
-std::string_view documentString() { return kDocumentString; }
+std::string_view documentString()
+{
+    return kDocumentString;
+}
 
 std::string_view documentStringField(DocStringField field)
 {
@@ -173,7 +178,10 @@ std::string_view documentStringField(DocStringField field)
     return rest.substr(0, rest.find('\n'));
 }
 
-const VersionRecord& versionRecord() { return kVersionRecord; }
+const VersionRecord& versionRecord()
+{
+    return kVersionRecord;
+}
 
 std::string_view versionString(std::string_view key)
 {

@@ -55,9 +55,9 @@ inline constexpr int kToolbarImageSize = 16;
 std::span<const ToolbarButton> toolbar();
 
 enum class ControlKind {
-    Static,    // text label
-    Picture,   // static control showing the bitmap named by imageId
-    Icon,      // static control showing the icon named by imageId
+    Static,   // text label
+    Picture,  // static control showing the bitmap named by imageId
+    Icon,     // static control showing the icon named by imageId
     Edit,
     Progress,
     ComboBox,
@@ -70,11 +70,11 @@ enum ControlStyle : unsigned {
     STYLE_TABSTOP = 1u << 2,
     STYLE_GROUP = 1u << 3,
     STYLE_LEFT = 1u << 4,
-    STYLE_CENTER = 1u << 5,         // text centred horizontally
-    STYLE_CENTERIMAGE = 1u << 6,    // text centred vertically
-    STYLE_NOPREFIX = 1u << 7,       // "&" shown literally
-    STYLE_AUTOHSCROLL = 1u << 8,    // scrolls horizontally as text is typed
-    STYLE_DROPDOWN = 1u << 9,       // drop-down list with an edit field
+    STYLE_CENTER = 1u << 5,       // text centred horizontally
+    STYLE_CENTERIMAGE = 1u << 6,  // text centred vertically
+    STYLE_NOPREFIX = 1u << 7,     // "&" shown literally
+    STYLE_AUTOHSCROLL = 1u << 8,  // scrolls horizontally as text is typed
+    STYLE_DROPDOWN = 1u << 9,     // drop-down list with an edit field
     STYLE_SORT = 1u << 10,
     STYLE_VSCROLL = 1u << 11,
     STYLE_DEFPUSHBUTTON = 1u << 12,
@@ -91,7 +91,7 @@ struct DialogControl {
 };
 
 enum DialogStyle : unsigned {
-    DS_CHILD = 1u << 0,      // a form: child window without caption or border
+    DS_CHILD = 1u << 0,  // a form: child window without caption or border
     DS_POPUP = 1u << 1,
     DS_CAPTION = 1u << 2,
     DS_SYSMENU = 1u << 3,

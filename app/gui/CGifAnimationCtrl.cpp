@@ -41,7 +41,8 @@ void CGifAnimationCtrl::onPaint(wxPaintEvent&)
     // microseconds, frame index.
     if (m_repaintLog && IsShown() && m_animation.isRunning()) {
         using namespace std::chrono;
-        const auto now = duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+        const auto now =
+            duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
         *m_repaintLog << GetId() << '\t' << now << '\t' << m_animation.frameIndex() << std::endl;
     }
 }

@@ -65,8 +65,8 @@ bool CMainFrame::OnCreate()
                 menu->AppendSeparator();
             } else {
                 menu->Append(toToolkitId(item.command), fromView(item.label),
-                             fromView(res::loadString(item.command).substr(
-                                 0, res::loadString(item.command).find('\n'))));
+                             fromView(res::loadString(item.command)
+                                          .substr(0, res::loadString(item.command).find('\n'))));
             }
         }
         menuBar->Append(menu, fromView(popup.label));
@@ -132,12 +132,12 @@ bool CMainFrame::isCommandEnabled(int commandId) const
 {
     const CTarnelDoc* doc = GetActiveDocument();
     switch (commandId) {
-    case res::ID_UPLOAD:
-        return doc && doc->canUpload();
-    case res::ID_FILE_OPEN:
-        return doc && !doc->m_busy;
-    default:
-        return true;
+        case res::ID_UPLOAD:
+            return doc && doc->canUpload();
+        case res::ID_FILE_OPEN:
+            return doc && !doc->m_busy;
+        default:
+            return true;
     }
 }
 
@@ -155,7 +155,8 @@ void CMainFrame::updateToolbar()
     if (m_toolBar) {
         for (const auto& button : res::toolbar()) {
             if (button.command != 0) {
-                m_toolBar->EnableTool(toToolkitId(button.command), isCommandEnabled(button.command));
+                m_toolBar->EnableTool(toToolkitId(button.command),
+                                      isCommandEnabled(button.command));
             }
         }
     }
@@ -206,32 +207,32 @@ void CMainFrame::onRunFinished()
 void CMainFrame::runCommand(int commandId)
 {
     switch (commandId) {
-    case res::ID_UPLOAD:
-        if (m_view) {
-            m_view->OnUpload();
-        }
-        break;
-    case res::ID_FILE_OPEN:
-        m_app.OnFileOpen();
-        break;
-    case res::ID_APP_ABOUT:
-        m_app.OnAppAbout();
-        break;
-    case res::ID_APP_EXIT:
-        Close();
-        break;
-    case res::ID_HELP_FINDER:
-    case res::ID_DEFAULT_HELP:
-        OnHelpFinder();
-        break;
-    case res::ID_HELP:
-        OnHelp();
-        break;
-    case res::ID_CONTEXT_HELP:
-        OnContextHelp();
-        break;
-    default:
-        break;
+        case res::ID_UPLOAD:
+            if (m_view) {
+                m_view->OnUpload();
+            }
+            break;
+        case res::ID_FILE_OPEN:
+            m_app.OnFileOpen();
+            break;
+        case res::ID_APP_ABOUT:
+            m_app.OnAppAbout();
+            break;
+        case res::ID_APP_EXIT:
+            Close();
+            break;
+        case res::ID_HELP_FINDER:
+        case res::ID_DEFAULT_HELP:
+            OnHelpFinder();
+            break;
+        case res::ID_HELP:
+            OnHelp();
+            break;
+        case res::ID_CONTEXT_HELP:
+            OnContextHelp();
+            break;
+        default:
+            break;
     }
 }
 

@@ -88,8 +88,9 @@ bool CTarnelApp::createShell(const std::optional<std::string>& path)
     frame->Show();
     const wxSize outer = frame->GetSize();
     const wxSize client = frame->GetClientSize();
-    platform::gui::testLog("ready\tframe " + std::to_string(outer.x) + "x" + std::to_string(outer.y) +
-                           "\tform " + std::to_string(client.x) + "x" + std::to_string(client.y));
+    platform::gui::testLog("ready\tframe " + std::to_string(outer.x) + "x" +
+                           std::to_string(outer.y) + "\tform " + std::to_string(client.x) + "x" +
+                           std::to_string(client.y));
     return true;
 }
 
@@ -153,6 +154,6 @@ void CTarnelApp::updateTitle()
 {
     const std::string& path = m_document->GetPathName();
     const std::string title = path.empty() ? "Unbenannt" : afterLastSlash(path);
-    m_frame->SetTitle(wxString::FromUTF8(title + " - " +
-                                         std::string(res::documentStringField(res::DOC_WINDOW_TITLE))));
+    m_frame->SetTitle(wxString::FromUTF8(
+        title + " - " + std::string(res::documentStringField(res::DOC_WINDOW_TITLE))));
 }

@@ -13,8 +13,8 @@
 #include "firmware/CRecordDispatcher.h"
 #include "platform/MessageBox.h"
 #include "platform/gui/CInstanceLock.h"
-#include "platform/gui/CompactStyle.h"
 #include "platform/gui/CStaticText.h"
+#include "platform/gui/CompactStyle.h"
 #include "platform/gui/DialogUnits.h"
 #include "platform/gui/FormBuilder.h"
 #include "platform/gui/MessagePump.h"
@@ -55,7 +55,8 @@ CTarnelView::CTarnelView(CMainFrame& frame, CTarnelDoc& document,
     if (!m_clock) {
         m_clock = std::make_unique<platform::gui::CGuiClock>([this] { return m_frame.m_closing; });
     }
-    m_programmer = std::make_unique<CDeviceProgrammer>(*m_clock, [this] { m_frame.pumpMessages(); });
+    m_programmer =
+        std::make_unique<CDeviceProgrammer>(*m_clock, [this] { m_frame.pumpMessages(); });
     buildControls();
 }
 
@@ -73,7 +74,7 @@ void CTarnelView::buildControls()
     const auto* progress = res::findControl(form, res::IDC_PROGRESS);
     platform::gui::applyCompactStyle(units.toPixelsY(progress->height) - 2);
     auto factory = [](wxWindow* parent, const res::DialogControl& c, const wxPoint& pos,
-                          const wxSize& size) -> wxWindow* {
+                      const wxSize& size) -> wxWindow* {
         if (c.id == res::IDC_CONNECT_ANIMATION || c.id == res::IDC_DISCONNECT_ANIMATION) {
             return new CGifAnimationCtrl(parent, c.id, pos, size);
         }
@@ -83,7 +84,8 @@ void CTarnelView::buildControls()
     m_formSize = controls.size;
     SetClientSize(m_formSize);
 
-    m_disconnectAnimation = static_cast<CGifAnimationCtrl*>(controls.find(res::IDC_DISCONNECT_ANIMATION));
+    m_disconnectAnimation =
+        static_cast<CGifAnimationCtrl*>(controls.find(res::IDC_DISCONNECT_ANIMATION));
     m_connectAnimation = static_cast<CGifAnimationCtrl*>(controls.find(res::IDC_CONNECT_ANIMATION));
     m_portCombo.attach(static_cast<wxComboBox*>(controls.find(res::IDC_PORT)));
     m_progress.attach(static_cast<wxGauge*>(controls.find(res::IDC_PROGRESS)));
@@ -91,10 +93,12 @@ void CTarnelView::buildControls()
     m_doneText = static_cast<platform::gui::CStaticText*>(controls.find(res::IDC_DONE_TEXT));
     // The closing message's own font: bold Arial (a metric twin stands in),
     // 16 pixels high.
-    m_doneFont = wxFont(wxFontInfo(wxSize(0, 16)).Family(wxFONTFAMILY_SWISS).FaceName("Arial").Bold());
+    m_doneFont =
+        wxFont(wxFontInfo(wxSize(0, 16)).Family(wxFONTFAMILY_SWISS).FaceName("Arial").Bold());
 
     limitFileNameTyping();
-    Bind(wxEVT_COMBOBOX, [this](wxCommandEvent&) { OnSelchangePort(); }, res::IDC_PORT);
+    Bind(
+        wxEVT_COMBOBOX, [this](wxCommandEvent&) { OnSelchangePort(); }, res::IDC_PORT);
 }
 
 // Typing may not make the name longer than 20 characters; a longer name
@@ -106,7 +110,8 @@ void CTarnelView::limitFileNameTyping()
         if (now.length() > kMaxTypedName && now.length() > m_typedName.length()) {
             const long at = m_fileNameCtrl->GetInsertionPoint();
             m_fileNameCtrl->ChangeValue(m_typedName);
-            m_fileNameCtrl->SetInsertionPoint(std::max(0L, at - long(now.length() - m_typedName.length())));
+            m_fileNameCtrl->SetInsertionPoint(
+                std::max(0L, at - long(now.length() - m_typedName.length())));
             wxBell();
             return;
         }
@@ -114,8 +119,14 @@ void CTarnelView::limitFileNameTyping()
     });
 }
 
-wxWindow* CTarnelView::portControl() const { return FindWindow(res::IDC_PORT); }
-wxWindow* CTarnelView::progressControl() const { return FindWindow(res::IDC_PROGRESS); }
+wxWindow* CTarnelView::portControl() const
+{
+    return FindWindow(res::IDC_PORT);
+}
+wxWindow* CTarnelView::progressControl() const
+{
+    return FindWindow(res::IDC_PROGRESS);
+}
 
 void CTarnelView::OnInitialUpdate()
 {
@@ -309,7 +320,8 @@ void CTarnelView::logLineState(const char* when)
     CKoraComm* link = m_programmer ? m_programmer->link() : nullptr;
     CSerialCommState state;
     if (link && link->isOpen() && link->getState(state)) {
-        platform::gui::testLog(std::string("line\t") + when + "\t" + std::to_string(state.m_baudRate));
+        platform::gui::testLog(std::string("line\t") + when + "\t" +
+                               std::to_string(state.m_baudRate));
     } else {
         platform::gui::testLog(std::string("line\t") + when + "\tclosed");
     }

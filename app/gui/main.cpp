@@ -13,8 +13,9 @@ wxIMPLEMENT_APP_NO_MAIN(CTarnelApp);
 int main(int argc, char** argv)
 {
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-        std::cout << res::versionString("ProductName") << ' ' << res::versionString("ProductVersion")
-                  << " (" << res::versionString("OriginalFilename") << ")\n";
+        std::cout << res::versionString("ProductName") << ' '
+                  << res::versionString("ProductVersion") << " ("
+                  << res::versionString("OriginalFilename") << ")\n";
         return 0;
     }
     return wxEntry(argc, argv);

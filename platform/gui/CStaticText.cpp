@@ -6,7 +6,8 @@ namespace platform::gui {
 
 CStaticText::CStaticText(wxWindow* parent, int id, const wxString& text, const wxPoint& position,
                          const wxSize& size, bool centre, bool centreVertically)
-    : wxControl(parent, id, position, size, wxBORDER_NONE), m_centre(centre),
+    : wxControl(parent, id, position, size, wxBORDER_NONE),
+      m_centre(centre),
       m_centreVertically(centreVertically)
 {
     SetLabel(text);

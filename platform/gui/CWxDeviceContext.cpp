@@ -21,8 +21,7 @@ constexpr int kHeaderSize = 40;
 }  // namespace
 
 int CWxDeviceContext::setDIBitsToDevice(int x, int y, int width, int height,
-                                        const std::uint8_t* pixels,
-                                        const std::uint8_t* bitmapInfo)
+                                        const std::uint8_t* pixels, const std::uint8_t* bitmapInfo)
 {
     if (!pixels || !bitmapInfo || width <= 0 || height <= 0) {
         return 0;

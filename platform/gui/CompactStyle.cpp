@@ -18,7 +18,8 @@ void applyCompactStyle(int progressHeight)
         "combobox entry, combobox button { min-height: 0; padding-top: 0; padding-bottom: 0; }\n"
         "combobox button { padding-left: 2px; padding-right: 2px; }\n"
         "progressbar trough, progressbar progress { min-height: " +
-        std::to_string(progressHeight) + "px; }\n"
+        std::to_string(progressHeight) +
+        "px; }\n"
         "toolbar { padding: 1px; }\n"
         "toolbar button { padding: 2px; min-height: 0; min-width: 0; }\n";
     GdkScreen* screen = gdk_screen_get_default();

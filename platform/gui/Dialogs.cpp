@@ -50,8 +50,8 @@ std::string toolkitFileDialog()
         return path;
     }
     // The document string names no filter, so the dialog offers all files.
-    wxFileDialog dialog(dialogOwner(), wxString::FromUTF8("Öffnen"), wxEmptyString,
-                        wxEmptyString, wxString::FromUTF8("Alle Dateien (*.*)|*"),
+    wxFileDialog dialog(dialogOwner(), wxString::FromUTF8("Öffnen"), wxEmptyString, wxEmptyString,
+                        wxString::FromUTF8("Alle Dateien (*.*)|*"),
                         wxFD_OPEN | wxFD_FILE_MUST_EXIST);
     if (dialog.ShowModal() != wxID_OK) {
         return {};

@@ -26,9 +26,18 @@ bool mustStop(const std::function<bool()>& stop)
 
 }  // namespace
 
-bool isPumping() { return g_pumpDepth > 0; }
-void setQuitRequested() { g_quitRequested = true; }
-bool quitRequested() { return g_quitRequested.load(); }
+bool isPumping()
+{
+    return g_pumpDepth > 0;
+}
+void setQuitRequested()
+{
+    g_quitRequested = true;
+}
+bool quitRequested()
+{
+    return g_quitRequested.load();
+}
 
 void pumpPending(const std::function<bool()>& stop)
 {

@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
-#include <wx/filehistory.h>
 #include <wx/fileconf.h>
+#include <wx/filehistory.h>
 #include <wx/filename.h>
 
 namespace platform::gui {

@@ -34,11 +34,17 @@ Script& script()
     return s;
 }
 
-const char* logPath() { return std::getenv("TARNEL_TEST_LOG"); }
+const char* logPath()
+{
+    return std::getenv("TARNEL_TEST_LOG");
+}
 
 }  // namespace
 
-bool testScriptActive() { return script().active; }
+bool testScriptActive()
+{
+    return script().active;
+}
 
 std::optional<std::string> nextTestAnswer()
 {
@@ -51,7 +57,10 @@ std::optional<std::string> nextTestAnswer()
     return answer;
 }
 
-bool testLogActive() { return logPath() != nullptr; }
+bool testLogActive()
+{
+    return logPath() != nullptr;
+}
 
 void testLog(std::string_view line)
 {

@@ -21,10 +21,11 @@ struct Colour {
 constexpr Colour kNone{0, 0, 0, true};
 // The sixteen colours of the classic 4-bit palette; the small pictures use
 // nothing else (the full palette stays listed, not all of it is in use).
-[[maybe_unused]] constexpr Colour kBlack{0, 0, 0}, kMaroon{128, 0, 0}, kGreen{0, 128, 0}, kOlive{128, 128, 0},
-    kNavy{0, 0, 128}, kPurple{128, 0, 128}, kTeal{0, 128, 128}, kSilver{192, 192, 192},
-    kGrey{128, 128, 128}, kRed{255, 0, 0}, kLime{0, 255, 0}, kYellow{255, 255, 0},
-    kBlue{0, 0, 255}, kFuchsia{255, 0, 255}, kAqua{0, 255, 255}, kWhite{255, 255, 255};
+[[maybe_unused]] constexpr Colour kBlack{0, 0, 0}, kMaroon{128, 0, 0}, kGreen{0, 128, 0},
+    kOlive{128, 128, 0}, kNavy{0, 0, 128}, kPurple{128, 0, 128}, kTeal{0, 128, 128},
+    kSilver{192, 192, 192}, kGrey{128, 128, 128}, kRed{255, 0, 0}, kLime{0, 255, 0},
+    kYellow{255, 255, 0}, kBlue{0, 0, 255}, kFuchsia{255, 0, 255}, kAqua{0, 255, 255},
+    kWhite{255, 255, 255};
 
 class Canvas {
 public:
@@ -217,8 +218,7 @@ void drawPointerQuestion(Canvas& c, int ox)
                   ".....###..",
               },
               {{'#', kBlack}, {'w', kWhite}});
-    c.pattern(ox + 9, 2,
-              {".###.", "##.##", "...##", "..##.", "..#..", ".....", "..#.."},
+    c.pattern(ox + 9, 2, {".###.", "##.##", "...##", "..##.", "..#..", ".....", "..#.."},
               {{'#', kNavy}});
 }
 
@@ -290,8 +290,8 @@ bool writeXpm(const std::string& dir, const std::string& name, const Canvas& c)
     int cpp = order.size() <= kXpmChars.size() ? 1 : 2;
     std::ofstream out(dir + "/" + name + ".xpm", std::ios::binary);
     out << "/* XPM */\n/* drawn by res/tools/make-pictures */\nstatic const char* const " << name
-        << "_xpm[] = {\n\"" << c.width() << ' ' << c.height() << ' ' << order.size() << ' '
-        << cpp << "\",\n";
+        << "_xpm[] = {\n\"" << c.width() << ' ' << c.height() << ' ' << order.size() << ' ' << cpp
+        << "\",\n";
     for (std::size_t i = 0; i < order.size(); ++i) {
         const Colour& col = order[i];
         char hex[8];

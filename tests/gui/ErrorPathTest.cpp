@@ -121,12 +121,13 @@ TEST_P(NoPagesTest, ReportsNoPagesAndOpensNoPort)
     startTool(path);
     m_boxes.clear();  // the document's own report of an unreadable file
     bool portOpenAtBox = true;
-    platform::setMessageBoxHandler([&](const std::string& text, const std::string& caption, unsigned style) {
-        auto* link = view()->m_programmer ? view()->m_programmer->link() : nullptr;
-        portOpenAtBox = link && link->isOpen();
-        m_boxes.push_back({caption, text, style, true, platform::IDOK});
-        return int(platform::IDOK);
-    });
+    platform::setMessageBoxHandler(
+        [&](const std::string& text, const std::string& caption, unsigned style) {
+            auto* link = view()->m_programmer ? view()->m_programmer->link() : nullptr;
+            portOpenAtBox = link && link->isOpen();
+            m_boxes.push_back({caption, text, style, true, platform::IDOK});
+            return int(platform::IDOK);
+        });
     ASSERT_TRUE(frame()->menuItemEnabled(res::ID_UPLOAD));
     command(res::ID_UPLOAD);
     ASSERT_EQ(texts(), std::vector<std::string>{"No firmware pages to upload."});
@@ -138,20 +139,20 @@ TEST_P(NoPagesTest, ReportsNoPagesAndOpensNoPort)
     EXPECT_TRUE(frame()->menuItemEnabled(res::ID_UPLOAD));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, NoPagesTest,
-    ::testing::Values(NoPagesCase{"header-only.mot", "S00600004844521B\r\nS9030000FC\r\n"},
-                      NoPagesCase{"missing.mot", nullptr},
-                      NoPagesCase{"notes.txt", "S00600004844521B\r\n"}),
-    [](const auto& info) {
-        std::string name = info.param.name;
-        for (char& ch : name) {
-            if (!std::isalnum(static_cast<unsigned char>(ch))) {
-                ch = '_';
-            }
-        }
-        return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Files, NoPagesTest,
+                         ::testing::Values(NoPagesCase{"header-only.mot",
+                                                       "S00600004844521B\r\nS9030000FC\r\n"},
+                                           NoPagesCase{"missing.mot", nullptr},
+                                           NoPagesCase{"notes.txt", "S00600004844521B\r\n"}),
+                         [](const auto& info) {
+                             std::string name = info.param.name;
+                             for (char& ch : name) {
+                                 if (!std::isalnum(static_cast<unsigned char>(ch))) {
+                                     ch = '_';
+                                 }
+                             }
+                             return name;
+                         });
 
 }  // namespace
 }  // namespace guitest

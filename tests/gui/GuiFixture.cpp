@@ -81,7 +81,8 @@ void DesktopTest::command(int commandId, Source source)
 
 sim::CInstrumentSim& DesktopTest::instrument(int comNumber, sim::SimOptions options)
 {
-    m_instruments.push_back(std::make_unique<sim::CInstrumentSim>(platform::systemClock(), options));
+    m_instruments.push_back(
+        std::make_unique<sim::CInstrumentSim>(platform::systemClock(), options));
     auto& sim = *m_instruments.back();
     sim.start();
     ::setenv(("TARNEL_COM" + std::to_string(comNumber)).c_str(), sim.slavePath().c_str(), 1);

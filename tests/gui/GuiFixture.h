@@ -78,8 +78,8 @@ protected:
     std::string writeFirmware(const std::string& name, int pages, int firstPage = 0x0100);
 
     std::vector<ShownBox> m_boxes;
-    std::deque<int> m_answers;                 // box answers in order; IDOK once used up
-    std::deque<std::string> m_filesToOpen;     // file dialog answers; cancel once used up
+    std::deque<int> m_answers;              // box answers in order; IDOK once used up
+    std::deque<std::string> m_filesToOpen;  // file dialog answers; cancel once used up
     int m_fileDialogs = 0;
     testsupport::TempDir m_dir;
 

@@ -2,10 +2,10 @@
 // configuration and home directory, no port but those a test sets up.
 #include <cstdlib>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <wx/app.h>
 #include <wx/init.h>
 
@@ -32,8 +32,8 @@ int main(int argc, char** argv)
     }
     wxTheApp->SetExitOnFrameDelete(false);
     // A toolkit assertion fails the test instead of waiting in a dialog.
-    wxSetAssertHandler([](const wxString& file, int line, const wxString& func, const wxString& cond,
-                          const wxString& msg) {
+    wxSetAssertHandler([](const wxString& file, int line, const wxString& func,
+                          const wxString& cond, const wxString& msg) {
         ADD_FAILURE_AT(file.utf8_string().c_str(), line)
             << "toolkit assertion in " << func.utf8_string() << ": " << cond.utf8_string() << " "
             << msg.utf8_string();

@@ -1,9 +1,9 @@
 #include <cstdlib>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/gui/CInstanceLock.h"
 #include "tests/support/FirmwareText.h"

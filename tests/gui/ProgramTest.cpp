@@ -107,7 +107,9 @@ TEST_F(ProgramTest, ShortcutsAreHeldBackDuringARun)
     auto env = environment("keys");
     env["TARNEL_COM1"] = sim.slavePath();
     testsupport::writeFile(m_dir.file("keys.script"), "OK\n");
-    testsupport::writeFile(m_dir.file("fw.mot"), testsupport::writeS2Records({{0x010000, std::vector<std::uint8_t>(256, 0x5A)}}));
+    testsupport::writeFile(
+        m_dir.file("fw.mot"),
+        testsupport::writeS2Records({{0x010000, std::vector<std::uint8_t>(256, 0x5A)}}));
     clitest::Process tool({TARNEL_PROGRAM, m_dir.file("fw.mot")}, env);
     const std::string log = m_dir.file("keys.log");
     ASSERT_TRUE(waitForText(log, "ready", 20s)) << tool.err();
@@ -115,7 +117,8 @@ TEST_F(ProgramTest, ShortcutsAreHeldBackDuringARun)
     auto xdotool = [](const std::string& args) {
         return std::system(("xdotool " + args + " >/dev/null 2>&1").c_str());
     };
-    ASSERT_EQ(xdotool("search --sync --onlyvisible --name 'fw.mot - Tarnel' windowfocus --sync"), 0);
+    ASSERT_EQ(xdotool("search --sync --onlyvisible --name 'fw.mot - Tarnel' windowfocus --sync"),
+              0);
     ASSERT_EQ(xdotool("key --clearmodifiers ctrl+u"), 0);
     ASSERT_TRUE(waitForText(log, "run\tstarted", 10s));
     xdotool("key --clearmodifiers ctrl+o");
@@ -124,7 +127,8 @@ TEST_F(ProgramTest, ShortcutsAreHeldBackDuringARun)
     std::string text = readAll(log);
     EXPECT_EQ(count(text, "run\tstarted"), 1) << text;
     EXPECT_EQ(count(text, "open\t"), 0) << text;
-    EXPECT_EQ(count(text, "box\tTarnel error\tCould not connect to device.\tokcancel\tOK"), 1) << text;
+    EXPECT_EQ(count(text, "box\tTarnel error\tCould not connect to device.\tokcancel\tOK"), 1)
+        << text;
 
     // With the run over the shortcut works again (the script cancels the dialog).
     xdotool("key --clearmodifiers ctrl+o");

@@ -54,7 +54,9 @@ TEST_F(StartTest, WithoutArgumentsOpenIsOnAndUploadWaitsForAFileAndAPort)
     // store writes a space in a group name as "\ ").
     std::ifstream config(app().recentFiles()->configPath());
     const std::string stored((std::istreambuf_iterator<char>(config)), {});
-    EXPECT_NE(stored.find(R"([Local\ AppWizard-Generated\ Applications/Tarnel/Recent\ File\ List])" "\nFile1=" + path),
+    EXPECT_NE(stored.find(R"([Local\ AppWizard-Generated\ Applications/Tarnel/Recent\ File\ List])"
+                          "\nFile1=" +
+                          path),
               std::string::npos)
         << stored;
 

@@ -1,11 +1,10 @@
 // A complete upload into a simulated instrument, on the tool's real pacing.
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <fstream>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 #include <wx/gauge.h>
 
 #include "app/CTarnelDoc.h"
@@ -67,7 +66,8 @@ TEST_F(UploadTest, CompleteUploadSendsEveryPageAndShowsDone)
         EXPECT_EQ(report.pages[i].page, kFirstPage + i);
         ASSERT_EQ(report.pages[i].data.size(), 256u);
         for (int b = 0; b < 256; ++b) {
-            ASSERT_EQ(report.pages[i].data[b], static_cast<std::uint8_t>(b * 7 + i)) << "page " << i;
+            ASSERT_EQ(report.pages[i].data[b], static_cast<std::uint8_t>(b * 7 + i))
+                << "page " << i;
         }
     }
     EXPECT_TRUE(report.completed);

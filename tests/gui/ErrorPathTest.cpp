@@ -100,6 +100,28 @@ TEST_F(ErrorPathTest, CancelClosesTheToolAndReleasesEverything)
     EXPECT_TRUE(runUntil([this] { return frame() == nullptr; }, std::chrono::seconds(5)));
 }
 
+TEST_F(ErrorPathTest, ErrorBoxShowsTheMessageOfItsIdOrTimeoutError)
+{
+    startTool();
+    const std::pair<int, const char*> cases[] = {
+        {103, "Could not connect to device."},
+        {112, "Bytes written inconsistent with desired write."},
+        {0, "Timeout error"},     // no message number given
+        {4711, "Timeout error"},  // a number the table lacks
+    };
+    for (const auto& [id, text] : cases) {
+        m_boxes.clear();
+        EXPECT_EQ(view()->reportError(id), 0);
+        ASSERT_EQ(m_boxes.size(), 1u);
+        EXPECT_EQ(m_boxes[0].text, text) << id;
+        EXPECT_EQ(m_boxes[0].caption, "Tarnel error");
+        EXPECT_EQ(m_boxes[0].style, kErrorBox);
+    }
+    // OK leaves everything in place.
+    EXPECT_NE(view()->m_programmer, nullptr);
+    EXPECT_EQ(view()->m_cancelled, 0);
+}
+
 // A run with nothing to send says so and touches no port; no completion,
 // and the latch stays open for a run with a proper file.
 struct NoPagesCase {

@@ -73,6 +73,8 @@ TEST_P(UploadFault, IsReportedAndNothingIsDone)
     const FaultCase& fault = GetParam();
     SimProcess sim = startSim(fault.simOptions);
     CliResult cli = runCli({"upload", exampleMot(), "--port", sim.port, "--json"});
+    // The session ends by itself only once the host has closed the port.
+    EXPECT_TRUE(sim.process->wait(3s)) << "the port was not let go";
     nlohmann::json report = sim.report();
 
     EXPECT_EQ(cli.exitCode, 5) << cli.err;
@@ -105,17 +107,19 @@ INSTANTIATE_TEST_SUITE_P(
                                 2}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Three instruments at once, one of them silent: the other two get the whole
-// file in the time of one upload, the silent one's port is let go at once,
-// and the exit code is the worst.
+// Three instruments at once, one of them silent, and a port that does not
+// exist: the two others get the whole file in the time of one upload, the
+// silent one's port is let go at once, and the exit code is the worst (5
+// over the missing port's 4).
 TEST(UploadE2E, SeveralPortsAtOnceAndOneFailingStopsNoOther)
 {
     SimProcess good = startSim();
     SimProcess late = startSim({"--answer-delay", "20"});  // answers within the pause after the wake-up
     SimProcess silent = startSim({"--silent"});
     std::thread watcher([&] { silent.process->wait(30s); });  // notes when its session ends
-    CliResult cli =
-        runCli({"upload", exampleMot(), "--port", good.port, "--port", late.port, "--port", silent.port, "--json"});
+    const std::string missing = "/dev/tarnel-no-such-port";
+    CliResult cli = runCli({"upload", exampleMot(), "--port", good.port, "--port", late.port, "--port", silent.port,
+                            "--port", missing, "--json"});
     watcher.join();
 
     EXPECT_EQ(cli.exitCode, 5) << cli.err;
@@ -132,6 +136,10 @@ TEST(UploadE2E, SeveralPortsAtOnceAndOneFailingStopsNoOther)
     ASSERT_EQ(errors.size(), 1u) << cli.out;
     EXPECT_EQ(errors[0]["id"], 103);
     EXPECT_TRUE(eventsOf(all, "done", silent.port).empty());
+    auto missingErrors = eventsOf(all, "error", missing);
+    ASSERT_EQ(missingErrors.size(), 1u) << cli.out;
+    EXPECT_EQ(missingErrors[0]["id"], 108);
+    EXPECT_EQ(missingErrors[0]["exitCode"], 4);
 
     // The silent instrument's session ended (its port was closed) while the
     // others were still being programmed.
@@ -139,6 +147,27 @@ TEST(UploadE2E, SeveralPortsAtOnceAndOneFailingStopsNoOther)
     EXPECT_LT(silent.process->endedAt() + 4s, cli.endedAt);
     // In parallel: about one upload's time (7.6 s), far from three.
     EXPECT_LT(cli.wall, 12s);
+}
+
+// Ctrl-C in the middle: the link is shut down after the byte in flight, the
+// port let go, exit 130, and nothing is called done.
+TEST(UploadE2E, InterruptStopsTheUploadWithoutCallingItDone)
+{
+    SimProcess sim = startSim();
+    Process cli({cliPath(), "upload", exampleMot(), "--port", sim.port, "--json"});
+    std::this_thread::sleep_for(1500ms);  // inside the connect sequence
+    cli.terminate();
+    auto status = cli.wait(5s);
+    EXPECT_TRUE(sim.process->wait(3s)) << "the port was not let go";
+    nlohmann::json report = sim.report();
+
+    ASSERT_TRUE(status) << "still running after SIGTERM";
+    EXPECT_EQ(*status, 130);
+    auto all = events(cli.out());
+    EXPECT_TRUE(eventsOf(all, "done").empty()) << cli.out();
+    ASSERT_EQ(eventsOf(all, "error").size(), 1u) << cli.out();
+    EXPECT_FALSE(report["completed"].get<bool>());
+    EXPECT_GT(report["bytes"].get<int>(), 20) << "the wake-up went out before the interrupt";
 }
 
 TEST(UploadE2E, SimulateVerifiesWhatTheBuiltInInstrumentReceived)

@@ -235,6 +235,11 @@ void CTarnelView::OnUpload()
 
 void CTarnelView::upload()
 {
+    // The completion sweep is a moment in which the form takes no command
+    // (a toolbar Upload would reset the bar under it).
+    if (m_sweeping) {
+        return;
+    }
     resetDisplay();
     prepareProgress();
     if (m_document.m_busy) {
@@ -248,17 +253,21 @@ void CTarnelView::upload()
     ++m_runDepth;
     platform::gui::testLog("run\tstarted");
     runUpload();
-    --m_runDepth;
-
     m_connectAnimation->stop();
     m_connectAnimation->Hide();
+    const bool completed = m_cancelled == 0 && m_sent;
+    // The sweep dispatches events while it paints; the document stays busy
+    // meanwhile, so no command starts another run or replaces the image.
+    if (completed) {
+        showCompletion();
+    }
+    --m_runDepth;
     m_document.setBusy(false);
     m_frame.updateMenus();
-    if (m_cancelled == 1 || !m_sent) {
+    if (!completed) {
         platform::gui::testLog("run\tended");
         return;
     }
-    showCompletion();
     m_disconnectAnimation->start();
     m_disconnectAnimation->Show();
     m_doneText->Show();
@@ -384,10 +393,12 @@ void CTarnelView::showCompletion()
     m_progress.setRange32(0, kSweepSteps);
     m_progress.setStep(1);
     // The pauses let the window paint each step of the sweep.
+    m_sweeping = true;
     for (int i = 0; i < kSweepSteps; ++i) {
         m_clock->sleep(kSweepStepMs);
         m_progress.stepIt();
     }
+    m_sweeping = false;
 }
 
 int CTarnelView::reportError(int messageId)

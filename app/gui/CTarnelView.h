@@ -88,5 +88,6 @@ private:
     wxSize m_formSize;
     wxString m_typedName;  // the edit's text before the last keystroke
     int m_runDepth = 0;
-    bool m_sent = false;  // the last run sent its pages and closed the port
+    bool m_sent = false;
+    bool m_sweeping = false;  // the last run sent its pages and closed the port
 };

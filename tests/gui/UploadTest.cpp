@@ -1,6 +1,7 @@
 // A complete upload into a simulated instrument, on the tool's real pacing.
 #include <cstdlib>
 #include <fstream>
+#include <set>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -40,15 +41,26 @@ TEST_F(UploadTest, CompleteUploadSendsEveryPageAndShowsDone)
     int connectPaintsAt1s = -1, connectPaintsAt2s = -1;
     bool connectShown = false, doneShownDuringRun = false;
     std::function<void()> sample;
+    std::set<int> sweepSteps;
+    bool triedDuringSweep = false;
     sample = [&] {
         if (!view() || !view()->isRunning()) {
             return;
         }
-        maxProgress = std::max(maxProgress, view()->m_progress.getPos());
-        highDuringRun = view()->m_progress.high();
+        if (view()->m_progress.high() == 10) {  // the completion sweep
+            sweepSteps.insert(view()->m_progress.getPos());
+            if (!triedDuringSweep) {
+                triedDuringSweep = true;
+                command(res::ID_FILE_OPEN);
+                command(res::ID_UPLOAD, Source::Toolbar);
+            }
+        } else {
+            maxProgress = std::max(maxProgress, view()->m_progress.getPos());
+            highDuringRun = view()->m_progress.high();
+        }
         connectShown = connectShown || view()->m_connectAnimation->IsShown();
         doneShownDuringRun = doneShownDuringRun || view()->doneTextControl()->IsShown();
-        after(50, sample);
+        after(20, sample);
     };
     after(50, sample);
     // 1 s and 2 s into the run the connect sequence sits in long pauses:
@@ -81,6 +93,10 @@ TEST_F(UploadTest, CompleteUploadSendsEveryPageAndShowsDone)
     EXPECT_TRUE(connectShown);
     EXPECT_FALSE(doneShownDuringRun);
     EXPECT_GT(connectPaintsAt2s, connectPaintsAt1s + 2) << "the animation stood still in a pause";
+    // The sweep was drawn step by step, and nothing could start meanwhile.
+    EXPECT_GE(sweepSteps.size(), 5u);
+    EXPECT_TRUE(triedDuringSweep);
+    EXPECT_EQ(m_fileDialogs, 0);
 
     // The completion: sweep at 10 of 10, the message in bold on green, the
     // disconnect animation playing where the connect one was.

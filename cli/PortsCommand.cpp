@@ -18,7 +18,8 @@ int runPorts()
         width = std::max(width, port.path.size());
     }
     for (const auto& port : listing) {
-        std::string name = port.name + std::string(port.name.size() < 5 ? 5 - port.name.size() : 0, ' ');
+        std::string name =
+            port.name + std::string(port.name.size() < 5 ? 5 - port.name.size() : 0, ' ');
         if (port.path.empty()) {
             // The reason only says more than the rule below when the
             // variable points somewhere.
@@ -46,7 +47,8 @@ void addPortsCommand(CLI::App& app, std::vector<CliCommand>& commands)
     CLI::App* sub = app.add_subcommand(
         "ports", "List COM1 to COM10: the device each name maps to and whether it can be opened");
     sub->footer(
-        "COMn is the device in the environment variable TARNEL_COMn when set, otherwise the n-th of\n"
+        "COMn is the device in the environment variable TARNEL_COMn when set, otherwise the n-th "
+        "of\n"
         "/dev/ttyUSB*, /dev/ttyACM*, /dev/ttyS*. Each device is opened for a moment to test it.");
     commands.push_back({sub, [] { return runPorts(); }});
 }

@@ -129,20 +129,24 @@ private:
         int percent = s.total > 0 ? s.done * 100 / s.total : (s.finished ? 100 : 0);
         int filled = percent * kBar / 100;
         auto elapsed = static_cast<std::uint32_t>(
-            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - s.startedAt).count());
-        std::string text = name + std::string(width - name.size(), ' ') + " [" + std::string(filled, '#') +
-                           std::string(kBar - filled, ' ') + "] ";
+            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - s.startedAt)
+                .count());
+        std::string text = name + std::string(width - name.size(), ' ') + " [" +
+                           std::string(filled, '#') + std::string(kBar - filled, ' ') + "] ";
         char figures[96];
-        std::snprintf(figures, sizeof figures, "%d/%d pages %3d%%  %s elapsed", s.done, s.total, percent,
-                      mmss(elapsed).c_str());
+        std::snprintf(figures, sizeof figures, "%d/%d pages %3d%%  %s elapsed", s.done, s.total,
+                      percent, mmss(elapsed).c_str());
         text += figures;
         if (!s.finished) {
             // The pacing is fixed: what is left at the last event, counted down since.
             std::int64_t left = remainingMs(s.connected, elapsed, s.done, s.total);
             if (s.connected) {
-                left -= std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - s.eventAt).count();
+                left -=
+                    std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - s.eventAt)
+                        .count();
             }
-            text += "  " + mmss(static_cast<std::uint32_t>(std::max<std::int64_t>(left, 0))) + " left";
+            text +=
+                "  " + mmss(static_cast<std::uint32_t>(std::max<std::int64_t>(left, 0))) + " left";
         }
         return text + "  " + s.status;
     }

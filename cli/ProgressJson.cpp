@@ -13,10 +13,17 @@ public:
     {
         emit({{"event", "start"}, {"port", port}, {"pages", pages}});
     }
-    void onConnected(const std::string& port) override { emit({{"event", "connected"}, {"port", port}}); }
+    void onConnected(const std::string& port) override
+    {
+        emit({{"event", "connected"}, {"port", port}});
+    }
     void onPage(const std::string& port, int done, int total, int pageNumber) override
     {
-        emit({{"event", "page"}, {"port", port}, {"page", pageNumber}, {"done", done}, {"total", total}});
+        emit({{"event", "page"},
+              {"port", port},
+              {"page", pageNumber},
+              {"done", done},
+              {"total", total}});
     }
     void onDone(const std::string& port, int pages) override
     {

@@ -1,6 +1,3 @@
-#include <signal.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <iostream>
@@ -10,6 +7,9 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <signal.h>
+#include <unistd.h>
 
 #include "cli/Commands.h"
 #include "cli/FirmwareSummary.h"
@@ -40,7 +40,7 @@ void onInterrupt(int)
 
 void catchInterrupts()
 {
-    struct sigaction action{};
+    struct sigaction action {};
     action.sa_handler = onInterrupt;
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
@@ -67,7 +67,8 @@ void printSummary(const std::vector<PortResult>& results, bool json)
             if (json) {
                 continue;
             }
-            std::cout << name << ": Done - disconnect instrument. " << r.pagesSent << " pages sent\n";
+            std::cout << name << ": Done - disconnect instrument. " << r.pagesSent
+                      << " pages sent\n";
             continue;
         }
         std::cerr << "tarnel-cli upload: " << name << ": " << failureText(*r.failure);
@@ -84,10 +85,12 @@ void printSummary(const std::vector<PortResult>& results, bool json)
 int runUpload(const UploadOptions& options)
 {
     if (options.simulate == !options.ports.empty()) {
-        std::cerr << "tarnel-cli upload: name the instrument's port with --port, or use --simulate\n";
+        std::cerr
+            << "tarnel-cli upload: name the instrument's port with --port, or use --simulate\n";
         return EXIT_USAGE;
     }
-    if (std::set<std::string>(options.ports.begin(), options.ports.end()).size() != options.ports.size()) {
+    if (std::set<std::string>(options.ports.begin(), options.ports.end()).size() !=
+        options.ports.size()) {
         std::cerr << "tarnel-cli upload: a port is named twice\n";
         return EXIT_USAGE;
     }
@@ -98,7 +101,8 @@ int runUpload(const UploadOptions& options)
         return EXIT_FILE_ERROR;
     }
     if (!firmware.image || firmware.image->blockCount(2) == 0) {
-        std::cerr << "tarnel-cli upload: " << options.file << ": " << res::loadString(res::IDS_NO_PAGES) << '\n';
+        std::cerr << "tarnel-cli upload: " << options.file << ": "
+                  << res::loadString(res::IDS_NO_PAGES) << '\n';
         return EXIT_FILE_ERROR;
     }
 
@@ -114,14 +118,16 @@ int runUpload(const UploadOptions& options)
 
     // The file has been read once already; the documents of the ports read
     // it again without a word (what they could say has been said above).
-    platform::setMessageBoxHandler([](const std::string&, const std::string&, unsigned) { return platform::IDOK; });
+    platform::setMessageBoxHandler(
+        [](const std::string&, const std::string&, unsigned) { return platform::IDOK; });
 
     std::unique_ptr<sim::CInstrumentSim> simulator;
     std::vector<std::string> ports = options.ports;
     std::vector<std::string> labels = options.ports;
     if (options.simulate) {
         try {
-            simulator = std::make_unique<sim::CInstrumentSim>(platform::systemClock(), sim::SimOptions{});
+            simulator =
+                std::make_unique<sim::CInstrumentSim>(platform::systemClock(), sim::SimOptions{});
         } catch (const std::exception& e) {
             std::cerr << "tarnel-cli upload: cannot start the simulator: " << e.what() << '\n';
             return EXIT_PORT_ERROR;
@@ -137,7 +143,8 @@ int runUpload(const UploadOptions& options)
     std::vector<std::thread> threads;
     for (std::size_t i = 0; i < ports.size(); ++i) {
         threads.emplace_back([&, i] {
-            results[i] = uploadToPort(labels[i], ports[i], options.file, *observer, trace.get(), g_interrupted);
+            results[i] = uploadToPort(labels[i], ports[i], options.file, *observer, trace.get(),
+                                      g_interrupted);
         });
     }
     for (auto& t : threads) {
@@ -148,10 +155,12 @@ int runUpload(const UploadOptions& options)
     if (simulator) {
         simulator->join();
         PortResult& run = results.front();
-        if (verifySimulatedUpload(*firmware.image, simulator->report(), run, options.json) != EXIT_DONE &&
+        if (verifySimulatedUpload(*firmware.image, simulator->report(), run, options.json) !=
+                EXIT_DONE &&
             !run.failure) {
-            run.failure = UploadFailure{0, 0, "The simulated instrument did not receive the file as it is.",
-                                        EXIT_INSTRUMENT_ERROR};
+            run.failure =
+                UploadFailure{0, 0, "The simulated instrument did not receive the file as it is.",
+                              EXIT_INSTRUMENT_ERROR};
         }
     }
     printSummary(results, options.json);
@@ -171,15 +180,20 @@ int runUpload(const UploadOptions& options)
 void addUploadCommand(CLI::App& app, std::vector<CliCommand>& commands)
 {
     auto options = std::make_shared<UploadOptions>();
-    CLI::App* sub = app.add_subcommand("upload", "Upload a firmware file to one or more instruments");
+    CLI::App* sub =
+        app.add_subcommand("upload", "Upload a firmware file to one or more instruments");
     sub->add_option("FILE", options->file, "firmware file (.mot or .moc)")->required();
-    sub->add_option("--port", options->ports,
-                    "port of an instrument: COM1..COM10 or a device path; repeat to program several at once");
+    sub->add_option(
+        "--port", options->ports,
+        "port of an instrument: COM1..COM10 or a device path; repeat to program several at once");
     sub->add_flag("--simulate", options->simulate,
                   "upload into a built-in simulated instrument and check what it received");
     sub->add_flag("--json", options->json, "one JSON event per line on standard output");
-    sub->add_option("--trace", options->trace, "write every byte sent and received, with timestamps, to FILE");
-    sub->footer("Exit codes: 0 every port done, 3 file error, 4 a port could not be opened or set up,\n"
-                "5 an instrument failed (no answer, short write, line gone); with several ports the highest.");
+    sub->add_option("--trace", options->trace,
+                    "write every byte sent and received, with timestamps, to FILE");
+    sub->footer(
+        "Exit codes: 0 every port done, 3 file error, 4 a port could not be opened or set up,\n"
+        "5 an instrument failed (no answer, short write, line gone); with several ports the "
+        "highest.");
     commands.push_back({sub, [options] { return runUpload(*options); }});
 }

@@ -24,15 +24,17 @@ int PortResult::exitCode() const
     return failure ? failure->exitCode : EXIT_DONE;
 }
 
-PortResult uploadToPort(const std::string& label, const std::string& port, const std::string& file, IUploadObserver& observer,
-                        CUploadTrace* trace, const std::atomic<bool>& interrupted, platform::CClock& clock)
+PortResult uploadToPort(const std::string& label, const std::string& port, const std::string& file,
+                        IUploadObserver& observer, CUploadTrace* trace,
+                        const std::atomic<bool>& interrupted, platform::CClock& clock)
 {
     PortResult result;
     result.port = label;
     auto fail = [&](int id, int raisedId, std::string detail, int exitCode) {
         result.failure = UploadFailure{id, raisedId, std::move(detail), exitCode};
         if (trace) {
-            trace->note(label, "failed: " + failureText(*result.failure) + " " + result.failure->detail);
+            trace->note(label,
+                        "failed: " + failureText(*result.failure) + " " + result.failure->detail);
         }
         observer.onFailure(label, *result.failure);
         return result;
@@ -59,19 +61,22 @@ PortResult uploadToPort(const std::string& label, const std::string& port, const
     observer.onStart(label, result.pages);
 
     if (!programmer.openPort(port)) {
-        return fail(res::IDS_CANNOT_OPEN_PORT, res::IDS_CANNOT_OPEN_PORT, programmer.lastError(), EXIT_PORT_ERROR);
+        return fail(res::IDS_CANNOT_OPEN_PORT, res::IDS_CANNOT_OPEN_PORT, programmer.lastError(),
+                    EXIT_PORT_ERROR);
     }
     result.device = programmer.link()->devicePath();
     if (trace) {
         trace->note(label, "opened " + result.device);
-        programmer.link()->setTraceHook([trace, label](bool sent, const std::uint8_t* bytes, std::size_t count) {
-            trace->record(label, sent, bytes, count);
-        });
+        programmer.link()->setTraceHook(
+            [trace, label](bool sent, const std::uint8_t* bytes, std::size_t count) {
+                trace->record(label, sent, bytes, count);
+            });
     }
     if (!programmer.configurePort(kUploadBaud)) {
         std::string detail = programmer.lastError();
         programmer.closePort();
-        return fail(res::IDS_CANNOT_SET_PORT_TIMEOUT, res::IDS_CANNOT_SET_PORT_TIMEOUT, detail, EXIT_PORT_ERROR);
+        return fail(res::IDS_CANNOT_SET_PORT_TIMEOUT, res::IDS_CANNOT_SET_PORT_TIMEOUT, detail,
+                    EXIT_PORT_ERROR);
     }
     programmer.startListening(kAnswer, 1);
 

@@ -26,6 +26,7 @@ struct PortResult {
 // releases the port (reader stopped, port closed). `interrupted` is looked
 // at after every byte; once set the link is shut down and the run fails.
 // `label` names the port in reports; `port` is what is opened.
-PortResult uploadToPort(const std::string& label, const std::string& port, const std::string& file, IUploadObserver& observer,
-                        CUploadTrace* trace, const std::atomic<bool>& interrupted,
+PortResult uploadToPort(const std::string& label, const std::string& port, const std::string& file,
+                        IUploadObserver& observer, CUploadTrace* trace,
+                        const std::atomic<bool>& interrupted,
                         platform::CClock& clock = platform::systemClock());

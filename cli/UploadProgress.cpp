@@ -22,9 +22,11 @@ double lineMs(std::uint32_t bytes)
 std::uint32_t remainingMs(bool connected, std::uint32_t connectElapsedMs, int done, int total)
 {
     const double perPage = pacing::kPagePauseMs + lineMs(pacing::kPageOverheadBytes + 256);
-    double left = std::max(0, total - done) * perPage + pacing::kFinishMs + lineMs(pacing::kFinishBytes);
+    double left =
+        std::max(0, total - done) * perPage + pacing::kFinishMs + lineMs(pacing::kFinishBytes);
     if (!connected) {
-        const double connect = pacing::kConnectBeforeAnswerMs + pacing::kConnectAfterAnswerMs + lineMs(pacing::kConnectBytes);
+        const double connect = pacing::kConnectBeforeAnswerMs + pacing::kConnectAfterAnswerMs +
+                               lineMs(pacing::kConnectBytes);
         left += std::max(0.0, connect - connectElapsedMs);
     }
     return static_cast<std::uint32_t>(left + 0.5);

@@ -8,14 +8,17 @@ CUploadTrace::CUploadTrace(const std::string& path)
     : m_out(path, std::ios::trunc), m_start(std::chrono::steady_clock::now())
 {
     if (!m_out) {
-        throw std::runtime_error("cannot write the trace file " + path + ": " + std::strerror(errno));
+        throw std::runtime_error("cannot write the trace file " + path + ": " +
+                                 std::strerror(errno));
     }
 }
 
-void CUploadTrace::record(const std::string& port, bool sent, const std::uint8_t* data, std::size_t count)
+void CUploadTrace::record(const std::string& port, bool sent, const std::uint8_t* data,
+                          std::size_t count)
 {
     static constexpr char kDigits[] = "0123456789ABCDEF";
-    auto us = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - m_start);
+    auto us = std::chrono::duration_cast<std::chrono::microseconds>(
+        std::chrono::steady_clock::now() - m_start);
     std::string line = std::to_string(us.count()) + ' ' + port + (sent ? " >" : " <");
     for (std::size_t i = 0; i < count; ++i) {
         line += ' ';
@@ -28,7 +31,8 @@ void CUploadTrace::record(const std::string& port, bool sent, const std::uint8_t
 
 void CUploadTrace::note(const std::string& port, const std::string& text)
 {
-    auto us = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - m_start);
+    auto us = std::chrono::duration_cast<std::chrono::microseconds>(
+        std::chrono::steady_clock::now() - m_start);
     std::lock_guard lock(m_mutex);
     m_out << us.count() << ' ' << port << " # " << text << '\n';
     m_out.flush();

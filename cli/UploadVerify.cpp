@@ -18,16 +18,17 @@ std::vector<std::string> differences(const CRecordDispatcher& image, const sim::
     std::vector<std::string> found;
     const int expected = image.blockCount(2);
     if (static_cast<std::size_t>(expected) != report.pages.size()) {
-        found.push_back("the file has " + std::to_string(expected) + " pages, the instrument received " +
-                        std::to_string(report.pages.size()));
+        found.push_back("the file has " + std::to_string(expected) +
+                        " pages, the instrument received " + std::to_string(report.pages.size()));
     }
     for (int i = 0; i < expected && static_cast<std::size_t>(i) < report.pages.size(); ++i) {
         const DataBlock& page = *image.getBlock(2, i);
         const auto& got = report.pages[static_cast<std::size_t>(i)];
         std::vector<std::uint8_t> data(page.data.get(), page.data.get() + page.length);
         if (got.page != pageNumberOf(page) || got.data != data) {
-            found.push_back("page " + std::to_string(i + 1) + " (number " + std::to_string(pageNumberOf(page)) +
-                            ") arrived as number " + std::to_string(got.page) +
+            found.push_back("page " + std::to_string(i + 1) + " (number " +
+                            std::to_string(pageNumberOf(page)) + ") arrived as number " +
+                            std::to_string(got.page) +
                             (got.data == data ? " with the right data" : " with other data"));
         }
     }
@@ -42,8 +43,8 @@ std::vector<std::string> differences(const CRecordDispatcher& image, const sim::
 
 }  // namespace
 
-int verifySimulatedUpload(const CRecordDispatcher& image, const sim::SimReport& report, const PortResult& run,
-                          bool json)
+int verifySimulatedUpload(const CRecordDispatcher& image, const sim::SimReport& report,
+                          const PortResult& run, bool json)
 {
     if (run.failure) {
         return run.exitCode();  // already reported; nothing to verify

@@ -9,5 +9,5 @@ class CRecordDispatcher;
 // file's pages, in order, over a protocol without breaches? Returns 0, or
 // says on standard error what differs and returns the instrument-failure
 // exit code; with `json` it also writes a "verify" event.
-int verifySimulatedUpload(const CRecordDispatcher& image, const sim::SimReport& report, const PortResult& run,
-                          bool json);
+int verifySimulatedUpload(const CRecordDispatcher& image, const sim::SimReport& report,
+                          const PortResult& run, bool json);

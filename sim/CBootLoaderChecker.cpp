@@ -24,7 +24,8 @@ constexpr std::array<Step, 40> kConnect = [] {
     }
     add(0xFB, 100);  // the wake-up is complete: the boot loader answers
     add(0x70, 15);
-    for (std::uint8_t b : {0xF5, 0xDF, 0xFF, 0xFF, 0x07, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}) {
+    for (std::uint8_t b :
+         {0xF5, 0xDF, 0xFF, 0xFF, 0x07, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}) {
         add(b, 100);
     }
     add(0x70, 100);
@@ -41,10 +42,10 @@ constexpr std::size_t kWakeBytes = 20;
 constexpr std::uint8_t kPageCommand = 0x41;
 constexpr std::uint8_t kEndCommand = 0x70;
 constexpr std::uint8_t kFinishCommand = 0xFD;
-constexpr std::uint32_t kPagePauseMs = 140;   // after the packet, before its 0x70
-constexpr std::uint32_t kAfterPageMs = 50;    // after that 0x70
-constexpr std::uint32_t kFinishEndMs = 15;    // after the closing 0x70
-constexpr std::uint32_t kFinishFdMs = 1000;   // after the closing 0xFD
+constexpr std::uint32_t kPagePauseMs = 140;  // after the packet, before its 0x70
+constexpr std::uint32_t kAfterPageMs = 50;   // after that 0x70
+constexpr std::uint32_t kFinishEndMs = 15;   // after the closing 0x70
+constexpr std::uint32_t kFinishFdMs = 1000;  // after the closing 0xFD
 
 std::string hexByte(std::uint8_t b)
 {
@@ -87,15 +88,15 @@ void CBootLoaderChecker::checkPause(std::uint32_t atMs)
     }
     std::uint32_t gap = atMs - m_lastAt;
     if (gap + m_toleranceMs < m_pauseMs) {
-        addViolation("pause after " + m_pauseAfter + " was " + std::to_string(gap) + " ms, at least " +
-                     std::to_string(m_pauseMs) + " ms expected");
+        addViolation("pause after " + m_pauseAfter + " was " + std::to_string(gap) +
+                     " ms, at least " + std::to_string(m_pauseMs) + " ms expected");
     }
 }
 
 void CBootLoaderChecker::outOfOrder(std::uint8_t byte, const std::string& expected)
 {
-    addViolation("byte " + std::to_string(m_bytes) + " is " + hexByte(byte) + ", expected " + expected +
-                 "; the rest of the session is not interpreted");
+    addViolation("byte " + std::to_string(m_bytes) + " is " + hexByte(byte) + ", expected " +
+                 expected + "; the rest of the session is not interpreted");
     m_phase = Phase::Lost;
 }
 
@@ -114,36 +115,37 @@ void CBootLoaderChecker::receive(std::uint8_t byte, std::uint32_t atMs)
     m_haveLast = true;
     m_lastAt = atMs;
     switch (m_phase) {
-    case Phase::Connect:
-        onConnectByte(byte);
-        break;
-    case Phase::BetweenPages:
-        onBetweenPages(byte);
-        break;
-    case Phase::PageAddress:
-    case Phase::PageData:
-    case Phase::PageTrailer:
-        onPageByte(byte);
-        break;
-    case Phase::FinishFd:
-        if (byte != kFinishCommand) {
-            outOfOrder(byte, hexByte(kFinishCommand) + " (closing sequence)");
-            return;
-        }
-        m_phase = Phase::Done;
-        m_report.completed = true;
-        expectPause(kFinishFdMs, "the closing " + hexByte(kFinishCommand));
-        break;
-    case Phase::Done:
-    case Phase::Lost:
-        break;
+        case Phase::Connect:
+            onConnectByte(byte);
+            break;
+        case Phase::BetweenPages:
+            onBetweenPages(byte);
+            break;
+        case Phase::PageAddress:
+        case Phase::PageData:
+        case Phase::PageTrailer:
+            onPageByte(byte);
+            break;
+        case Phase::FinishFd:
+            if (byte != kFinishCommand) {
+                outOfOrder(byte, hexByte(kFinishCommand) + " (closing sequence)");
+                return;
+            }
+            m_phase = Phase::Done;
+            m_report.completed = true;
+            expectPause(kFinishFdMs, "the closing " + hexByte(kFinishCommand));
+            break;
+        case Phase::Done:
+        case Phase::Lost:
+            break;
     }
 }
 
 void CBootLoaderChecker::onConnectByte(std::uint8_t byte)
 {
     const Step& step = kConnect[m_step];
-    std::string name = "connect byte " + std::to_string(m_step + 1) + " (" + hexByte(step.byte) + ")";
+    std::string name =
+        "connect byte " + std::to_string(m_step + 1) + " (" + hexByte(step.byte) + ")";
     if (byte != step.byte) {
         outOfOrder(byte, hexByte(step.byte) + " (connect byte " + std::to_string(m_step + 1) + ")");
         return;
@@ -178,32 +180,33 @@ void CBootLoaderChecker::onBetweenPages(std::uint8_t byte)
 void CBootLoaderChecker::onPageByte(std::uint8_t byte)
 {
     switch (m_phase) {
-    case Phase::PageAddress:
-        m_page.page |= byte << (8 * m_addressBytes);
-        if (++m_addressBytes == 2) {
-            m_phase = Phase::PageData;
-        }
-        break;
-    case Phase::PageData:
-        m_page.data.push_back(byte);
-        if (m_page.data.size() == kPageSize) {
-            m_phase = Phase::PageTrailer;
-            expectPause(kPagePauseMs, "the data of " + pageName(m_page.page));
-        }
-        break;
-    case Phase::PageTrailer:
-        if (byte != kEndCommand) {
-            outOfOrder(byte, hexByte(kEndCommand) + " after the data of " + pageName(m_page.page));
-            return;
-        }
-        m_report.pages.push_back(std::move(m_page));
-        m_page = ReceivedPage{};
-        m_phase = Phase::BetweenPages;
-        expectPause(kAfterPageMs, "the " + hexByte(kEndCommand) + " that ends " +
-                                      pageName(m_report.pages.back().page));
-        break;
-    default:
-        break;
+        case Phase::PageAddress:
+            m_page.page |= byte << (8 * m_addressBytes);
+            if (++m_addressBytes == 2) {
+                m_phase = Phase::PageData;
+            }
+            break;
+        case Phase::PageData:
+            m_page.data.push_back(byte);
+            if (m_page.data.size() == kPageSize) {
+                m_phase = Phase::PageTrailer;
+                expectPause(kPagePauseMs, "the data of " + pageName(m_page.page));
+            }
+            break;
+        case Phase::PageTrailer:
+            if (byte != kEndCommand) {
+                outOfOrder(byte,
+                           hexByte(kEndCommand) + " after the data of " + pageName(m_page.page));
+                return;
+            }
+            m_report.pages.push_back(std::move(m_page));
+            m_page = ReceivedPage{};
+            m_phase = Phase::BetweenPages;
+            expectPause(kAfterPageMs, "the " + hexByte(kEndCommand) + " that ends " +
+                                          pageName(m_report.pages.back().page));
+            break;
+        default:
+            break;
     }
 }
 
@@ -214,7 +217,8 @@ void CBootLoaderChecker::lineClosed(std::uint32_t atMs, bool hostClosed)
     }
     if (m_phase == Phase::PageAddress || m_phase == Phase::PageData) {
         addViolation("the line closed inside the packet of " + pageName(m_page.page) + " after " +
-                     std::to_string(m_page.data.size()) + " of " + std::to_string(kPageSize) + " data bytes");
+                     std::to_string(m_page.data.size()) + " of " + std::to_string(kPageSize) +
+                     " data bytes");
     }
     if (m_phase == Phase::Lost && m_ignored > 0) {
         addViolation(std::to_string(m_ignored) + " further bytes were not interpreted");

@@ -39,7 +39,16 @@ public:
     const SimReport& report() const { return m_report; }
 
 private:
-    enum class Phase { Connect, BetweenPages, PageAddress, PageData, PageTrailer, FinishFd, Done, Lost };
+    enum class Phase {
+        Connect,
+        BetweenPages,
+        PageAddress,
+        PageData,
+        PageTrailer,
+        FinishFd,
+        Done,
+        Lost
+    };
 
     void expectPause(std::uint32_t ms, std::string after);
     void checkPause(std::uint32_t atMs);

@@ -1,13 +1,13 @@
 #include "sim/CInstrumentSim.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <system_error>
 #include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
 
 namespace sim {
 namespace {
@@ -183,11 +183,12 @@ void CInstrumentSim::noteLineSettings()
     }
     std::size_t at = m_checker.bytesReceived() + 1;
     if (speed != m_lastSpeed && speed != 19200) {
-        m_checker.addViolation("byte " + std::to_string(at) + " arrived at " + std::to_string(speed) +
-                               " bit/s, 19200 expected");
+        m_checker.addViolation("byte " + std::to_string(at) + " arrived at " +
+                               std::to_string(speed) + " bit/s, 19200 expected");
     }
     if (problem != m_lastProblem && !problem.empty()) {
-        m_checker.addViolation("byte " + std::to_string(at) + " arrived with line settings: " + problem);
+        m_checker.addViolation("byte " + std::to_string(at) +
+                               " arrived with line settings: " + problem);
     }
     m_lastSpeed = speed;
     m_lastProblem = problem;

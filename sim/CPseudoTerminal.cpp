@@ -1,21 +1,22 @@
 #include "sim/CPseudoTerminal.h"
 
-#include <fcntl.h>
-#include <termios.h>
-#include <unistd.h>
-
 #include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <system_error>
 #include <utility>
 
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
 namespace sim {
 namespace {
 
 [[noreturn]] void fail(const char* step)
 {
-    throw std::system_error(errno, std::generic_category(), std::string("pseudo-terminal: ") + step);
+    throw std::system_error(errno, std::generic_category(),
+                            std::string("pseudo-terminal: ") + step);
 }
 
 constexpr std::array<std::pair<speed_t, unsigned>, 12> kSpeeds{{
@@ -42,7 +43,8 @@ CPseudoTerminal::CPseudoTerminal()
         fail("posix_openpt");
     }
     char name[128];
-    if (grantpt(m_master) != 0 || unlockpt(m_master) != 0 || ptsname_r(m_master, name, sizeof name) != 0) {
+    if (grantpt(m_master) != 0 || unlockpt(m_master) != 0 ||
+        ptsname_r(m_master, name, sizeof name) != 0) {
         int saved = errno;
         ::close(m_master);
         errno = saved;

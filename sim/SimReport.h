@@ -19,9 +19,10 @@ struct ReceivedPage {
 struct SimReport {
     std::vector<ReceivedPage> pages;
     std::vector<std::string> violations;
-    bool completed = false;              // the closing sequence arrived
-    std::size_t bytes = 0;               // bytes received in all
-    std::vector<unsigned> lineSpeeds;    // bit rates seen while bytes arrived, in order of first sight
+    bool completed = false;  // the closing sequence arrived
+    std::size_t bytes = 0;   // bytes received in all
+    std::vector<unsigned>
+        lineSpeeds;  // bit rates seen while bytes arrived, in order of first sight
 };
 
 // Upper-case hex digits, two per byte.

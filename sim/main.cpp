@@ -1,8 +1,4 @@
 // tarnel-sim: a simulated instrument boot loader on a pseudo-terminal.
-#include <signal.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -11,6 +7,9 @@
 #include <string>
 
 #include <CLI/CLI.hpp>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/Clock.h"
 #include "sim/CInstrumentSim.h"
@@ -29,10 +28,11 @@ void onSignal(int)
 // A symlink to the slave, replacing only an older symlink, never a file.
 bool makeLink(const std::string& link, const std::string& target)
 {
-    struct stat st{};
+    struct stat st {};
     if (lstat(link.c_str(), &st) == 0) {
         if (!S_ISLNK(st.st_mode)) {
-            std::cerr << "tarnel-sim: " << link << " exists and is not a symbolic link; not replaced\n";
+            std::cerr << "tarnel-sim: " << link
+                      << " exists and is not a symbolic link; not replaced\n";
             return false;
         }
         ::unlink(link.c_str());
@@ -80,11 +80,13 @@ int main(int argc, char** argv)
     app.add_option("--link", link, "make a symbolic link with this name to the port");
     app.add_flag("--silent", options.silent, "never answer the wake-up");
     app.add_option("--answer", answer, "answer with this byte (hex) instead of B0");
-    app.add_option("--answer-delay", options.answerDelayMs, "answer this many ms after the wake-up");
+    app.add_option("--answer-delay", options.answerDelayMs,
+                   "answer this many ms after the wake-up");
     app.add_option("--noise", options.noise, "send this many garbage bytes before the answer");
     app.add_option("--hangup-after-pages", options.hangupAfterPages,
                    "close the line after this many pages, as an unplugged adapter does");
-    app.add_option("--tolerance", options.toleranceMs, "ms by which a pause may fall short (default 10)");
+    app.add_option("--tolerance", options.toleranceMs,
+                   "ms by which a pause may fall short (default 10)");
     CLI11_PARSE(app, argc, argv);
 
     if (!answer.empty()) {
@@ -103,7 +105,7 @@ int main(int argc, char** argv)
             return 2;
         }
         g_sim = &instrument;
-        struct sigaction action{};
+        struct sigaction action {};
         action.sa_handler = onSignal;
         sigaction(SIGINT, &action, nullptr);
         sigaction(SIGTERM, &action, nullptr);
@@ -120,8 +122,8 @@ int main(int argc, char** argv)
             return 2;
         }
         std::cerr << "tarnel-sim: " << report.pages.size() << " pages, "
-                  << (report.completed ? "completed" : "not completed") << ", " << report.violations.size()
-                  << " violations\n";
+                  << (report.completed ? "completed" : "not completed") << ", "
+                  << report.violations.size() << " violations\n";
         for (const auto& text : report.violations) {
             std::cerr << "  " << text << '\n';
         }

@@ -48,8 +48,8 @@ nlohmann::json SimProcess::report(std::chrono::milliseconds limit)
     return nlohmann::json::parse(text);
 }
 
-CliResult runCli(const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
-                 std::chrono::milliseconds limit)
+CliResult runCli(const std::vector<std::string>& args,
+                 const std::map<std::string, std::string>& env, std::chrono::milliseconds limit)
 {
     std::vector<std::string> argv{cliPath()};
     argv.insert(argv.end(), args.begin(), args.end());
@@ -75,8 +75,8 @@ std::vector<nlohmann::json> events(const std::string& out)
     return all;
 }
 
-std::vector<nlohmann::json> eventsOf(const std::vector<nlohmann::json>& all, const std::string& type,
-                                     const std::string& port)
+std::vector<nlohmann::json> eventsOf(const std::vector<nlohmann::json>& all,
+                                     const std::string& type, const std::string& port)
 {
     std::vector<nlohmann::json> found;
     for (const auto& e : all) {

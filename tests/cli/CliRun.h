@@ -36,13 +36,14 @@ struct CliResult {
     std::chrono::steady_clock::time_point endedAt;
     std::chrono::milliseconds wall{0};
 };
-CliResult runCli(const std::vector<std::string>& args, const std::map<std::string, std::string>& env = {},
+CliResult runCli(const std::vector<std::string>& args,
+                 const std::map<std::string, std::string>& env = {},
                  std::chrono::milliseconds limit = std::chrono::seconds(60));
 
 // The events of `upload --json`, one per line.
 std::vector<nlohmann::json> events(const std::string& out);
-std::vector<nlohmann::json> eventsOf(const std::vector<nlohmann::json>& all, const std::string& type,
-                                     const std::string& port = {});
+std::vector<nlohmann::json> eventsOf(const std::vector<nlohmann::json>& all,
+                                     const std::string& type, const std::string& port = {});
 
 // (page, data) of every page as `tarnel-cli image --json` gives them.
 std::vector<std::pair<int, std::string>> imagePages(const std::string& file);

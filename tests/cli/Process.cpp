@@ -1,15 +1,15 @@
 #include "tests/cli/Process.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace clitest {
 
@@ -31,7 +31,8 @@ std::string tempDir()
     return pattern;
 }
 
-Process::Process(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env)
+Process::Process(const std::vector<std::string>& argv,
+                 const std::map<std::string, std::string>& env)
 {
     std::string dir = tempDir();
     m_outPath = dir + "/stdout";

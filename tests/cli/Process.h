@@ -13,7 +13,8 @@ namespace clitest {
 
 class Process {
 public:
-    Process(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env = {});
+    Process(const std::vector<std::string>& argv,
+            const std::map<std::string, std::string>& env = {});
     ~Process();  // kills a child that still runs
     Process(const Process&) = delete;
     Process& operator=(const Process&) = delete;

@@ -1,10 +1,10 @@
 // End-to-end uploads in real time: tarnel-cli against tarnel-sim over real
 // pseudo-terminals. Each takes the protocol's own pauses (about 1 s to the
 // answer check, 7.6 s for the example's five pages).
-#include <gtest/gtest.h>
-
 #include <sstream>
 #include <thread>
+
+#include <gtest/gtest.h>
 
 #include "tests/cli/CliRun.h"
 
@@ -63,7 +63,6 @@ void PrintTo(const FaultCase& c, std::ostream* os)
     *os << c.name;
 }
 
-
 class UploadFault : public ::testing::TestWithParam<FaultCase> {};
 
 // The instrument misbehaves: the right message and exit code, the port let
@@ -91,20 +90,22 @@ TEST_P(UploadFault, IsReportedAndNothingIsDone)
     EXPECT_FALSE(report["completed"].get<bool>());
     EXPECT_EQ(report["pages"].size(), fault.pagesReceived);
     EXPECT_EQ(eventsOf(all, "page").size(), fault.pagesReceived);
-    EXPECT_TRUE(report["violations"].empty()) << "the run stopped cleanly: " << report["violations"].dump(1);
+    EXPECT_TRUE(report["violations"].empty())
+        << "the run stopped cleanly: " << report["violations"].dump(1);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Instrument, UploadFault,
-    ::testing::Values(FaultCase{"Silent", {"--silent"}, 103, "Could not connect to device.", 0},
-                      FaultCase{"WrongAnswer", {"--answer", "55"}, 103, "Could not connect to device.", 0},
-                      FaultCase{"LateAnswer", {"--answer-delay", "300"}, 103, "Could not connect to device.", 0},
-                      FaultCase{"NoiseBeforeTheAnswer", {"--noise", "3"}, 103, "Could not connect to device.", 0},
-                      FaultCase{"LineGoneAfterTwoPages",
-                                {"--hangup-after-pages", "2"},
-                                112,
-                                "Bytes written inconsistent with desired write.",
-                                2}),
+    ::testing::Values(
+        FaultCase{"Silent", {"--silent"}, 103, "Could not connect to device.", 0},
+        FaultCase{"WrongAnswer", {"--answer", "55"}, 103, "Could not connect to device.", 0},
+        FaultCase{"LateAnswer", {"--answer-delay", "300"}, 103, "Could not connect to device.", 0},
+        FaultCase{"NoiseBeforeTheAnswer", {"--noise", "3"}, 103, "Could not connect to device.", 0},
+        FaultCase{"LineGoneAfterTwoPages",
+                  {"--hangup-after-pages", "2"},
+                  112,
+                  "Bytes written inconsistent with desired write.",
+                  2}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Three instruments at once, one of them silent, and a port that does not
@@ -114,12 +115,13 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(UploadE2E, SeveralPortsAtOnceAndOneFailingStopsNoOther)
 {
     SimProcess good = startSim();
-    SimProcess late = startSim({"--answer-delay", "20"});  // answers within the pause after the wake-up
+    SimProcess late =
+        startSim({"--answer-delay", "20"});  // answers within the pause after the wake-up
     SimProcess silent = startSim({"--silent"});
     std::thread watcher([&] { silent.process->wait(30s); });  // notes when its session ends
     const std::string missing = "/dev/tarnel-no-such-port";
-    CliResult cli = runCli({"upload", exampleMot(), "--port", good.port, "--port", late.port, "--port", silent.port,
-                            "--port", missing, "--json"});
+    CliResult cli = runCli({"upload", exampleMot(), "--port", good.port, "--port", late.port,
+                            "--port", silent.port, "--port", missing, "--json"});
     watcher.join();
 
     EXPECT_EQ(cli.exitCode, 5) << cli.err;

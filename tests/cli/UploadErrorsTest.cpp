@@ -1,8 +1,7 @@
 // tarnel-cli upload and ports where no instrument is reached: bad files,
 // ports that cannot be had, wrong use. Fast: no protocol pauses.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -24,7 +23,6 @@ void PrintTo(const FileCase& c, std::ostream* os)
 {
     *os << c.name;
 }
-
 
 class UploadFileError : public ::testing::TestWithParam<FileCase> {};
 
@@ -51,25 +49,29 @@ TEST_P(UploadFileError, IsRefusedBeforeThePortIsTouched)
 INSTANTIATE_TEST_SUITE_P(
     Files, UploadFileError,
     ::testing::Values(FileCase{"Missing", "absent.mot", nullptr, "Could not open file."},
-                      FileCase{"WrongExtension", "firmware.hex", "S00600004844521B\r\n", "Invalid file name"},
+                      FileCase{"WrongExtension", "firmware.hex", "S00600004844521B\r\n",
+                               "Invalid file name"},
                       FileCase{"NoPages", "header-only.mot", "S00600004844521B\r\nS9030000FC\r\n",
                                "No firmware pages to upload."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(UploadPortError, MissingDeviceIsAPortErrorNamingIt)
 {
-    CliResult cli = runCli({"upload", exampleMot(), "--port", "/dev/tarnel-no-such-port", "--json"});
+    CliResult cli =
+        runCli({"upload", exampleMot(), "--port", "/dev/tarnel-no-such-port", "--json"});
     EXPECT_EQ(cli.exitCode, 4);
     auto errors = eventsOf(events(cli.out), "error");
     ASSERT_EQ(errors.size(), 1u) << cli.out;
     EXPECT_EQ(errors[0]["id"], 108);
     EXPECT_EQ(errors[0]["message"], "Could not open port.");
-    EXPECT_NE(errors[0]["detail"].get<std::string>().find("/dev/tarnel-no-such-port"), std::string::npos);
+    EXPECT_NE(errors[0]["detail"].get<std::string>().find("/dev/tarnel-no-such-port"),
+              std::string::npos);
 }
 
 TEST(UploadPortError, ComNameFollowsItsEnvironmentVariable)
 {
-    CliResult cli = runCli({"upload", exampleMot(), "--port", "COM7"}, {{"TARNEL_COM7", "/dev/tarnel-no-such-port"}});
+    CliResult cli = runCli({"upload", exampleMot(), "--port", "COM7"},
+                           {{"TARNEL_COM7", "/dev/tarnel-no-such-port"}});
     EXPECT_EQ(cli.exitCode, 4);
     EXPECT_NE(cli.err.find("COM7"), std::string::npos) << cli.err;
     EXPECT_NE(cli.err.find("Could not open port."), std::string::npos) << cli.err;
@@ -101,7 +103,8 @@ TEST(UploadUsage, NeedsAPortOrTheSimulatorAndEachPortOnce)
 TEST(Ports, ListsTheMappingOfEachComName)
 {
     SimProcess sim = startSim();
-    CliResult cli = runCli({"ports"}, {{"TARNEL_COM3", sim.port}, {"TARNEL_COM4", "/dev/tarnel-no-such-port"}});
+    CliResult cli =
+        runCli({"ports"}, {{"TARNEL_COM3", sim.port}, {"TARNEL_COM4", "/dev/tarnel-no-such-port"}});
     ASSERT_EQ(cli.exitCode, 0) << cli.err;
     std::vector<std::string> lines;
     std::istringstream text(cli.out);

@@ -1,7 +1,7 @@
-#include <gtest/gtest.h>
-
 #include <functional>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "sim/CBootLoaderChecker.h"
 #include "tests/sim/HostScript.h"
@@ -80,7 +80,6 @@ void PrintTo(const Fault& c, std::ostream* os)
     *os << c.name;
 }
 
-
 // Shifts every arrival from index i on by delta ms.
 void shift(std::vector<Arrival>& a, std::size_t i, int delta)
 {
@@ -105,7 +104,8 @@ TEST_P(CBootLoaderCheckerFault, IsNoted)
     if (std::string(fault.violation).empty()) {
         EXPECT_TRUE(violations.empty()) << joined(violations);
     } else {
-        EXPECT_NE(joined(violations).find(fault.violation), std::string::npos) << joined(violations);
+        EXPECT_NE(joined(violations).find(fault.violation), std::string::npos)
+            << joined(violations);
     }
     EXPECT_EQ(checker.completed(), fault.completed);
     EXPECT_EQ(checker.woken(), fault.woken);
@@ -120,25 +120,31 @@ INSTANTIATE_TEST_SUITE_P(
         Fault{"ShortPauseAfterAnswerCheck", [](auto& a) { shift(a, 20, -20); }, 1000,
               "pause after connect byte 20 (0xFB) was 80 ms, at least 100 ms expected", true, true},
         Fault{"ShortPauseAfterA7", [](auto& a) { shift(a, 36, -500); }, 1000,
-              "pause after connect byte 36 (0xA7) was 500 ms, at least 1000 ms expected", true, true},
+              "pause after connect byte 36 (0xA7) was 500 ms, at least 1000 ms expected", true,
+              true},
         Fault{"PacketEndTooEarly", [](auto& a) { shift(a, kFirstPacket + 259, -40); }, 1000,
-              "pause after the data of page 0x0012 was 100 ms, at least 140 ms expected", true, true},
-        Fault{"NextPageTooEarly", [](auto& a) { shift(a, kFirstPacket + kPacketLength, -30); }, 1000,
-              "pause after the 0x70 that ends page 0x0012 was 20 ms", true, true},
+              "pause after the data of page 0x0012 was 100 ms, at least 140 ms expected", true,
+              true},
+        Fault{"NextPageTooEarly", [](auto& a) { shift(a, kFirstPacket + kPacketLength, -30); },
+              1000, "pause after the 0x70 that ends page 0x0012 was 20 ms", true, true},
         Fault{"ClosedTooSoonAfterFinish", [](auto&) {}, 400,
               "pause after the closing 0xFD was 400 ms, at least 1000 ms expected", true, true},
-        Fault{"WrongWakeByte", [](auto& a) { a[19].byte = 0xFA; }, 1000, "byte 20 is 0xFA, expected 0xFB", false,
-              false},
+        Fault{"WrongWakeByte", [](auto& a) { a[19].byte = 0xFA; }, 1000,
+              "byte 20 is 0xFA, expected 0xFB", false, false},
         Fault{"WrongConnectByteAfterAnswer", [](auto& a) { a[25].byte = 0x08; }, 1000,
               "byte 26 is 0x08, expected 0x07", false, true},
-        Fault{"GarbageBetweenPages", [](auto& a) { a[kFirstPacket + kPacketLength].byte = 0x42; }, 1000,
-              "expected 0x41 (page packet) or 0x70 (closing sequence)", false, true},
+        Fault{"GarbageBetweenPages", [](auto& a) { a[kFirstPacket + kPacketLength].byte = 0x42; },
+              1000, "expected 0x41 (page packet) or 0x70 (closing sequence)", false, true},
         Fault{"PacketWithoutItsEnd", [](auto& a) { a[kFirstPacket + 259].byte = 0x41; }, 1000,
               "expected 0x70 after the data of page 0x0012", false, true},
-        Fault{"ByteAfterFinish", [](auto& a) { a.push_back({0x70, a.back().atMs + 1500}); }, 1000,
-              "arrived after the closing sequence", true, true},
+        Fault{"ByteAfterFinish",
+              [](auto& a) {
+                  a.push_back({0x70, a.back().atMs + 1500});
+              },
+              1000, "arrived after the closing sequence", true, true},
         Fault{"ClosedInsidePacket", [](auto& a) { a.resize(kFirstPacket + 100); }, 1000,
-              "the line closed inside the packet of page 0x0012 after 97 of 256 data bytes", false, true}),
+              "the line closed inside the packet of page 0x0012 after 97 of 256 data bytes", false,
+              true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CBootLoaderChecker, PageNumberIsLowByteFirst)

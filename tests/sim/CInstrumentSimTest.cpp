@@ -1,8 +1,8 @@
-#include <gtest/gtest.h>
-
 #include <functional>
 #include <optional>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "platform/Clock.h"
 #include "sim/CInstrumentSim.h"
@@ -33,9 +33,10 @@ private:
 
 struct HostRun {
     std::vector<std::uint8_t> fromSim;
-    std::optional<std::uint32_t> firstAnswerAt;  // host time at which bytes from the sim were first seen
-    std::uint32_t wakeDoneAt = 0;                 // the FB went out
-    bool answerBeforeCheck = false;               // something came within the pause after FB
+    std::optional<std::uint32_t>
+        firstAnswerAt;               // host time at which bytes from the sim were first seen
+    std::uint32_t wakeDoneAt = 0;    // the FB went out
+    bool answerBeforeCheck = false;  // something came within the pause after FB
     bool lineGone = false;
     std::size_t bytesWritten = 0;
 };
@@ -133,7 +134,6 @@ void PrintTo(const Mode& c, std::ostream* os)
     *os << c.name;
 }
 
-
 class CInstrumentSimMode : public ::testing::TestWithParam<Mode> {};
 
 TEST_P(CInstrumentSimMode, BehavesAsSet)
@@ -148,54 +148,56 @@ TEST_P(CInstrumentSimMode, BehavesAsSet)
 
 INSTANTIATE_TEST_SUITE_P(
     FaultModes, CInstrumentSimMode,
-    ::testing::Values(
-        Mode{"Silent", [](auto& o) { o.silent = true; },
-             [](const HostRun& run, const sim::SimReport& report) {
-                 EXPECT_TRUE(run.fromSim.empty());
-                 EXPECT_EQ(run.bytesWritten, 20u);
-                 EXPECT_FALSE(report.completed);
-                 EXPECT_TRUE(report.violations.empty()) << "giving up after the wake-up breaks nothing";
-             },
-             true},
-        Mode{"WrongAnswer", [](auto& o) { o.answer = 0x55; },
-             [](const HostRun& run, const sim::SimReport&) {
-                 EXPECT_EQ(run.fromSim, std::vector<std::uint8_t>{0x55});
-             },
-             false},
-        Mode{"Noise", [](auto& o) { o.noise = 3; },
-             [](const HostRun& run, const sim::SimReport&) {
-                 ASSERT_EQ(run.fromSim.size(), 4u);
-                 for (int i = 0; i < 3; ++i) {
-                     EXPECT_NE(run.fromSim[i], 0xB0);
-                 }
-                 EXPECT_EQ(run.fromSim[3], 0xB0);
-             },
-             false},
-        Mode{"AnswerDelay", [](auto& o) { o.answerDelayMs = 300; },
-             [](const HostRun& run, const sim::SimReport& report) {
-                 EXPECT_FALSE(run.answerBeforeCheck);
-                 ASSERT_TRUE(run.firstAnswerAt);
-                 EXPECT_GE(*run.firstAnswerAt - run.wakeDoneAt, 300u);
-                 EXPECT_LE(*run.firstAnswerAt - run.wakeDoneAt, 415u) << "answered at the first look after 300 ms";
-                 EXPECT_EQ(run.fromSim, std::vector<std::uint8_t>{0xB0});
-                 EXPECT_TRUE(report.completed);
-             },
-             false},
-        Mode{"HangupAfterOnePage", [](auto& o) { o.hangupAfterPages = 1; },
-             [](const HostRun& run, const sim::SimReport& report) {
-                 EXPECT_TRUE(run.lineGone);
-                 EXPECT_EQ(run.bytesWritten, 40u + 260u) << "connect and one page, then the line is dead";
-                 EXPECT_EQ(report.pages.size(), 1u);
-                 EXPECT_FALSE(report.completed);
-             },
-             false},
-        Mode{"HangupRightAfterConnect", [](auto& o) { o.hangupAfterPages = 0; },
-             [](const HostRun& run, const sim::SimReport& report) {
-                 EXPECT_TRUE(run.lineGone);
-                 EXPECT_EQ(run.bytesWritten, 40u);
-                 EXPECT_TRUE(report.pages.empty());
-             },
-             false}),
+    ::testing::Values(Mode{"Silent", [](auto& o) { o.silent = true; },
+                           [](const HostRun& run, const sim::SimReport& report) {
+                               EXPECT_TRUE(run.fromSim.empty());
+                               EXPECT_EQ(run.bytesWritten, 20u);
+                               EXPECT_FALSE(report.completed);
+                               EXPECT_TRUE(report.violations.empty())
+                                   << "giving up after the wake-up breaks nothing";
+                           },
+                           true},
+                      Mode{"WrongAnswer", [](auto& o) { o.answer = 0x55; },
+                           [](const HostRun& run, const sim::SimReport&) {
+                               EXPECT_EQ(run.fromSim, std::vector<std::uint8_t>{0x55});
+                           },
+                           false},
+                      Mode{"Noise", [](auto& o) { o.noise = 3; },
+                           [](const HostRun& run, const sim::SimReport&) {
+                               ASSERT_EQ(run.fromSim.size(), 4u);
+                               for (int i = 0; i < 3; ++i) {
+                                   EXPECT_NE(run.fromSim[i], 0xB0);
+                               }
+                               EXPECT_EQ(run.fromSim[3], 0xB0);
+                           },
+                           false},
+                      Mode{"AnswerDelay", [](auto& o) { o.answerDelayMs = 300; },
+                           [](const HostRun& run, const sim::SimReport& report) {
+                               EXPECT_FALSE(run.answerBeforeCheck);
+                               ASSERT_TRUE(run.firstAnswerAt);
+                               EXPECT_GE(*run.firstAnswerAt - run.wakeDoneAt, 300u);
+                               EXPECT_LE(*run.firstAnswerAt - run.wakeDoneAt, 415u)
+                                   << "answered at the first look after 300 ms";
+                               EXPECT_EQ(run.fromSim, std::vector<std::uint8_t>{0xB0});
+                               EXPECT_TRUE(report.completed);
+                           },
+                           false},
+                      Mode{"HangupAfterOnePage", [](auto& o) { o.hangupAfterPages = 1; },
+                           [](const HostRun& run, const sim::SimReport& report) {
+                               EXPECT_TRUE(run.lineGone);
+                               EXPECT_EQ(run.bytesWritten, 40u + 260u)
+                                   << "connect and one page, then the line is dead";
+                               EXPECT_EQ(report.pages.size(), 1u);
+                               EXPECT_FALSE(report.completed);
+                           },
+                           false},
+                      Mode{"HangupRightAfterConnect", [](auto& o) { o.hangupAfterPages = 0; },
+                           [](const HostRun& run, const sim::SimReport& report) {
+                               EXPECT_TRUE(run.lineGone);
+                               EXPECT_EQ(run.bytesWritten, 40u);
+                               EXPECT_TRUE(report.pages.empty());
+                           },
+                           false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CInstrumentSim, WrongBitRateIsAViolation)
@@ -205,7 +207,8 @@ TEST(CInstrumentSim, WrongBitRateIsAViolation)
     play(instrument, clock, upload({}), 9600);
     auto report = instrument.report();
     EXPECT_EQ(report.lineSpeeds, std::vector<unsigned>{9600});
-    EXPECT_NE(joined(report.violations).find("byte 1 arrived at 9600 bit/s, 19200 expected"), std::string::npos)
+    EXPECT_NE(joined(report.violations).find("byte 1 arrived at 9600 bit/s, 19200 expected"),
+              std::string::npos)
         << joined(report.violations);
 }
 
@@ -218,7 +221,8 @@ TEST(CInstrumentSim, ShortPausesOnTheLineAreViolations)
     play(instrument, clock, script);
     auto report = instrument.report();
     EXPECT_TRUE(report.completed);
-    EXPECT_NE(joined(report.violations).find("pause after the data of page 0x0100 was 100 ms"), std::string::npos)
+    EXPECT_NE(joined(report.violations).find("pause after the data of page 0x0100 was 100 ms"),
+              std::string::npos)
         << joined(report.violations);
 }
 
@@ -241,7 +245,9 @@ TEST(CInstrumentSim, PortOpenedAndClosedWithoutBytesDoesNotEndTheSession)
 {
     ManualClock clock;
     sim::CInstrumentSim instrument(clock, {});
-    { PtyHost probe(instrument.slavePath()); }  // a port scan opens and closes the port
+    {
+        PtyHost probe(instrument.slavePath());
+    }  // a port scan opens and closes the port
     EXPECT_TRUE(instrument.drain());
     EXPECT_FALSE(instrument.finished());
     play(instrument, clock, upload({}));

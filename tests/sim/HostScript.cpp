@@ -22,7 +22,13 @@ std::vector<Sent> connectBytes()
     for (std::uint8_t b : {0xF5, 0xDF, 0xFF, 0xFF, 0x07, 0, 0, 0, 0, 0, 0, 0}) {
         s.push_back({b, 100});
     }
-    s.insert(s.end(), {{0x70, 100}, {0x75, 100}, {0xA7, 1000}, {0xD0, 1000}, {0x70, 15}, {0xFD, 1000}, {0x50, 50}});
+    s.insert(s.end(), {{0x70, 100},
+                       {0x75, 100},
+                       {0xA7, 1000},
+                       {0xD0, 1000},
+                       {0x70, 15},
+                       {0xFD, 1000},
+                       {0x50, 50}});
     return s;
 }
 

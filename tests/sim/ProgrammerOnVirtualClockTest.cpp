@@ -2,11 +2,11 @@
 // simulator stamps every byte with the exact virtual time the host's pause
 // begins, so every pause of a whole upload is checked with no tolerance at
 // all, in a few milliseconds of real time.
-#include <gtest/gtest.h>
-
 #include <atomic>
 #include <chrono>
 #include <thread>
+
+#include <gtest/gtest.h>
 
 #include "app/CTarnelDoc.h"
 #include "firmware/CRecordDispatcher.h"
@@ -76,7 +76,8 @@ protected:
             }
             // The byte has been read; its handler pauses before it sets the flag.
             limit = steady_clock::now() + std::chrono::milliseconds(20);
-            while (link && m_sim->bytesSent() > 0 && !link->acknowledged() && steady_clock::now() < limit) {
+            while (link && m_sim->bytesSent() > 0 && !link->acknowledged() &&
+                   steady_clock::now() < limit) {
                 std::this_thread::sleep_for(std::chrono::microseconds(200));
             }
         });
@@ -127,7 +128,8 @@ TEST_F(ProgrammerOnVirtualClock, WholeUploadKeepsEveryPauseExactlyAndDeliversThe
     for (int i = 0; i < 3; ++i) {
         const DataBlock& page = *m_doc.m_image->getBlock(2, i);
         EXPECT_EQ(report.pages[i].page, 0x0100 + i);
-        EXPECT_EQ(report.pages[i].data, std::vector<std::uint8_t>(page.data.get(), page.data.get() + page.length));
+        EXPECT_EQ(report.pages[i].data,
+                  std::vector<std::uint8_t>(page.data.get(), page.data.get() + page.length));
     }
 }
 

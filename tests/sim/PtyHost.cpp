@@ -1,11 +1,11 @@
 #include "tests/sim/PtyHost.h"
 
+#include <stdexcept>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
-
-#include <stdexcept>
 
 namespace simtest {
 

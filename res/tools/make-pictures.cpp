@@ -2,6 +2,7 @@
 // window layer loads and the install rules ship): the toolbar strip of four
 // 16 x 16 images, the application icon at 32 x 32 and 16 x 16, and the banner.
 // Usage: make-pictures <output directory>
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -251,7 +252,7 @@ void drawBanner(Canvas& c)
         for (int x = 0; x < c.width(); ++x) {
             // A left-to-right sweep from deep blue to teal, a touch lighter
             // towards the top edge.
-            int t = x * 255 / (c.width() - 1);
+            int t = x * 255 / std::max(1, c.width() - 1);
             int lift = (c.height() - y) * 2;
             c.set(x, y,
                   Colour{std::uint8_t(10 + lift / 2), std::uint8_t(40 + t * 90 / 255 + lift),

@@ -61,9 +61,9 @@ TEST_F(InstanceLockTest, LockEndsWithItsProcess)
     if (child == 0) {
         CInstanceLock::Result r;
         auto lock = CInstanceLock::create("tarnel.exe", r);
-        char c = r == CInstanceLock::Result::Acquired ? 'y' : 'n';
+        char c = lock && r == CInstanceLock::Result::Acquired ? 'y' : 'n';
         (void)!::write(ready[1], &c, 1);
-        ::pause();
+        ::pause();  // holding the lock until killed
         ::_exit(0);
     }
     char c = 0;

@@ -44,6 +44,16 @@ bool makeLink(const std::string& link, const std::string& target)
     return true;
 }
 
+// Only our own link: the name may have been taken over meanwhile.
+void removeLink(const std::string& link, const std::string& target)
+{
+    char buffer[512];
+    ssize_t n = link.empty() ? -1 : ::readlink(link.c_str(), buffer, sizeof buffer - 1);
+    if (n > 0 && std::string(buffer, static_cast<std::size_t>(n)) == target) {
+        ::unlink(link.c_str());
+    }
+}
+
 // Written beside the target and renamed, so a reader never sees half a file.
 bool writeReport(const std::string& path, const sim::SimReport& report)
 {
@@ -87,15 +97,20 @@ int main(int argc, char** argv)
                    "close the line after this many pages, as an unplugged adapter does");
     app.add_option("--tolerance", options.toleranceMs,
                    "ms by which a pause may fall short (default 10)");
-    CLI11_PARSE(app, argc, argv);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        return app.exit(e) == 0 ? 0 : 2;  // --help is no error
+    }
 
-    if (!answer.empty()) {
-        char* end = nullptr;
-        unsigned long value = std::strtoul(answer.c_str(), &end, 16);
-        if (*end != '\0' || value > 0xFF) {
+    if (app.count("--answer") > 0) {
+        const bool hex = !answer.empty() && answer.size() <= 2 &&
+                         answer.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos;
+        if (!hex) {
             std::cerr << "tarnel-sim: --answer takes one byte in hex, e.g. B1\n";
             return 2;
         }
+        unsigned long value = std::strtoul(answer.c_str(), nullptr, 16);
         options.answer = static_cast<std::uint8_t>(value);
     }
 
@@ -115,9 +130,7 @@ int main(int argc, char** argv)
         g_sim = nullptr;
 
         sim::SimReport report = instrument.report();
-        if (!link.empty()) {
-            ::unlink(link.c_str());
-        }
+        removeLink(link, instrument.slavePath());
         if (!out.empty() && !writeReport(out, report)) {
             return 2;
         }

@@ -23,7 +23,8 @@ std::string exampleMot()
 SimProcess startSim(const std::vector<std::string>& options)
 {
     SimProcess sim;
-    sim.reportPath = tempDir() + "/sim.json";
+    sim.dir = std::make_unique<testsupport::TempDir>();
+    sim.reportPath = sim.dir->file("sim.json");
     std::vector<std::string> argv{simPath(), "--out", sim.reportPath};
     argv.insert(argv.end(), options.begin(), options.end());
     sim.process = std::make_unique<Process>(argv);

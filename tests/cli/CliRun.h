@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "tests/cli/Process.h"
+#include "tests/support/FirmwareText.h"
 
 // Running the built tarnel-cli and tarnel-sim as a user would.
 namespace clitest {
@@ -20,6 +21,7 @@ std::string exampleMot();
 // tarnel-sim with the given fault options, its port known and its report
 // going to a file of its own.
 struct SimProcess {
+    std::unique_ptr<testsupport::TempDir> dir;  // holds the report; declared first, removed last
     std::unique_ptr<Process> process;
     std::string port;
     std::string reportPath;

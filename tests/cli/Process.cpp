@@ -34,9 +34,9 @@ std::string tempDir()
 Process::Process(const std::vector<std::string>& argv,
                  const std::map<std::string, std::string>& env)
 {
-    std::string dir = tempDir();
-    m_outPath = dir + "/stdout";
-    m_errPath = dir + "/stderr";
+    m_dir = tempDir();
+    m_outPath = m_dir + "/stdout";
+    m_errPath = m_dir + "/stderr";
     std::vector<char*> args;
     for (const auto& a : argv) {
         args.push_back(const_cast<char*>(a.c_str()));
@@ -67,6 +67,9 @@ Process::~Process()
         kill(m_pid, SIGKILL);
         wait(std::chrono::seconds(5));
     }
+    ::unlink(m_outPath.c_str());
+    ::unlink(m_errPath.c_str());
+    ::rmdir(m_dir.c_str());
 }
 
 bool Process::running()

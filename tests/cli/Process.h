@@ -15,7 +15,7 @@ class Process {
 public:
     Process(const std::vector<std::string>& argv,
             const std::map<std::string, std::string>& env = {});
-    ~Process();  // kills a child that still runs
+    ~Process();  // kills a child that still runs; removes the captured output
     Process(const Process&) = delete;
     Process& operator=(const Process&) = delete;
 
@@ -35,12 +35,13 @@ private:
     int m_pid = -1;
     std::optional<int> m_status;
     std::chrono::steady_clock::time_point m_endedAt;
+    std::string m_dir;
     std::string m_outPath;
     std::string m_errPath;
 };
 
 std::string readFile(const std::string& path);
-// A fresh directory for one test's files.
+// A fresh directory for one test's files; the caller removes it.
 std::string tempDir();
 
 }  // namespace clitest

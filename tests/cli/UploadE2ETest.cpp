@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/cli/CliRun.h"
+#include "tests/support/FirmwareText.h"
 
 using namespace clitest;
 using namespace std::chrono_literals;
@@ -16,7 +17,8 @@ namespace {
 TEST(UploadE2E, GoodUploadDeliversTheFilesImageAndReportsDone)
 {
     SimProcess sim = startSim();
-    std::string tracePath = tempDir() + "/trace.txt";
+    testsupport::TempDir dir;
+    std::string tracePath = dir.file("trace.txt");
     CliResult cli = runCli({"upload", exampleMot(), "--port", sim.port, "--trace", tracePath});
     nlohmann::json report = sim.report();
 

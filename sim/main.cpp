@@ -1,4 +1,5 @@
 // tarnel-sim: a simulated instrument boot loader on a pseudo-terminal.
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -16,12 +17,12 @@
 
 namespace {
 
-sim::CInstrumentSim* g_sim = nullptr;
+std::atomic<sim::CInstrumentSim*> g_sim{nullptr};  // for the signal handler
 
 void onSignal(int)
 {
-    if (g_sim) {
-        g_sim->stop();
+    if (auto* instrument = g_sim.load()) {
+        instrument->stop();  // a write to a pipe: safe in a handler
     }
 }
 

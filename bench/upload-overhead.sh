@@ -20,7 +20,8 @@ done
 work="$(mktemp -d)"
 sim_pid=""
 cleanup() {
-  [[ -n "$sim_pid" ]] && kill "$sim_pid" 2>/dev/null || true
+  # the simulator runs as a child of the timing subshell
+  [[ -n "$sim_pid" ]] && kill $(pgrep -P "$sim_pid") "$sim_pid" 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT

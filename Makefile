@@ -3,10 +3,12 @@
 JOBS ?= $(shell nproc)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
+TSAN_BUILD ?= build-tsan
+FUZZ_BUILD ?= build-fuzz
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNEL_WERROR=ON
 CTEST = ctest --output-on-failure -j $(JOBS)
 
-.PHONY: all deps build demo test test-main test-asan clean
+.PHONY: all deps build demo test test-main test-asan test-tsan test-fuzz lint format format-check fuzz soak clean
 
 all: build
 
@@ -23,7 +25,7 @@ demo: build
 	$(BUILD)/cli/tarnel-cli info examples/example.mot
 	$(BUILD)/cli/tarnel-cli upload examples/example.mot --simulate
 
-test: test-main test-asan
+test: test-main test-asan test-tsan test-fuzz
 
 test-main: build
 	cd $(BUILD) && $(CTEST)
@@ -36,5 +38,50 @@ test-asan: deps $(ASAN_BUILD)/build.ninja
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 $(CTEST) -LE no-asan
 
+# ThreadSanitizer: only the test programs that run threads (the port's reader
+# thread, the animation thread, the simulator's thread, several ports at
+# once, the soak); ctest then skips the placeholders of the others.
+TSAN_TARGETS = transport_tests indicator_tests tarnel_sim_tests cli_tests soak_tests
+$(TSAN_BUILD)/build.ninja: | deps
+	cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNEL_WERROR=ON \
+	  -DTARNEL_SANITIZE=thread -DTARNEL_GUI=OFF -DTARNEL_BENCH=OFF
+
+test-tsan: deps $(TSAN_BUILD)/build.ninja
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target $(TSAN_TARGETS)
+	cd $(TSAN_BUILD) && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 $(CTEST) -E '_NOT_BUILT' -LE no-tsan
+
+# clang: the core, the simulator and tarnel-cli without warnings, and the
+# fuzz targets, each replaying its regression inputs and seeds once.
+$(FUZZ_BUILD)/build.ninja: | deps
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DTARNEL_WERROR=ON -DTARNEL_FUZZ=ON -DTARNEL_GUI=OFF -DTARNEL_BENCH=OFF -DTARNEL_TESTS=OFF
+
+test-fuzz: deps $(FUZZ_BUILD)/build.ninja
+	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+	cd $(FUZZ_BUILD)/fuzz && $(CTEST) -L '^fuzz$$'
+
+# Each fuzz target for FUZZ_SECONDS (all at once, one core each); findings
+# land in $(FUZZ_BUILD)/fuzz/<target>-crash-*: keep them in fuzz/regressions/<target>/.
+FUZZ_SECONDS ?= 600
+fuzz: deps $(FUZZ_BUILD)/build.ninja
+	cmake -S . -B $(FUZZ_BUILD) -DTARNEL_FUZZ_SECONDS=$(FUZZ_SECONDS)
+	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+	cd $(FUZZ_BUILD)/fuzz && ctest --output-on-failure -j 6 -L fuzz-run
+
+# The fault soak at length: SOAK_RUNS uploads with random faults.
+SOAK_RUNS ?= 20000
+SOAK_SECONDS ?= 1800
+soak: build
+	TARNEL_SOAK_RUNS=$(SOAK_RUNS) TARNEL_SOAK_SECONDS=$(SOAK_SECONDS) $(BUILD)/tests/soak/soak_tests --gtest_brief=1
+
+lint: build
+	scripts/lint $(BUILD)
+
+format:
+	scripts/format
+
+format-check:
+	scripts/format --check
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD)

@@ -1,0 +1,262 @@
+// Every kind of broken firmware file the tests and fuzzers know, through
+// the three commands that read one: a clear message that names the file,
+// the documented exit code, and never a crash, a signal or a hang.
+#include <dirent.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "tests/support/FirmwareText.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int kDone = 0;
+constexpr int kFileError = 3;
+
+struct CliRun {
+    bool signalled = false;
+    bool hung = false;
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string slurp(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Runs tarnel-cli with the arguments, output into files, killed at the limit.
+CliRun runCli(const std::vector<std::string>& arguments, const testsupport::TempDir& dir,
+           std::chrono::seconds limit = 60s)
+{
+    const std::string outPath = dir.file("stdout.txt");
+    const std::string errPath = dir.file("stderr.txt");
+    std::vector<std::string> argv{TARNEL_CLI};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int in = ::open("/dev/null", O_RDONLY);
+        ::dup2(in, 0);
+        ::dup2(out, 1);
+        ::dup2(err, 2);
+        std::vector<char*> args;
+        for (auto& a : argv) {
+            args.push_back(a.data());
+        }
+        args.push_back(nullptr);
+        ::execv(args[0], args.data());
+        ::_exit(127);
+    }
+    CliRun run;
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    int status = 0;
+    while (::waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            run.hung = true;
+            break;
+        }
+        std::this_thread::sleep_for(2ms);
+    }
+    run.signalled = !run.hung && WIFSIGNALED(status);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.out = slurp(outPath);
+    run.err = slurp(errPath);
+    return run;
+}
+
+std::string randomBytes(std::size_t n, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::string s(n, '\0');
+    for (char& c : s) {
+        c = static_cast<char>(random());
+    }
+    return s;
+}
+
+std::string page(std::uint32_t address, std::uint8_t fill)
+{
+    return testsupport::writeS2Records({{address, std::vector<std::uint8_t>(256, fill)}});
+}
+
+// One kind of broken file: its name in the test's folder, how to make it,
+// and what each command must end with. Uploads of files that still hold
+// pages run in real time (about six seconds), so a case names them.
+struct BadFile {
+    const char* label;
+    const char* name;
+    std::function<void(const std::string& path)> make;
+    int infoExit;
+    int imageExit;
+    int uploadExit;
+    const char* message;  // in the error output of a command that fails ("" for a silent success)
+};
+
+void PrintTo(const BadFile& f, std::ostream* os)
+{
+    *os << f.label;
+}
+
+auto content(std::string text)
+{
+    return [text](const std::string& path) { testsupport::writeFile(path, text); };
+}
+auto enciphered(std::string text)
+{
+    return [text](const std::string& path) { testsupport::writeFile(path, testsupport::encipher(text)); };
+}
+
+const std::string kGood = page(0x012300, 0x5A);
+const char* kNoPages = "No firmware pages to upload.";
+const char* kNoColumn = "could not find column";
+
+const BadFile kFiles[] = {
+    {"WrongExtension", "fw.txt", content(kGood), kFileError, kFileError, kFileError, "Invalid file name"},
+    {"NoExtension", "firmware", content(kGood), kFileError, kFileError, kFileError, "Invalid file name"},
+    {"ExtensionOnlyInTheMiddle", "fw.mot.bak", content(kGood), kFileError, kFileError, kFileError,
+     "Invalid file name"},
+    {"Missing", "missing.mot", nullptr, kFileError, kFileError, kFileError, "Could not open file."},
+    {"Directory", "folder.mot", [](const std::string& p) { ::mkdir(p.c_str(), 0700); }, kFileError, kFileError,
+     kFileError, "Could not open file."},
+    {"DanglingLink", "dangling.mot", [](const std::string& p) { [[maybe_unused]] int r = ::symlink("/nonexistent/x", p.c_str()); },
+     kFileError, kFileError, kFileError, "Could not open file."},
+    {"EmptyPlain", "empty.mot", content(""), kDone, kDone, kFileError, kNoPages},
+    {"EmptyEnciphered", "empty.moc", content(""), kDone, kDone, kFileError, kNoPages},
+    {"BinaryAsPlain", "binary.mot", content(randomBytes(4096, 1)), kDone, kDone, kFileError, kNoPages},
+    {"BinaryAsEnciphered", "binary.moc", content(randomBytes(4096, 2)), kFileError, kFileError, kFileError,
+     kNoColumn},
+    {"PlainTextAsEnciphered", "plain.moc", content(kGood), kDone, kDone, kFileError, kNoPages},
+    {"EncipheredTextAsPlain", "cipher.mot", enciphered(kGood), kDone, kDone, kFileError, kNoPages},
+    {"OnlyHeaderAndEnd", "nopages.mot", content("S00600004844521B\r\nS9030000FC\r\n"), kDone, kDone, kFileError,
+     kNoPages},
+    {"OnlyIgnoredTypes", "s3s8.mot",
+     content("S30900001000AABBCCDD00\r\nS5030001FB\r\nS804000000FB\r\nS70500000000FA\r\n"), kDone, kDone,
+     kFileError, kNoPages},
+    {"RecordsTooShort", "short.mot", content("S2\r\nS2060000\r\nS20\r\nS2060000000\r\n"), kDone, kDone, kFileError,
+     kNoPages},
+    {"NulEndsTheEncipheredText", "nul.moc", content(std::string("\0", 1) + testsupport::encipher(kGood)), kDone,
+     kDone, kFileError, kNoPages},
+    {"CipherBreaksAfterSixteen", "late.moc",
+     content(testsupport::encipher("S2240100000B30557A9FC4E9") + "#" + testsupport::encipher("0E33587DA2C7")),
+     kFileError, kFileError, kFileError, kNoColumn},
+    {"ShortLineStopsTheEncipheredReading", "stop.moc", enciphered("S2\r\n" + kGood), kDone, kDone, kFileError,
+     kNoPages},
+    {"ManyShortLines", "many.mot", content([] {
+         std::string s;
+         for (int i = 0; i < 200000; ++i) {
+             s += "S1\r\n";
+         }
+         return s;
+     }()),
+     kDone, kDone, kFileError, kNoPages},
+    {"ManyBadChecksumsWithoutPages", "sums.mot", content([] {
+         std::string s;
+         for (int i = 0; i < 50000; ++i) {
+             s += "S1060123AABB00\r\n";
+         }
+         return s;
+     }()),
+     kDone, kDone, kFileError, kNoPages},
+    {"OneLineOfAMegabyte", "long.mot", content("S1" + std::string(1 << 20, 'Z') + "\r\n"), kDone, kDone, kFileError,
+     kNoPages},
+    // Files that still hold pages: read with diagnostics, then uploaded.
+    {"BadChecksumsAndNonHexDigits", "damaged.mot",
+     content("S2240123000102030405060708090A0B0C0D0E0F101112131415161718191A1B1C1D1E1F00\r\n"
+             "S2240123200102030405ZZ0708090A0B0C0D0E0F101112131415161718191A1B1C1D1E1F0\r\n"),
+     kDone, kDone, kDone, ""},
+    {"LoneCrCutsTheEncipheredFile", "cr.moc", enciphered(page(0x012300, 1) + "S2\r" + page(0x012400, 2)), kDone,
+     kDone, kDone, ""},
+    {"NulBytesInPlainText", "nul.mot", content(std::string("S2\0\0\0\0\0\0\0\0\0\0\0\0\r\n", 16)), kDone, kDone,
+     kDone, ""},
+    {"RecordPastTheLastPage", "end.mot",
+     content(testsupport::recordLine('2', 0xFFFFF0, 6, std::vector<std::uint8_t>(40, 0x11)) + "\r\n"), kDone,
+     kDone, kDone, ""},
+};
+
+class BadInput : public ::testing::TestWithParam<BadFile> {
+protected:
+    void SetUp() override
+    {
+        m_path = m_dir.file(GetParam().name);
+        if (GetParam().make) {
+            GetParam().make(m_path);
+        }
+    }
+
+    void expectClean(const CliRun& run, int expected, const std::string& command)
+    {
+        SCOPED_TRACE(command);
+        ASSERT_FALSE(run.hung) << "still running at the limit";
+        ASSERT_FALSE(run.signalled) << run.err;
+        EXPECT_EQ(run.status, expected) << run.err;
+        EXPECT_EQ(run.err.find("AddressSanitizer"), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find("runtime error"), std::string::npos) << run.err;
+        if (run.status != kDone) {
+            EXPECT_NE(run.err.find(GetParam().name), std::string::npos) << "the message names no file: " << run.err;
+            EXPECT_NE(run.err.find(GetParam().message), std::string::npos) << run.err;
+            EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "one line expected: " << run.err;
+        }
+    }
+
+    testsupport::TempDir m_dir;
+    std::string m_path;
+};
+
+TEST_P(BadInput, InfoSaysWhatIsWrong)
+{
+    const CliRun run = runCli({"info", m_path}, m_dir);
+    expectClean(run, GetParam().infoExit, "info");
+    if (run.status == kDone) {
+        EXPECT_NE(run.out.find(GetParam().name), std::string::npos) << run.out;
+    }
+}
+
+TEST_P(BadInput, ImageJsonIsWholeEvenOnError)
+{
+    const CliRun run = runCli({"image", "--json", m_path}, m_dir);
+    expectClean(run, GetParam().imageExit, "image --json");
+    const auto json = nlohmann::json::parse(run.out, nullptr, false);
+    ASSERT_FALSE(json.is_discarded()) << run.out.substr(0, 200);
+    EXPECT_EQ(json["file"], m_path);
+    EXPECT_EQ(json["error"].is_null(), run.status == kDone) << json["error"];
+}
+
+TEST_P(BadInput, UploadIntoTheSimulatorEndsAsDocumented)
+{
+    const CliRun run = runCli({"upload", m_path, "--simulate"}, m_dir);
+    expectClean(run, GetParam().uploadExit, "upload --simulate");
+    if (run.status == kDone) {
+        EXPECT_NE(run.out.find("verified:"), std::string::npos) << run.out;
+    } else {
+        EXPECT_EQ(run.out.find("Done"), std::string::npos) << run.out;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, BadInput, ::testing::ValuesIn(kFiles),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+}  // namespace

@@ -25,7 +25,7 @@ demo: build
 	$(BUILD)/cli/tarnel-cli info examples/example.mot
 	$(BUILD)/cli/tarnel-cli upload examples/example.mot --simulate
 
-test: test-main test-asan test-tsan test-fuzz
+test: test-main test-asan test-tsan test-fuzz lint
 
 test-main: build
 	cd $(BUILD) && $(CTEST)

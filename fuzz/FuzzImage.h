@@ -34,7 +34,8 @@ inline unsigned touchImage(const CRecordDispatcher& image)
             if (block == nullptr || block->length < 0) {
                 std::abort();
             }
-            if (type == 2 && (block->length != 256 || block->addressLength != 2 || !block->address)) {
+            if (type == 2 &&
+                (block->length != 256 || block->addressLength != 2 || !block->address)) {
                 std::abort();
             }
             for (std::int32_t k = 0; k < block->length; ++k) {
@@ -45,7 +46,8 @@ inline unsigned touchImage(const CRecordDispatcher& image)
             }
         }
     }
-    if (image.getBlock(-1, 0) || image.getBlock(CRecordDispatcher::kTypes, 0) || image.getBlock(2, -1)) {
+    if (image.getBlock(-1, 0) || image.getBlock(CRecordDispatcher::kTypes, 0) ||
+        image.getBlock(2, -1)) {
         std::abort();
     }
     return sum;

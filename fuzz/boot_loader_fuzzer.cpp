@@ -37,7 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     }
     for (const auto& page : report.pages) {
-        if (page.data.size() != sim::CBootLoaderChecker::kPageSize || page.page < 0 || page.page > 0xFFFF) {
+        if (page.data.size() != sim::CBootLoaderChecker::kPageSize || page.page < 0 ||
+            page.page > 0xFFFF) {
             std::abort();
         }
     }

@@ -1,13 +1,13 @@
 // Writes the fuzzer's bytes to a firmware file and reads it the way the
 // tools do: as plain text (.mot), as enciphered text (.moc), and enciphered
 // first so that the enciphered path sees the records the bytes hold.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+
+#include <unistd.h>
 
 #include "firmware/CFirmwareFile.h"
 #include "firmware/CRecordDispatcher.h"
@@ -20,13 +20,15 @@ namespace {
 std::string scratchPath(const char* extension)
 {
     const char* dir = std::getenv("TMPDIR");
-    return std::string(dir && *dir ? dir : "/tmp") + "/tarnel-fuzz-" + std::to_string(::getpid()) + extension;
+    return std::string(dir && *dir ? dir : "/tmp") + "/tarnel-fuzz-" + std::to_string(::getpid()) +
+           extension;
 }
 
 void writeFile(const std::string& path, const std::string& bytes)
 {
     std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (f == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() || std::fclose(f) != 0) {
+    if (f == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() ||
+        std::fclose(f) != 0) {
         std::abort();  // the scratch file is the harness's, not the input's fault
     }
 }

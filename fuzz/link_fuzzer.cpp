@@ -3,9 +3,6 @@
 // the 0xB0 and then reads nothing more; the reads that follow get exactly
 // the bytes after it, in order, in requests of the size the input's first
 // byte gives. The clock is virtual, so the handler's pauses cost nothing.
-#include <poll.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
@@ -13,6 +10,9 @@
 #include <cstdlib>
 #include <thread>
 #include <vector>
+
+#include <poll.h>
+#include <unistd.h>
 
 #include "platform/VirtualClock.h"
 #include "sim/CPseudoTerminal.h"
@@ -78,8 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const bool found = answer != bytes + count;
     const std::size_t taken = found ? dropped + 1 : dropped;
-    if (link.acknowledged() != (found ? 1 : 0) || link.queuedBytes() != static_cast<int>(count - taken) ||
-        clock.pauses().size() != taken) {
+    if (link.acknowledged() != (found ? 1 : 0) ||
+        link.queuedBytes() != static_cast<int>(count - taken) || clock.pauses().size() != taken) {
         std::abort();
     }
     if (found) {

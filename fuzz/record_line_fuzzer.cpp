@@ -23,7 +23,8 @@ std::unique_ptr<CLineList> linesOf(const std::uint8_t* data, std::size_t size)
     std::int32_t number = 0;
     for (std::size_t pos = 0; pos <= size;) {
         const void* lf = std::memchr(p + pos, '\n', size - pos);
-        const std::size_t end = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - p) : size;
+        const std::size_t end =
+            lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - p) : size;
         lines->m_lines.emplace_back(std::string_view(p + pos, end - pos), ++number);
         pos = end + 1;
     }
@@ -41,7 +42,8 @@ bool sameImage(const CRecordDispatcher& a, const CRecordDispatcher& b)
             const DataBlock& y = *b.getBlock(type, i);
             if (x.length != y.length || x.recordCount != y.recordCount ||
                 std::memcmp(x.data.get(), y.data.get(), static_cast<std::size_t>(x.length)) != 0 ||
-                std::memcmp(x.address.get(), y.address.get(), static_cast<std::size_t>(x.addressLength)) != 0) {
+                std::memcmp(x.address.get(), y.address.get(),
+                            static_cast<std::size_t>(x.addressLength)) != 0) {
                 return false;
             }
         }

@@ -36,7 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string fast = input;
     std::string walked = input;
     const bool fastOk = run(fast, [&](std::string& t) { cipher.decode(t.data(), length); });
-    const bool walkOk = run(walked, [&](std::string& t) { cipher.applyKey(t.data(), length, &CVigenere::codeDecode); });
+    const bool walkOk = run(
+        walked, [&](std::string& t) { cipher.applyKey(t.data(), length, &CVigenere::codeDecode); });
     if (fastOk != walkOk || fast != walked) {
         std::abort();
     }

@@ -21,7 +21,7 @@ struct CRgb {
 
 bool readColorTable(CByteReader& in, int entries, CRgb* table)
 {
-    if (in.remaining() < static_cast<std::size_t>(3 * entries)) {
+    if (in.remaining() < 3 * static_cast<std::size_t>(entries)) {
         return false;
     }
     for (int i = 0; i < entries; ++i) {

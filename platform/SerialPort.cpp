@@ -63,7 +63,11 @@ std::string groupOf(const std::string& path)
     if (::stat(path.c_str(), &st) != 0) {
         return {};
     }
-    if (const group* g = ::getgrgid(st.st_gid)) {
+    // getgrgid_r: ports of several uploads may fail at once, on their threads.
+    group entry{};
+    group* g = nullptr;
+    char buffer[4096];
+    if (::getgrgid_r(st.st_gid, &entry, buffer, sizeof buffer, &g) == 0 && g != nullptr) {
         return g->gr_name;
     }
     return std::to_string(st.st_gid);

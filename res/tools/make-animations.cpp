@@ -48,7 +48,7 @@ public:
     void set(int x, int y, Colour c)
     {
         if (x >= 0 && y >= 0 && x < kSize && y < kSize) {
-            m_pixels[static_cast<std::size_t>(y * kSize + x)] = c;
+            m_pixels[static_cast<std::size_t>(y) * kSize + static_cast<std::size_t>(x)] = c;
         }
     }
     void fill(int x0, int y0, int x1, int y1, Colour c)  // corners included

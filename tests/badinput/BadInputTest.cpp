@@ -1,14 +1,6 @@
 // Every kind of broken firmware file the tests and fuzzers know, through
 // the three commands that read one: a clear message that names the file,
 // the documented exit code, and never a crash, a signal or a hang.
-#include <dirent.h>
-#include <fcntl.h>
-#include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <fstream>
 #include <functional>
@@ -18,7 +10,14 @@
 #include <thread>
 #include <vector>
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "tests/support/FirmwareText.h"
 
@@ -47,7 +46,7 @@ std::string slurp(const std::string& path)
 
 // Runs tarnel-cli with the arguments, output into files, killed at the limit.
 CliRun runCli(const std::vector<std::string>& arguments, const testsupport::TempDir& dir,
-           std::chrono::seconds limit = 60s)
+              std::chrono::seconds limit = 60s)
 {
     const std::string outPath = dir.file("stdout.txt");
     const std::string errPath = dir.file("stderr.txt");
@@ -127,7 +126,9 @@ auto content(std::string text)
 }
 auto enciphered(std::string text)
 {
-    return [text](const std::string& path) { testsupport::writeFile(path, testsupport::encipher(text)); };
+    return [text](const std::string& path) {
+        testsupport::writeFile(path, testsupport::encipher(text));
+    };
 }
 
 const std::string kGood = page(0x012300, 0x5A);
@@ -135,36 +136,42 @@ const char* kNoPages = "No firmware pages to upload.";
 const char* kNoColumn = "could not find column";
 
 const BadFile kFiles[] = {
-    {"WrongExtension", "fw.txt", content(kGood), kFileError, kFileError, kFileError, "Invalid file name"},
-    {"NoExtension", "firmware", content(kGood), kFileError, kFileError, kFileError, "Invalid file name"},
+    {"WrongExtension", "fw.txt", content(kGood), kFileError, kFileError, kFileError,
+     "Invalid file name"},
+    {"NoExtension", "firmware", content(kGood), kFileError, kFileError, kFileError,
+     "Invalid file name"},
     {"ExtensionOnlyInTheMiddle", "fw.mot.bak", content(kGood), kFileError, kFileError, kFileError,
      "Invalid file name"},
     {"Missing", "missing.mot", nullptr, kFileError, kFileError, kFileError, "Could not open file."},
-    {"Directory", "folder.mot", [](const std::string& p) { ::mkdir(p.c_str(), 0700); }, kFileError, kFileError,
-     kFileError, "Could not open file."},
-    {"DanglingLink", "dangling.mot", [](const std::string& p) { [[maybe_unused]] int r = ::symlink("/nonexistent/x", p.c_str()); },
+    {"Directory", "folder.mot", [](const std::string& p) { ::mkdir(p.c_str(), 0700); }, kFileError,
+     kFileError, kFileError, "Could not open file."},
+    {"DanglingLink", "dangling.mot",
+     [](const std::string& p) { [[maybe_unused]] int r = ::symlink("/nonexistent/x", p.c_str()); },
      kFileError, kFileError, kFileError, "Could not open file."},
     {"EmptyPlain", "empty.mot", content(""), kDone, kDone, kFileError, kNoPages},
     {"EmptyEnciphered", "empty.moc", content(""), kDone, kDone, kFileError, kNoPages},
-    {"BinaryAsPlain", "binary.mot", content(randomBytes(4096, 1)), kDone, kDone, kFileError, kNoPages},
-    {"BinaryAsEnciphered", "binary.moc", content(randomBytes(4096, 2)), kFileError, kFileError, kFileError,
-     kNoColumn},
+    {"BinaryAsPlain", "binary.mot", content(randomBytes(4096, 1)), kDone, kDone, kFileError,
+     kNoPages},
+    {"BinaryAsEnciphered", "binary.moc", content(randomBytes(4096, 2)), kFileError, kFileError,
+     kFileError, kNoColumn},
     {"PlainTextAsEnciphered", "plain.moc", content(kGood), kDone, kDone, kFileError, kNoPages},
     {"EncipheredTextAsPlain", "cipher.mot", enciphered(kGood), kDone, kDone, kFileError, kNoPages},
-    {"OnlyHeaderAndEnd", "nopages.mot", content("S00600004844521B\r\nS9030000FC\r\n"), kDone, kDone, kFileError,
-     kNoPages},
-    {"OnlyIgnoredTypes", "s3s8.mot",
-     content("S30900001000AABBCCDD00\r\nS5030001FB\r\nS804000000FB\r\nS70500000000FA\r\n"), kDone, kDone,
+    {"OnlyHeaderAndEnd", "nopages.mot", content("S00600004844521B\r\nS9030000FC\r\n"), kDone, kDone,
      kFileError, kNoPages},
-    {"RecordsTooShort", "short.mot", content("S2\r\nS2060000\r\nS20\r\nS2060000000\r\n"), kDone, kDone, kFileError,
-     kNoPages},
-    {"NulEndsTheEncipheredText", "nul.moc", content(std::string("\0", 1) + testsupport::encipher(kGood)), kDone,
+    {"OnlyIgnoredTypes", "s3s8.mot",
+     content("S30900001000AABBCCDD00\r\nS5030001FB\r\nS804000000FB\r\nS70500000000FA\r\n"), kDone,
      kDone, kFileError, kNoPages},
-    {"CipherBreaksAfterSixteen", "late.moc",
-     content(testsupport::encipher("S2240100000B30557A9FC4E9") + "#" + testsupport::encipher("0E33587DA2C7")),
-     kFileError, kFileError, kFileError, kNoColumn},
-    {"ShortLineStopsTheEncipheredReading", "stop.moc", enciphered("S2\r\n" + kGood), kDone, kDone, kFileError,
+    {"RecordsTooShort", "short.mot", content("S2\r\nS2060000\r\nS20\r\nS2060000000\r\n"), kDone,
+     kDone, kFileError, kNoPages},
+    {"NulEndsTheEncipheredText", "nul.moc",
+     content(std::string("\0", 1) + testsupport::encipher(kGood)), kDone, kDone, kFileError,
      kNoPages},
+    {"CipherBreaksAfterSixteen", "late.moc",
+     content(testsupport::encipher("S2240100000B30557A9FC4E9") + "#" +
+             testsupport::encipher("0E33587DA2C7")),
+     kFileError, kFileError, kFileError, kNoColumn},
+    {"ShortLineStopsTheEncipheredReading", "stop.moc", enciphered("S2\r\n" + kGood), kDone, kDone,
+     kFileError, kNoPages},
     {"ManyShortLines", "many.mot", content([] {
          std::string s;
          for (int i = 0; i < 200000; ++i) {
@@ -181,20 +188,21 @@ const BadFile kFiles[] = {
          return s;
      }()),
      kDone, kDone, kFileError, kNoPages},
-    {"OneLineOfAMegabyte", "long.mot", content("S1" + std::string(1 << 20, 'Z') + "\r\n"), kDone, kDone, kFileError,
-     kNoPages},
+    {"OneLineOfAMegabyte", "long.mot", content("S1" + std::string(1 << 20, 'Z') + "\r\n"), kDone,
+     kDone, kFileError, kNoPages},
     // Files that still hold pages: read with diagnostics, then uploaded.
     {"BadChecksumsAndNonHexDigits", "damaged.mot",
      content("S2240123000102030405060708090A0B0C0D0E0F101112131415161718191A1B1C1D1E1F00\r\n"
              "S2240123200102030405ZZ0708090A0B0C0D0E0F101112131415161718191A1B1C1D1E1F0\r\n"),
      kDone, kDone, kDone, ""},
-    {"LoneCrCutsTheEncipheredFile", "cr.moc", enciphered(page(0x012300, 1) + "S2\r" + page(0x012400, 2)), kDone,
-     kDone, kDone, ""},
-    {"NulBytesInPlainText", "nul.mot", content(std::string("S2\0\0\0\0\0\0\0\0\0\0\0\0\r\n", 16)), kDone, kDone,
-     kDone, ""},
+    {"LoneCrCutsTheEncipheredFile", "cr.moc",
+     enciphered(page(0x012300, 1) + "S2\r" + page(0x012400, 2)), kDone, kDone, kDone, ""},
+    {"NulBytesInPlainText", "nul.mot", content(std::string("S2\0\0\0\0\0\0\0\0\0\0\0\0\r\n", 16)),
+     kDone, kDone, kDone, ""},
     {"RecordPastTheLastPage", "end.mot",
-     content(testsupport::recordLine('2', 0xFFFFF0, 6, std::vector<std::uint8_t>(40, 0x11)) + "\r\n"), kDone,
-     kDone, kDone, ""},
+     content(testsupport::recordLine('2', 0xFFFFF0, 6, std::vector<std::uint8_t>(40, 0x11)) +
+             "\r\n"),
+     kDone, kDone, kDone, ""},
 };
 
 class BadInput : public ::testing::TestWithParam<BadFile> {
@@ -216,7 +224,8 @@ protected:
         EXPECT_EQ(run.err.find("AddressSanitizer"), std::string::npos) << run.err;
         EXPECT_EQ(run.err.find("runtime error"), std::string::npos) << run.err;
         if (run.status != kDone) {
-            EXPECT_NE(run.err.find(GetParam().name), std::string::npos) << "the message names no file: " << run.err;
+            EXPECT_NE(run.err.find(GetParam().name), std::string::npos)
+                << "the message names no file: " << run.err;
             EXPECT_NE(run.err.find(GetParam().message), std::string::npos) << run.err;
             EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "one line expected: " << run.err;
         }

@@ -14,9 +14,9 @@ struct FaultPlan {
     enum Kind { Good, Silent, WrongAnswer, LateAnswer, Noise, HangUp, kKinds };
     Kind kind = Good;
     sim::SimOptions options;
-    int pages = 1;       // pages in the run's file
-    int pagesSent = 0;   // what the upload must report as sent
-    int failureId = 0;   // the string-table id of the failure; 0: the run is done
+    int pages = 1;      // pages in the run's file
+    int pagesSent = 0;  // what the upload must report as sent
+    int failureId = 0;  // the string-table id of the failure; 0: the run is done
     int exitCode = 0;
 
     std::string describe() const;

@@ -3,11 +3,6 @@
 // virtual clock (so the protocol's pauses cost nothing). Every run must end
 // with exactly the result its fault calls for, and nothing may be left
 // behind: no file descriptor, no thread (memory: the ASan build runs this).
-#include <dirent.h>
-#include <gtest/gtest.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -17,6 +12,11 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include "cli/FirmwareSummary.h"
 #include "cli/UploadPort.h"
@@ -46,7 +46,10 @@ int entriesOf(const char* directory)
     }
     return count - 1;  // the directory stream's own descriptor (for /proc/self/fd)
 }
-int openDescriptors() { return entriesOf("/proc/self/fd"); }
+int openDescriptors()
+{
+    return entriesOf("/proc/self/fd");
+}
 
 // True while the thread is blocked in poll() (the link's reader waiting for
 // the line again, done with what it took before) or gone.
@@ -56,7 +59,10 @@ bool waitsInPoll(pid_t thread)
     long number = -1;
     return !in || ((in >> number) && (number == SYS_poll || number == SYS_ppoll));
 }
-int threads() { return entriesOf("/proc/self/task") + 1; }
+int threads()
+{
+    return entriesOf("/proc/self/task") + 1;
+}
 
 unsigned fromEnvironment(const char* name, unsigned fallback)
 {
@@ -82,12 +88,14 @@ public:
     {
         for (int pages = 1; pages <= kMaxPages; ++pages) {
             testsupport::Segment segment;
-            segment.address = 0x010000u + 0x2300u * static_cast<unsigned>(pages);  // page-aligned, numbers vary
+            segment.address =
+                0x010000u + 0x2300u * static_cast<unsigned>(pages);  // page-aligned, numbers vary
             segment.bytes.resize(256u * static_cast<unsigned>(pages));
             for (auto& b : segment.bytes) {
                 b = static_cast<std::uint8_t>(random());
             }
-            const std::string path = m_dir.file("fw" + std::to_string(pages) + (pages % 2 ? ".mot" : ".moc"));
+            const std::string path =
+                m_dir.file("fw" + std::to_string(pages) + (pages % 2 ? ".mot" : ".moc"));
             std::string text = testsupport::writeS2Records({segment});
             testsupport::writeFile(path, pages % 2 ? text : testsupport::encipher(text));
             CFirmwareFile file(path);
@@ -147,15 +155,18 @@ protected:
                 }
                 instrument.drain();
                 const auto limit = std::chrono::steady_clock::now() + 10s;
-                while ((readerTook.load() < instrument.bytesSent() || (reader && !waitsInPoll(reader))) && !stuck) {
+                while ((readerTook.load() < instrument.bytesSent() ||
+                        (reader && !waitsInPoll(reader))) &&
+                       !stuck) {
                     stuck = std::chrono::steady_clock::now() > limit;
                     std::this_thread::sleep_for(20us);
                 }
             });
             CRecordingObserver observer;
             const std::atomic<bool> interrupted{false};
-            const PortResult result = uploadToPort("soak", instrument.slavePath(), m_files.path(plan.pages), observer,
-                                                   nullptr, interrupted, clock);
+            const PortResult result =
+                uploadToPort("soak", instrument.slavePath(), m_files.path(plan.pages), observer,
+                             nullptr, interrupted, clock);
             instrument.drain();  // the host's close
             instrument.close();
             const sim::SimReport report = instrument.report();
@@ -163,7 +174,8 @@ protected:
             ASSERT_FALSE(stuck) << "the link's reader did not take the instrument's answer";
             EXPECT_EQ(result.exitCode(), plan.exitCode);
             ASSERT_EQ(result.failure.has_value(), plan.failureId != 0)
-                << (result.failure ? failureText(*result.failure) + ": " + result.failure->detail : "done");
+                << (result.failure ? failureText(*result.failure) + ": " + result.failure->detail
+                                   : "done");
             if (result.failure) {
                 EXPECT_EQ(result.failure->id, plan.failureId) << result.failure->detail;
                 EXPECT_FALSE(report.completed);
@@ -184,13 +196,15 @@ protected:
         ++m_kinds[plan.kind];
     }
 
-    static void expectPagesArrived(const CRecordDispatcher& image, const sim::SimReport& report, int count)
+    static void expectPagesArrived(const CRecordDispatcher& image, const sim::SimReport& report,
+                                   int count)
     {
         ASSERT_EQ(report.pages.size(), static_cast<std::size_t>(count));
         for (int i = 0; i < count; ++i) {
             const DataBlock& page = *image.getBlock(2, i);
             EXPECT_EQ(report.pages[i].page, pageNumberOf(page)) << "page " << i;
-            EXPECT_EQ(report.pages[i].data, std::vector<std::uint8_t>(page.data.get(), page.data.get() + page.length))
+            EXPECT_EQ(report.pages[i].data,
+                      std::vector<std::uint8_t>(page.data.get(), page.data.get() + page.length))
                 << "page " << i;
         }
     }
@@ -235,10 +249,12 @@ TEST_F(FaultSoak, EachFaultEndsAsItCallsFor)
 // end the process holds exactly the descriptors and threads it had.
 TEST_F(FaultSoak, RandomFaultsInARow)
 {
-    const unsigned seed = fromEnvironment("TARNEL_SOAK_SEED", static_cast<unsigned>(std::random_device{}()));
+    const unsigned seed =
+        fromEnvironment("TARNEL_SOAK_SEED", static_cast<unsigned>(std::random_device{}()));
     m_random.seed(seed);
     const unsigned runs = fromEnvironment("TARNEL_SOAK_RUNS", 500);
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(fromEnvironment("TARNEL_SOAK_SECONDS", 120));
+    const auto limit = std::chrono::steady_clock::now() +
+                       std::chrono::seconds(fromEnvironment("TARNEL_SOAK_SECONDS", 120));
     const int fdsBefore = openDescriptors();
     const int threadsBefore = threads();
     unsigned done = 0;
@@ -256,7 +272,8 @@ TEST_F(FaultSoak, RandomFaultsInARow)
     }
     std::printf("soak: %u runs (seed %u):%s\n", done, seed, summary.c_str());
     if (done >= 60 && !HasFailure()) {
-        EXPECT_EQ(m_kinds.size(), static_cast<std::size_t>(FaultPlan::kKinds)) << "not every fault was drawn";
+        EXPECT_EQ(m_kinds.size(), static_cast<std::size_t>(FaultPlan::kKinds))
+            << "not every fault was drawn";
     }
 }
 

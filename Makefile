@@ -2,13 +2,13 @@
 # Both install what is missing, configure and build as needed.
 JOBS ?= $(shell nproc)
 BUILD ?= build
-ASAN_BUILD ?= build-asan
+ASAN_BUILD ?= build-clang-asan
 TSAN_BUILD ?= build-tsan
 FUZZ_BUILD ?= build-fuzz
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNEL_WERROR=ON
 CTEST = ctest --output-on-failure -j $(JOBS)
 
-.PHONY: all deps build demo test test-main test-asan test-tsan test-fuzz lint format format-check fuzz soak clean
+.PHONY: all deps build demo test test-main test-asan test-asan-build test-tsan test-fuzz lint lint-core format format-check fuzz soak clean
 
 all: build
 
@@ -25,18 +25,21 @@ demo: build
 	$(BUILD)/cli/tarnel-cli info examples/example.mot
 	$(BUILD)/cli/tarnel-cli upload examples/example.mot --simulate
 
-test: test-main test-asan test-tsan test-fuzz lint
+test: test-main test-asan test-tsan lint-core
 
 test-main: build
 	cd $(BUILD) && $(CTEST)
 
+# AddressSanitizer + UndefinedBehaviorSanitizer, built with clang: the whole
+# non-GUI suite, the clang build of everything but the GUI (-Werror), and the
+# fuzz targets replaying their regression inputs and seeds once.
 $(ASAN_BUILD)/build.ninja: | deps
-	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARNEL_WERROR=ON \
-	  -DTARNEL_SANITIZE=address,undefined -DTARNEL_GUI=OFF -DTARNEL_BENCH=OFF
+	CC=clang CXX=clang++ cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARNEL_WERROR=ON \
+	  -DTARNEL_SANITIZE=address,undefined -DTARNEL_GUI=OFF -DTARNEL_BENCH=OFF -DTARNEL_FUZZ=ON
 
 test-asan: deps $(ASAN_BUILD)/build.ninja
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
-	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 $(CTEST) -LE no-asan
+	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 $(CTEST) -LE 'no-asan|fuzz-run'
 
 # ThreadSanitizer: only the test programs that run threads (the port's reader
 # thread, the animation thread, the simulator's thread, several ports at
@@ -50,22 +53,24 @@ test-tsan: deps $(TSAN_BUILD)/build.ninja
 	cmake --build $(TSAN_BUILD) -j $(JOBS) --target $(TSAN_TARGETS)
 	cd $(TSAN_BUILD) && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 $(CTEST) -E '_NOT_BUILT' -LE no-tsan
 
-# clang: the core, the simulator and tarnel-cli without warnings, and the
-# fuzz targets, each replaying its regression inputs and seeds once.
+# The fuzz replays alone (they also run in test-asan).
+test-fuzz: test-asan-build
+	cd $(ASAN_BUILD)/fuzz && $(CTEST) -L '^fuzz$$'
+
+test-asan-build: deps $(ASAN_BUILD)/build.ninja
+	cmake --build $(ASAN_BUILD) -j $(JOBS)
+
+# Optimised fuzz targets for long runs.
 $(FUZZ_BUILD)/build.ninja: | deps
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DTARNEL_WERROR=ON -DTARNEL_FUZZ=ON -DTARNEL_GUI=OFF -DTARNEL_BENCH=OFF -DTARNEL_TESTS=OFF
-
-test-fuzz: deps $(FUZZ_BUILD)/build.ninja
-	cmake --build $(FUZZ_BUILD) -j $(JOBS)
-	cd $(FUZZ_BUILD)/fuzz && $(CTEST) -L '^fuzz$$'
 
 # Each fuzz target for FUZZ_SECONDS (all at once, one core each); findings
 # land in $(FUZZ_BUILD)/fuzz/<target>-crash-*: keep them in fuzz/regressions/<target>/.
 FUZZ_SECONDS ?= 600
 fuzz: deps $(FUZZ_BUILD)/build.ninja
 	cmake -S . -B $(FUZZ_BUILD) -DTARNEL_FUZZ_SECONDS=$(FUZZ_SECONDS)
-	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target read_gif firmware_file record_line vigenere boot_loader link
 	cd $(FUZZ_BUILD)/fuzz && ctest --output-on-failure -j 6 -L fuzz-run
 
 # The fault soak at length: SOAK_RUNS uploads with random faults.
@@ -74,8 +79,14 @@ SOAK_SECONDS ?= 1800
 soak: build
 	TARNEL_SOAK_RUNS=$(SOAK_RUNS) TARNEL_SOAK_SECONDS=$(SOAK_SECONDS) $(BUILD)/tests/soak/soak_tests --gtest_brief=1
 
+# Everything build/ compiles (the GUI and benchmarks too); make test lints
+# what the sanitizer build compiles (all but the GUI and the benchmarks),
+# which keeps it within the time of a two-core CI run.
 lint: build
 	scripts/lint $(BUILD)
+
+lint-core: test-asan-build
+	scripts/lint $(ASAN_BUILD)
 
 format:
 	scripts/format

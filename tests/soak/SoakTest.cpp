@@ -64,6 +64,20 @@ int threads()
     return entriesOf("/proc/self/task") + 1;
 }
 
+// The threads once those that were joined have left the task list: the
+// kernel lists a joined thread until it has finished exiting, a moment after
+// its join returned. A thread still there after a second was left running.
+int threadsAfterJoins(int expected)
+{
+    const auto limit = std::chrono::steady_clock::now() + 1s;
+    int count = threads();
+    while (count > expected && std::chrono::steady_clock::now() < limit) {
+        std::this_thread::sleep_for(1ms);
+        count = threads();
+    }
+    return count;
+}
+
 unsigned fromEnvironment(const char* name, unsigned fallback)
 {
     const char* text = std::getenv(name);
@@ -192,7 +206,7 @@ protected:
             expectPagesArrived(m_files.image(plan.pages), report, plan.pagesSent);
         }
         EXPECT_EQ(openDescriptors(), fdsBefore) << "a file descriptor was left open";
-        EXPECT_EQ(threads(), threadsBefore) << "a thread was left running";
+        EXPECT_EQ(threadsAfterJoins(threadsBefore), threadsBefore) << "a thread was left running";
         ++m_kinds[plan.kind];
     }
 
@@ -265,7 +279,7 @@ TEST_F(FaultSoak, RandomFaultsInARow)
         runOne(soak::drawFault(m_random, pages));
     }
     EXPECT_EQ(openDescriptors(), fdsBefore);
-    EXPECT_EQ(threads(), threadsBefore);
+    EXPECT_EQ(threadsAfterJoins(threadsBefore), threadsBefore);
     std::string summary;
     for (const auto& [kind, count] : m_kinds) {
         summary += " " + std::string(soak::kindName(kind)) + " " + std::to_string(count);

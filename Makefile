@@ -8,7 +8,7 @@ FUZZ_BUILD ?= build-fuzz
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNEL_WERROR=ON
 CTEST = ctest --output-on-failure -j $(JOBS)
 
-.PHONY: all deps build demo test test-main test-asan test-asan-build test-tsan test-fuzz lint lint-core format format-check fuzz soak clean
+.PHONY: all deps build demo test test-main test-asan test-asan-build test-tsan test-tsan-build test-fuzz lint lint-core format format-check fuzz soak clean
 
 all: build
 
@@ -25,10 +25,27 @@ demo: build
 	$(BUILD)/cli/tarnel-cli info examples/example.mot
 	$(BUILD)/cli/tarnel-cli upload examples/example.mot --simulate
 
-test: test-main test-asan test-tsan lint-core
+RUN_MAIN = cd $(BUILD) && $(CTEST)
+RUN_ASAN = cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  $(CTEST) -LE 'no-asan|fuzz-run'
+RUN_TSAN = cd $(TSAN_BUILD) && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 $(CTEST) -E '_NOT_BUILT' -LE no-tsan
+
+# Every build first; then the test runs one after the other while the lint
+# runs beside them at the lowest priority, on what the tests leave idle
+# (their real-time waits), so that a two-core run stays well within 15 min.
+# The short ThreadSanitizer run comes last, so the output ends with a test summary.
+test: build test-asan-build test-tsan-build
+	@nice -n 19 scripts/lint $(ASAN_BUILD) > $(ASAN_BUILD)/lint.log 2>&1 & lint=$$!; \
+	status=0; \
+	( $(RUN_MAIN) ) || status=1; \
+	( $(RUN_ASAN) ) || status=1; \
+	wait $$lint || status=1; \
+	cat $(ASAN_BUILD)/lint.log; \
+	( $(RUN_TSAN) ) || status=1; \
+	exit $$status
 
 test-main: build
-	cd $(BUILD) && $(CTEST)
+	$(RUN_MAIN)
 
 # AddressSanitizer + UndefinedBehaviorSanitizer, built with clang: the whole
 # non-GUI suite, the clang build of everything but the GUI (-Werror), and the
@@ -37,21 +54,22 @@ $(ASAN_BUILD)/build.ninja: | deps
 	CC=clang CXX=clang++ cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARNEL_WERROR=ON \
 	  -DTARNEL_SANITIZE=address,undefined -DTARNEL_GUI=OFF -DTARNEL_BENCH=OFF -DTARNEL_FUZZ=ON
 
-test-asan: deps $(ASAN_BUILD)/build.ninja
-	cmake --build $(ASAN_BUILD) -j $(JOBS)
-	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 $(CTEST) -LE 'no-asan|fuzz-run'
+test-asan: test-asan-build
+	$(RUN_ASAN)
 
 # ThreadSanitizer: only the test programs that run threads (the port's reader
 # thread, the animation thread, the simulator's thread, several ports at
 # once, the soak); ctest then skips the placeholders of the others.
 TSAN_TARGETS = transport_tests indicator_tests tarnel_sim_tests cli_tests soak_tests
 $(TSAN_BUILD)/build.ninja: | deps
-	cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNEL_WERROR=ON \
+	cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARNEL_WERROR=ON \
 	  -DTARNEL_SANITIZE=thread -DTARNEL_GUI=OFF -DTARNEL_BENCH=OFF
 
-test-tsan: deps $(TSAN_BUILD)/build.ninja
+test-tsan-build: deps $(TSAN_BUILD)/build.ninja
 	cmake --build $(TSAN_BUILD) -j $(JOBS) --target $(TSAN_TARGETS)
-	cd $(TSAN_BUILD) && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 $(CTEST) -E '_NOT_BUILT' -LE no-tsan
+
+test-tsan: test-tsan-build
+	$(RUN_TSAN)
 
 # The fuzz replays alone (they also run in test-asan).
 test-fuzz: test-asan-build

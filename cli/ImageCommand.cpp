@@ -1,10 +1,10 @@
 #include <cstdio>
-#include <iostream>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
 #include "cli/Commands.h"
+#include "cli/FirmwareCommand.h"
 #include "cli/FirmwareSummary.h"
 
 namespace {
@@ -57,25 +57,5 @@ void printText(const FirmwareSummary& s)
 
 void addImageCommand(CLI::App& app, std::vector<CliCommand>& commands)
 {
-    struct Options {
-        std::string file;
-        bool json = false;
-    };
-    auto options = std::make_shared<Options>();
-    CLI::App* sub = app.add_subcommand("image", "Print the memory image exactly as an upload sends it");
-    sub->add_option("FILE", options->file, "firmware file")->required();
-    sub->add_flag("--json", options->json, "print one JSON object");
-    commands.push_back({sub, [options]() {
-                            const FirmwareSummary summary = readFirmware(options->file);
-                            if (options->json) {
-                                std::cout << jsonOf(summary).dump() << '\n';
-                            } else if (summary.ok()) {
-                                printText(summary);
-                            }
-                            if (!summary.ok()) {
-                                std::cerr << "tarnel-cli: " << errorLine(summary) << '\n';
-                                return static_cast<int>(EXIT_FILE_ERROR);
-                            }
-                            return static_cast<int>(EXIT_DONE);
-                        }});
+    addFirmwareCommand(app, commands, "image", "Print the memory image exactly as an upload sends it", {jsonOf, -1, printText});
 }

@@ -1,11 +1,11 @@
 #include <cstdio>
-#include <iostream>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "cli/Commands.h"
+#include "cli/FirmwareCommand.h"
 #include "cli/FirmwareSummary.h"
 #include "protocol/Pacing.h"
 
@@ -143,25 +143,5 @@ void printText(const FirmwareSummary& s)
 
 void addInfoCommand(CLI::App& app, std::vector<CliCommand>& commands)
 {
-    struct Options {
-        std::string file;
-        bool json = false;
-    };
-    auto options = std::make_shared<Options>();
-    CLI::App* sub = app.add_subcommand("info", "Summarise a firmware file (.mot or .moc)");
-    sub->add_option("FILE", options->file, "firmware file")->required();
-    sub->add_flag("--json", options->json, "print one JSON object");
-    commands.push_back({sub, [options]() {
-                            const FirmwareSummary summary = readFirmware(options->file);
-                            if (options->json) {
-                                std::cout << jsonOf(summary).dump(2) << '\n';
-                            } else if (summary.ok()) {
-                                printText(summary);
-                            }
-                            if (!summary.ok()) {
-                                std::cerr << "tarnel-cli: " << errorLine(summary) << '\n';
-                                return static_cast<int>(EXIT_FILE_ERROR);
-                            }
-                            return static_cast<int>(EXIT_DONE);
-                        }});
+    addFirmwareCommand(app, commands, "info", "Summarise a firmware file (.mot or .moc)", {jsonOf, 2, printText});
 }

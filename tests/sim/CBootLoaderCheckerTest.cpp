@@ -24,15 +24,6 @@ CBootLoaderChecker feed(const std::vector<Arrival>& bytes, std::uint32_t closeAf
     return checker;
 }
 
-std::string joined(const std::vector<std::string>& texts)
-{
-    std::string all;
-    for (const auto& t : texts) {
-        all += t + "\n";
-    }
-    return all;
-}
-
 TEST(CBootLoaderChecker, CorrectUploadGivesItsPagesAndNoViolation)
 {
     auto checker = feed(arrivals(upload(kPages)));

@@ -84,15 +84,6 @@ HostRun play(sim::CInstrumentSim& instrument, ManualClock& clock, const std::vec
 
 const std::vector<TestPage> kPages{makePage(0x0100), makePage(0x0101), makePage(0x0102)};
 
-std::string joined(const std::vector<std::string>& texts)
-{
-    std::string all;
-    for (const auto& t : texts) {
-        all += t + "\n";
-    }
-    return all;
-}
-
 TEST(CInstrumentSim, HealthyUploadIsAnsweredRecordedAndComplete)
 {
     ManualClock clock;

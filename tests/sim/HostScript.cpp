@@ -73,4 +73,13 @@ std::vector<Arrival> arrivals(const std::vector<Sent>& sent)
     return a;
 }
 
+std::string joined(const std::vector<std::string>& texts)
+{
+    std::string all;
+    for (const auto& t : texts) {
+        all += t + "\n";
+    }
+    return all;
+}
+
 }  // namespace simtest

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // The bytes a correct host sends to the boot loader for an upload, each
@@ -34,5 +35,8 @@ struct Arrival {
 };
 // Arrival times when every pause is kept exactly, from t = 1000.
 std::vector<Arrival> arrivals(const std::vector<Sent>& sent);
+
+// Violation texts one a line, for failure messages.
+std::string joined(const std::vector<std::string>& texts);
 
 }  // namespace simtest

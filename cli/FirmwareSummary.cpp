@@ -57,6 +57,16 @@ FirmwareSummary readFirmware(const std::string& path)
     return summary;
 }
 
+nlohmann::ordered_json fileJsonOf(const FirmwareSummary& s)
+{
+    nlohmann::ordered_json j;
+    j["file"] = s.path;
+    j["enciphered"] = s.enciphered;
+    j["length"] = s.length;
+    j["error"] = s.ok() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(s.error);
+    return j;
+}
+
 std::string errorLine(const FirmwareSummary& summary)
 {
     std::string line = summary.path + ": " + summary.error;

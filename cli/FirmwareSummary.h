@@ -30,6 +30,9 @@ struct FirmwareSummary {
 
 FirmwareSummary readFirmware(const std::string& path);
 
+// The head that info and image JSON share: file, enciphered, length, error.
+nlohmann::ordered_json fileJsonOf(const FirmwareSummary& summary);
+
 // "path: text (detail)" for standard error.
 std::string errorLine(const FirmwareSummary& summary);
 

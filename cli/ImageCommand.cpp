@@ -24,11 +24,7 @@ nlohmann::ordered_json blocksOf(const CRecordDispatcher* image, int type)
 
 nlohmann::ordered_json jsonOf(const FirmwareSummary& s)
 {
-    nlohmann::ordered_json j;
-    j["file"] = s.path;
-    j["enciphered"] = s.enciphered;
-    j["length"] = s.length;
-    j["error"] = s.ok() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(s.error);
+    nlohmann::ordered_json j = fileJsonOf(s);
     nlohmann::ordered_json pages = nlohmann::ordered_json::array();
     if (s.image) {
         for (int i = 0; const DataBlock* page = s.image->getBlock(2, i); ++i) {

@@ -69,11 +69,7 @@ Figures figuresOf(const CRecordDispatcher& image)
 
 nlohmann::ordered_json jsonOf(const FirmwareSummary& s)
 {
-    nlohmann::ordered_json j;
-    j["file"] = s.path;
-    j["enciphered"] = s.enciphered;
-    j["length"] = s.length;
-    j["error"] = s.ok() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(s.error);
+    nlohmann::ordered_json j = fileJsonOf(s);
     if (!s.ok()) {
         j["errorDetail"] = s.errorDetail;
         return j;

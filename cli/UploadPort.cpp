@@ -7,14 +7,16 @@
 #include "firmware/CRecordDispatcher.h"
 #include "protocol/CDeviceProgrammer.h"
 #include "protocol/CMessageError.h"
+#include "protocol/Pacing.h"
 #include "res/StringTable.h"
 
 namespace {
 
-constexpr int kUploadBaud = 19200;
-constexpr int kIdleBaud = 9600;
-constexpr int kAnswer = 0xB0;
-constexpr int kPageType = 2;
+constexpr int kUploadBaud = pacing::kBaudRate;
+constexpr int kIdleBaud = pacing::kIdleBaudRate;
+using pacing::kAnswerByte;
+using pacing::kAnswerThreshold;
+using pacing::kPageRecordType;
 constexpr int kExitInterrupted = 130;
 
 }  // namespace
@@ -46,7 +48,7 @@ PortResult uploadToPort(const std::string& label, const std::string& port, const
     doc.SetPathName(file);
     doc.OnOpenDocument(file);
     if (doc.m_image) {
-        result.pages = doc.m_image->blockCount(kPageType);
+        result.pages = doc.m_image->blockCount(kPageRecordType);
     }
     if (result.pages == 0) {
         return fail(res::IDS_NO_PAGES, res::IDS_NO_PAGES, file, EXIT_FILE_ERROR);
@@ -78,7 +80,7 @@ PortResult uploadToPort(const std::string& label, const std::string& port, const
         return fail(res::IDS_CANNOT_SET_PORT_TIMEOUT, res::IDS_CANNOT_SET_PORT_TIMEOUT, detail,
                     EXIT_PORT_ERROR);
     }
-    programmer.startListening(kAnswer, 1);
+    programmer.startListening(kAnswerByte, kAnswerThreshold);
 
     try {
         programmer.connect();
@@ -86,7 +88,7 @@ PortResult uploadToPort(const std::string& label, const std::string& port, const
             observer.onConnected(label);
         }
         for (int i = 0; !interrupted.load(); ++i) {
-            const DataBlock* page = doc.m_image->getBlock(kPageType, i);
+            const DataBlock* page = doc.m_image->getBlock(kPageRecordType, i);
             if (!page) {
                 break;
             }

@@ -9,6 +9,14 @@ namespace pacing {
 inline constexpr std::uint32_t kBaudRate = 19200;
 inline constexpr std::uint32_t kBitsPerByte = 10;  // start, 8 data, stop
 
+// The run around the sequences, the same in the desktop tool and tarnel-cli:
+// the line speed after a completed transfer, how the link listens for the
+// boot loader's answer, and which blocks of the image are the pages.
+inline constexpr std::uint32_t kIdleBaudRate = 9600;
+inline constexpr int kAnswerByte = 0xB0;
+inline constexpr unsigned kAnswerThreshold = 1;
+inline constexpr int kPageRecordType = 2;
+
 // Sum of the pauses of the connect sequence up to the answer check, and after it.
 inline constexpr std::uint32_t kConnectBeforeAnswerMs = 1100;
 inline constexpr std::uint32_t kConnectAfterAnswerMs = 4480;

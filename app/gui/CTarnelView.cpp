@@ -21,6 +21,7 @@
 #include "platform/gui/TestScript.h"
 #include "protocol/CDeviceProgrammer.h"
 #include "protocol/CMessageError.h"
+#include "protocol/Pacing.h"
 #include "res/Resources.h"
 #include "res/StringTable.h"
 #include "transport/CIoState.h"
@@ -28,11 +29,11 @@
 
 namespace {
 
-constexpr int kUploadBaud = 19200;
-constexpr int kFinalBaud = 9600;
-constexpr int kAnswerByte = 0xB0;
-constexpr unsigned kAnswerThreshold = 1;
-constexpr int kPageRecordType = 2;
+constexpr int kUploadBaud = pacing::kBaudRate;
+constexpr int kFinalBaud = pacing::kIdleBaudRate;
+using pacing::kAnswerByte;
+using pacing::kAnswerThreshold;
+using pacing::kPageRecordType;
 constexpr int kRecordWeight = 6;
 constexpr int kSweepSteps = 10;
 constexpr std::uint32_t kSweepStepMs = 100;

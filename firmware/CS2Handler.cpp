@@ -1,5 +1,8 @@
 #include "firmware/CS2Handler.h"
 
+#include <algorithm>
+#include <cctype>
+
 #include "firmware/CRecordLine.h"
 #include "firmware/HexDigits.h"
 #include "firmware/IDecodeObserver.h"
@@ -10,7 +13,8 @@ constexpr int kLastPage = 0xFFFF;
 
 int pageNumberOf(std::string_view pageText)
 {
-    return hex::pairValue(pageText[0], pageText[1]) | (hex::pairValue(pageText[2], pageText[3]) << 8);
+    return hex::pairValue(pageText[0], pageText[1]) |
+           (hex::pairValue(pageText[2], pageText[3]) << 8);
 }
 
 // The page number as upper-case hex text, low byte first.
@@ -45,14 +49,35 @@ void CS2Handler::finishFile()
     closePage();
 }
 
-void CS2Handler::addToPage(std::string_view pageText, int offset, std::string_view digits)
+bool CS2Handler::isOpenPage(std::string_view pageText, bool continued) const
 {
-    if (m_newPage || m_address != pageText) {
+    if (m_newPage) {
+        return false;
+    }
+    if (m_address == pageText) {
+        return true;
+    }
+    // A file in lower case names the page that a continuation opened (in
+    // upper case) in its own letters.
+    return m_openedByContinuation && !continued && m_address.size() == pageText.size() &&
+           std::equal(pageText.begin(), pageText.end(), m_address.begin(), [](char a, char b) {
+               return std::toupper(static_cast<unsigned char>(a)) ==
+                      std::toupper(static_cast<unsigned char>(b));
+           });
+}
+
+void CS2Handler::addToPage(std::string_view pageText, int offset, std::string_view digits,
+                           bool continued)
+{
+    if (!isOpenPage(pageText, continued)) {
         allocate();
         m_newPage = false;
     }
     convertHex(digits, offset);
+    // From the first record of the file that joins it on, the page's text is
+    // the file's and is compared exactly.
     m_address.assign(pageText);
+    m_openedByContinuation = continued;
     ++m_recordCount;
 }
 
@@ -64,9 +89,9 @@ void CS2Handler::handleRecord(const CRecordLine& line)
     std::string_view digits = line.dataText();
     std::string_view pageText = line.addressText();
     char nextText[4];
-    for (;;) {
+    for (bool continued = false;; continued = true) {
         const std::size_t fit = static_cast<std::size_t>(kPageSize - offset) * 2;
-        addToPage(pageText, offset, digits.substr(0, fit));
+        addToPage(pageText, offset, digits.substr(0, fit), continued);
         if (digits.size() <= fit) {
             return;
         }
@@ -75,7 +100,8 @@ void CS2Handler::handleRecord(const CRecordLine& line)
         if (page == kLastPage) {
             if (m_observer) {
                 const auto dropped = static_cast<std::int32_t>((digits.size() + 1) / 2);
-                m_observer->onDiagnostic({CDiagnostic::BytesDropped, line.m_lineNumber, dropped, 0});
+                m_observer->onDiagnostic(
+                    {CDiagnostic::BytesDropped, line.m_lineNumber, dropped, 0});
             }
             return;
         }

@@ -1,7 +1,8 @@
-#include <gtest/gtest.h>
-
+#include <cctype>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "firmware/CRecordDispatcher.h"
 #include "firmware/IDecodeObserver.h"
@@ -62,7 +63,10 @@ TEST(RecordDispatcher, OpensANewPageWheneverThePageTextChanges)
 {
     // 0x0100, 0x0101, 0x0100 again; then the same page in two letter cases.
     CRecordDispatcher image(makeLines({s2(0x010000, {1}), s2(0x010100, {2}), s2(0x010001, {3}),
-                                       "S204ABCD00" "FF", "S204abCD01" "FF"}));
+                                       "S204ABCD00"
+                                       "FF",
+                                       "S204abCD01"
+                                       "FF"}));
     ASSERT_EQ(image.blockCount(2), 5);
     EXPECT_EQ(pageOf(*image.getBlock(2, 0)), 0x0100);
     EXPECT_EQ(pageOf(*image.getBlock(2, 1)), 0x0101);
@@ -159,6 +163,54 @@ TEST(RecordDispatcher, RecordOverAPageEndContinuesOnTheNextPage)
     EXPECT_EQ(diagnostics.seen[0].other, 0x0200);
 }
 
+// The continuation writes the next page number in upper case; a lower-case
+// file that names that page next still fills the same page. Only the text the
+// reader made up is compared without letter case: two ordinary records that
+// name one page in two cases still give two pages.
+TEST(RecordDispatcher, ContinuedPageJoinsTheNextRecordInAnyLetterCase)
+{
+    const auto lower = [](std::string line) {
+        for (char& c : line) {
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        }
+        return line;
+    };
+    // Page 0x01AA ("AA01") is opened by the continuation of the first record;
+    // the second and third name it "aa01", the fourth "AA01".
+    CCollect diagnostics;
+    CRecordDispatcher image(
+        makeLines({lower(s2(0x01A9F8, run(0, 16))), lower(s2(0x01AA08, run(50, 4))),
+                   lower(s2(0x01AA10, run(60, 2))), s2(0x01AA20, {70})}),
+        &diagnostics);
+    ASSERT_EQ(image.blockCount(2), 3);
+    EXPECT_EQ(pageOf(*image.getBlock(2, 0)), 0x01A9);
+    const DataBlock& continued = *image.getBlock(2, 1);
+    EXPECT_EQ(pageOf(continued), 0x01AA);
+    EXPECT_EQ(continued.recordCount, 3);  // the continuation, then two records
+    std::vector<std::uint8_t> expected(256, 0xFF);
+    for (int i = 0; i < 8; ++i) {
+        expected[i] = static_cast<std::uint8_t>(8 + i);
+    }
+    for (int i = 0; i < 4; ++i) {
+        expected[0x08 + i] = static_cast<std::uint8_t>(50 + i);
+    }
+    expected[0x10] = 60;
+    expected[0x11] = 61;
+    EXPECT_EQ(bytesOf(continued), expected);
+    const DataBlock& again = *image.getBlock(2, 2);
+    EXPECT_EQ(pageOf(again), 0x01AA);
+    EXPECT_EQ(again.data[0x20], 70);
+    EXPECT_EQ(again.data[0x00], 0xFF);
+    ASSERT_EQ(diagnostics.seen.size(), 1u);
+    EXPECT_EQ(diagnostics.seen[0].kind, CDiagnostic::SplitRecord);
+    EXPECT_EQ(diagnostics.seen[0].other, 0x01AA);
+
+    // A record that names the continued page as the continuation wrote it
+    // joins it as well.
+    CRecordDispatcher mixed(makeLines({lower(s2(0x01A9F8, run(0, 16))), s2(0x01AA08, {1})}));
+    EXPECT_EQ(mixed.blockCount(2), 2);
+}
+
 TEST(RecordDispatcher, DataPastTheLastPageAreDroppedAndReported)
 {
     CCollect diagnostics;
@@ -198,8 +250,8 @@ TEST(RecordDispatcher, ReportsWhatTheDecodingDrops)
     CCollect diagnostics;
     std::string badSum = s2(0x000000, {1, 2});
     badSum.back() = badSum.back() == '0' ? '1' : '0';
-    CRecordDispatcher image(makeLines({"hello", s2(0x000010, {3}), recordLine('5', 1, 4, {0}), badSum,
-                                       "S2060000ZZ0000"}),
+    CRecordDispatcher image(makeLines({"hello", s2(0x000010, {3}), recordLine('5', 1, 4, {0}),
+                                       badSum, "S2060000ZZ0000"}),
                             &diagnostics);
     ASSERT_EQ(diagnostics.seen.size(), 4u);
     EXPECT_EQ(diagnostics.seen[0].kind, CDiagnostic::NotRecord);

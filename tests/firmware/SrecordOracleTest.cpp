@@ -1,13 +1,14 @@
 // srec_cat (Debian's srecord) writes random binaries as S-records; reading
 // them back must give exactly the binary, 0xFF everywhere else.
-#include <gtest/gtest.h>
-
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <random>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "firmware/CFirmwareFile.h"
 #include "firmware/CRecordDispatcher.h"
@@ -22,6 +23,7 @@ struct Layout {
     std::vector<std::pair<std::uint32_t, std::size_t>> segments;  // address, length
     int lineLength;
     bool crlf;
+    bool lowerCase = false;  // the whole file in lower case, hex digits and 's' too
 };
 
 std::string readAll(const std::string& path)
@@ -39,7 +41,8 @@ std::vector<std::uint8_t> imageOf(const std::string& path)
     CRecordDispatcher image(file.releaseLines());
     std::vector<std::uint8_t> memory(kSpace, 0xFF);
     for (int i = 0; const DataBlock* page = image.getBlock(2, i); ++i) {
-        const std::size_t base = static_cast<std::size_t>(page->address[0] | (page->address[1] << 8)) * 256;
+        const std::size_t base =
+            static_cast<std::size_t>(page->address[0] | (page->address[1] << 8)) * 256;
         EXPECT_LT(base, kSpace);
         if (base < kSpace) {
             std::copy(page->data.get(), page->data.get() + page->length, memory.begin() + base);
@@ -55,7 +58,12 @@ TEST(SrecordOracle, ImageEqualsTheBinaryForPlainAndEncipheredFiles)
         {"unaligned", {{0x0010F3, 3001}}, 46, true},
         {"short lines", {{0x020007, 777}}, 16, false},
         {"long lines", {{0x0300FF, 5000}}, 255, true},
-        {"segments", {{0x000100, 256}, {0x004081, 1000}, {0x0A0FFE, 3}, {0x0B0000, 70000}}, 80, true},
+        // Records over page ends into pages whose numbers hold letters.
+        {"long lines in lower case", {{0x0A00FF, 5000}}, 255, true, true},
+        {"segments",
+         {{0x000100, 256}, {0x004081, 1000}, {0x0A0FFE, 3}, {0x0B0000, 70000}},
+         80,
+         true},
     };
     std::mt19937 random(11);
     testsupport::TempDir dir;
@@ -78,6 +86,13 @@ TEST(SrecordOracle, ImageEqualsTheBinaryForPlainAndEncipheredFiles)
         command += " -o " + mot + " -motorola -address-length=3 -line-length=" +
                    std::to_string(layout.lineLength) + (layout.crlf ? " -crlf" : "");
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        if (layout.lowerCase) {
+            std::string text = readAll(mot);
+            for (char& c : text) {
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            }
+            testsupport::writeFile(mot, text);
+        }
 
         const std::vector<std::uint8_t> plain = imageOf(mot);
         EXPECT_TRUE(plain == expected) << "plain image differs";

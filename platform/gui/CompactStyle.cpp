@@ -16,7 +16,10 @@ void applyCompactStyle(int progressHeight)
     const std::string css =
         "entry { min-height: 0; padding-top: 0; padding-bottom: 0; }\n"
         "combobox entry, combobox button { min-height: 0; padding-top: 0; padding-bottom: 0; }\n"
-        "combobox button { padding-left: 2px; padding-right: 2px; }\n"
+        // A 48-unit port box holds "COM10" whole only if the entry's side
+        // padding and the arrow button give up most of theirs.
+        "combobox entry { padding-left: 3px; padding-right: 3px; }\n"
+        "combobox button { padding-left: 1px; padding-right: 1px; }\n"
         "progressbar trough, progressbar progress { min-height: " +
         std::to_string(progressHeight) +
         "px; }\n"

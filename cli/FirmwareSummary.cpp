@@ -113,8 +113,17 @@ std::string describe(const CDiagnostic& d)
         std::snprintf(buf, sizeof buf, "%d bytes beyond page 0xFFFF dropped", d.value);
         return buf;
     case CDiagnostic::ReadingStopped:
+        if (d.other == CDiagnostic::StopNul) {
+            std::snprintf(buf, sizeof buf,
+                          "reading stopped at a NUL byte on line %d; the rest of the line and "
+                          "%d line(s) after it not read",
+                          d.line, d.value);
+            return buf;
+        }
         std::snprintf(buf, sizeof buf, "%s ends the enciphered file; %d line(s) after it not read",
-                      d.other ? "a CR without LF" : "a line shorter than 6 characters", d.value);
+                      d.other == CDiagnostic::StopLoneCr ? "a CR without LF"
+                                                         : "a line shorter than 6 characters",
+                      d.value);
         return buf;
     }
     return "";

@@ -94,6 +94,18 @@ std::unique_ptr<CLineList> readWholeFile(const std::string& path)
     return std::make_unique<CLineList>(std::move(buffer), size);
 }
 
+// Lines of the file that start at or after pos.
+std::int32_t linesFrom(const CLineList& lines, std::size_t pos)
+{
+    const char* text = lines.m_text.get();
+    const std::size_t size = lines.m_textSize;
+    if (pos >= size) {
+        return 0;
+    }
+    return static_cast<std::int32_t>(std::count(text + pos, text + size, '\n') +
+                                     (text[size - 1] != '\n'));
+}
+
 }  // namespace
 
 CFirmwareFile::CFirmwareFile(std::string path)
@@ -136,7 +148,12 @@ std::int32_t CFirmwareFile::readLines(IDecodeObserver* observer)
     }
     m_lines = std::move(lines);
     if (m_enciphered) {
-        cutEnciphered(observer);
+        // Deciphering ends at a NUL, and so does the deciphered text: what
+        // follows is still in its stored form.
+        const char* text = m_lines->m_text.get();
+        const void* nul = std::memchr(text, 0, m_lines->m_textSize);
+        cutEnciphered(observer, nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - text)
+                                    : m_lines->m_textSize);
     } else {
         cutPlain(observer);
     }
@@ -166,13 +183,14 @@ void CFirmwareFile::cutPlain(IDecodeObserver*)
     }
 }
 
-// Every line the reading reaches is kept, empty ones included. A line ends
-// at the first CR: a CR not followed by LF, or a line shorter than six
-// characters, ends the reading after that line.
-void CFirmwareFile::cutEnciphered(IDecodeObserver* observer)
+// Every line the reading reaches in the first size bytes of the text is
+// kept, empty ones included. A line ends at the first CR: a CR not followed
+// by LF, or a line shorter than six characters, ends the reading after that
+// line. A text cut short of the file (at a NUL) ends inside its last line or
+// right after it.
+void CFirmwareFile::cutEnciphered(IDecodeObserver* observer, std::size_t size)
 {
     const char* text = m_lines->m_text.get();
-    const std::size_t size = m_lines->m_textSize;
     m_lines->m_lines.reserve(static_cast<std::size_t>(std::count(text, text + size, '\n')) + 1);
     std::int32_t number = 0;
     for (std::size_t pos = 0; pos < size;) {
@@ -183,16 +201,29 @@ void CFirmwareFile::cutEnciphered(IDecodeObserver* observer)
         const std::size_t stop = cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - text) : end;
         m_lines->m_lines.emplace_back(std::string_view(text + pos, stop - pos), number);
         const bool loneCr = cr && stop + 1 != end;
+        if (!loneCr && !lf && size < m_lines->m_textSize) {
+            break;  // the line the NUL cuts, however short: the NUL ends the reading
+        }
         if (!loneCr && stop - pos >= kShortLine) {
             pos = end + 1;
             continue;
         }
         const std::size_t rest = loneCr ? stop + 1 : end + 1;
-        if (observer && rest < size) {
-            const auto left = std::count(text + rest, text + size, '\n') + (text[size - 1] != '\n');
-            observer->onDiagnostic({CDiagnostic::ReadingStopped, number,
-                                    static_cast<std::int32_t>(left), loneCr ? 1 : 0});
+        if (observer && rest < m_lines->m_textSize) {
+            observer->onDiagnostic({CDiagnostic::ReadingStopped, number, linesFrom(*m_lines, rest),
+                                    loneCr ? CDiagnostic::StopLoneCr : CDiagnostic::StopShortLine});
         }
         return;
+    }
+    if (observer && size < m_lines->m_textSize) {
+        // The NUL at size: the rest of its line and the lines after it are
+        // not read.
+        const auto nulLine = static_cast<std::int32_t>(std::count(text, text + size, '\n') + 1);
+        const void* lf = std::memchr(text + size, '\n', m_lines->m_textSize - size);
+        const std::size_t rest =
+            lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - text) + 1
+               : m_lines->m_textSize;
+        observer->onDiagnostic({CDiagnostic::ReadingStopped, nulLine, linesFrom(*m_lines, rest),
+                                CDiagnostic::StopNul});
     }
 }

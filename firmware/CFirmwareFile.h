@@ -30,7 +30,7 @@ public:
 private:
     void checkFileName();
     void cutPlain(IDecodeObserver* observer);
-    void cutEnciphered(IDecodeObserver* observer);
+    void cutEnciphered(IDecodeObserver* observer, std::size_t size);
 
     bool m_enciphered = false;
     std::unique_ptr<CLineList> m_lines;

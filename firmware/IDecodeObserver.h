@@ -6,12 +6,18 @@
 // never prints; a tool that wants to tell the user passes an observer.
 struct CDiagnostic {
     enum Kind {
-        NotRecord,         // a line that is not a record: value 1 when it starts with S (too short)
-        IgnoredType,       // S3..S8: value = the type digit
-        BadChecksum,       // value = stored checksum, other = computed (-1: not hex)
-        SplitRecord,       // S2 data ran past the page end: value = page, other = next page
-        BytesDropped,      // S2 data past page 0xFFFF: value = bytes dropped
-        ReadingStopped,    // enciphered file: reading stopped here, value = lines left unread
+        NotRecord,       // a line that is not a record: value 1 when it starts with S (too short)
+        IgnoredType,     // S3..S8: value = the type digit
+        BadChecksum,     // value = stored checksum, other = computed (-1: not hex)
+        SplitRecord,     // S2 data ran past the page end: value = page, other = next page
+        BytesDropped,    // S2 data past page 0xFFFF: value = bytes dropped
+        ReadingStopped,  // enciphered file: reading stopped here, value = lines left unread,
+                         // other = the StopCause
+    };
+    enum StopCause {
+        StopShortLine = 0,  // a line shorter than 6 characters
+        StopLoneCr = 1,     // a CR not followed by LF
+        StopNul = 2,        // a NUL byte: the deciphered text ends there
     };
     Kind kind;
     std::int32_t line;  // 1-based line in the file

@@ -113,6 +113,7 @@ struct BadFile {
     int imageExit;
     int uploadExit;
     const char* message;  // in the error output of a command that fails ("" for a silent success)
+    const char* infoSays = "";  // in the output of info when it reads the file
 };
 
 void PrintTo(const BadFile& f, std::ostream* os)
@@ -165,7 +166,7 @@ const BadFile kFiles[] = {
      kDone, kFileError, kNoPages},
     {"NulEndsTheEncipheredText", "nul.moc",
      content(std::string("\0", 1) + testsupport::encipher(kGood)), kDone, kDone, kFileError,
-     kNoPages},
+     kNoPages, "reading stopped at a NUL byte on line 1"},
     {"CipherBreaksAfterSixteen", "late.moc",
      content(testsupport::encipher("S2240100000B30557A9FC4E9") + "#" +
              testsupport::encipher("0E33587DA2C7")),
@@ -197,6 +198,11 @@ const BadFile kFiles[] = {
      kDone, kDone, kDone, ""},
     {"LoneCrCutsTheEncipheredFile", "cr.moc",
      enciphered(page(0x012300, 1) + "S2\r" + page(0x012400, 2)), kDone, kDone, kDone, ""},
+    // What follows the NUL stays in its stored form; here it is plain text
+    // that would make a page of its own if it were cut into lines.
+    {"NulInsideAnEncipheredFile", "late-nul.moc",
+     content(testsupport::encipher(page(0x012300, 1)) + std::string("\0", 1) + page(0x012400, 2)),
+     kDone, kDone, kDone, "", "reading stopped at a NUL byte on line 10"},
     {"NulBytesInPlainText", "nul.mot", content(std::string("S2\0\0\0\0\0\0\0\0\0\0\0\0\r\n", 16)),
      kDone, kDone, kDone, ""},
     {"RecordPastTheLastPage", "end.mot",
@@ -241,6 +247,7 @@ TEST_P(BadInput, InfoSaysWhatIsWrong)
     expectClean(run, GetParam().infoExit, "info");
     if (run.status == kDone) {
         EXPECT_NE(run.out.find(GetParam().name), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find(GetParam().infoSays), std::string::npos) << run.out;
     }
 }
 

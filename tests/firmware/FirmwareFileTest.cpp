@@ -123,14 +123,42 @@ TEST_F(FirmwareFile, PlainFileSkipsEmptyLinesButCountsThem)
 
 // In an enciphered file a line shorter than six characters (an empty one
 // too) is the last one read; a CR not followed by LF cuts the line and ends it.
-TEST_F(FirmwareFile, EncipheredReadingStopsAtAShortLineOrLoneCr)
+// The deciphered text ends at a NUL: the line it stands in ends there, and
+// nothing after it is read.
+TEST_F(FirmwareFile, EncipheredReadingStopsAtAShortLineLoneCrOrNul)
 {
+    using namespace std::string_literals;
     struct Case {
-        const char* text;
+        std::string text;
         std::vector<std::string> lines;
-        int stoppedAt;  // 0: no stop reported
+        int stoppedAt;   // 0: no stop reported
+        int cause = -1;  // CDiagnostic::StopCause; -1: not checked
+        int left = -1;   // lines not read; -1: not checked
     };
     const Case cases[] = {
+        {"S1060123AABB7F\r\nS1060123AA\0BB7F\r\nS1060123AABB7F\r\n"s,
+         {"S1060123AABB7F", "S1060123AA"},
+         2,
+         CDiagnostic::StopNul,
+         1},
+        {"S1060123AABB7F\r\n\0S1060123AABB7F\r\nS1060123AABB7F"s,
+         {"S1060123AABB7F"},
+         2,
+         CDiagnostic::StopNul,
+         1},
+        {"\0S1060123AABB7F\r\n"s, {}, 1, CDiagnostic::StopNul, 0},
+        {"S1\0"s
+         "060123AABB7F\r\nS1060123AABB7F\r\n",
+         {"S1"},
+         1,
+         CDiagnostic::StopNul,
+         1},
+        {"S1060123AABB7F\r\nS10\r23\0AABB7F\r\n"s,
+         {"S1060123AABB7F", "S10"},
+         2,
+         CDiagnostic::StopLoneCr,
+         1},  // the CR comes first
+        {"S106\r\n\0S1060123AABB7F\r\n"s, {"S106"}, 1, CDiagnostic::StopShortLine, 1},
         {"S1060123AABB7F\r\n\r\nS1060123AABB7F\r\n", {"S1060123AABB7F", ""}, 2},
         {"S106\r\nS1060123AABB7F\r\n", {"S106"}, 1},
         {"S1060123AABB7F\nabc\nS1060123AABB7F\n", {"S1060123AABB7F", "abc"}, 2},
@@ -148,8 +176,19 @@ TEST_F(FirmwareFile, EncipheredReadingStopsAtAShortLineOrLoneCr)
             ASSERT_EQ(r.diagnostics.size(), 1u);
             EXPECT_EQ(r.diagnostics[0].kind, CDiagnostic::ReadingStopped);
             EXPECT_EQ(r.diagnostics[0].line, c.stoppedAt);
+            if (c.cause >= 0) {
+                EXPECT_EQ(r.diagnostics[0].other, c.cause);
+            }
+            if (c.left >= 0) {
+                EXPECT_EQ(r.diagnostics[0].value, c.left);
+            }
         }
     }
+    // A plain file keeps a NUL as part of its line.
+    const std::string nul = "S1060123AA\0BB7F"s;
+    const Read plain = readFile(write("a.mot", nul + "\r\nS1060123AABB7F\r\n"));
+    EXPECT_EQ(plain.lines, (std::vector<std::string>{nul, "S1060123AABB7F"}));
+    EXPECT_TRUE(plain.diagnostics.empty());
 }
 
 TEST_F(FirmwareFile, CipherErrorAnywhereLeavesTheFile)

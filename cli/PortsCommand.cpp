@@ -35,8 +35,9 @@ int runPorts()
         }
         std::cout << '\n';
     }
-    std::cout << "COMn is the device in TARNEL_COMn when set, otherwise the n-th of /dev/ttyUSB*, "
-                 "/dev/ttyACM*, /dev/ttyS*.\n";
+    const std::string dir = transport::deviceDir();
+    std::cout << "COMn is the device in TARNEL_COMn when set, otherwise the n-th of " << dir
+              << "/ttyUSB*, " << dir << "/ttyACM*, " << dir << "/ttyS*.\n";
     return EXIT_DONE;
 }
 
@@ -49,6 +50,7 @@ void addPortsCommand(CLI::App& app, std::vector<CliCommand>& commands)
     sub->footer(
         "COMn is the device in the environment variable TARNEL_COMn when set, otherwise the n-th "
         "of\n"
-        "/dev/ttyUSB*, /dev/ttyACM*, /dev/ttyS*. Each device is opened for a moment to test it.");
+        "/dev/ttyUSB*, /dev/ttyACM*, /dev/ttyS*. Each device is opened for a moment to test it.\n"
+        "TARNEL_DEV_DIR, when set, is the folder searched in place of /dev.");
     commands.push_back({sub, [] { return runPorts(); }});
 }

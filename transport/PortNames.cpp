@@ -14,11 +14,21 @@ constexpr const char* kFamilies[] = {"ttyUSB", "ttyACM", "ttyS"};
 std::string ordinal(int n)
 {
     const int tens = n % 100;
-    const char* suffix = (tens >= 11 && tens <= 13) ? "th" : n % 10 == 1 ? "st" : n % 10 == 2 ? "nd" : n % 10 == 3 ? "rd" : "th";
+    const char* suffix = (tens >= 11 && tens <= 13) ? "th"
+                         : n % 10 == 1              ? "st"
+                         : n % 10 == 2              ? "nd"
+                         : n % 10 == 3              ? "rd"
+                                                    : "th";
     return std::to_string(n) + suffix;
 }
 
 }  // namespace
+
+std::string deviceDir()
+{
+    const char* dir = std::getenv("TARNEL_DEV_DIR");
+    return dir && *dir ? std::string(dir) : std::string("/dev");
+}
 
 int comNumber(const std::string& name)
 {
@@ -77,19 +87,26 @@ std::string resolvePortName(const std::string& name, std::string* error)
     if (n == 0) {
         namespace fs = std::filesystem;
         std::error_code ec;
-        if (fs::exists("/dev/" + name, ec)) {
-            return "/dev/" + name;
+        const std::string path = deviceDir() + "/" + name;
+        if (fs::exists(path, ec)) {
+            return path;
         }
-        return failWith("'" + name + "' is neither a port name (COM1, COM2, ...) nor a device path");
+        return failWith("'" + name +
+                        "' is neither a port name (COM1, COM2, ...) nor a device path");
     }
     const std::string variable = "TARNEL_COM" + std::to_string(n);
     if (const char* value = std::getenv(variable.c_str()); value && *value) {
         return value;
     }
-    const std::vector<std::string> nodes = serialDeviceNodes();
+    const std::string dir = deviceDir();
+    const std::vector<std::string> nodes = serialDeviceNodes(dir);
     if (static_cast<std::size_t>(n) > nodes.size()) {
-        return failWith(name + ": no serial device for it (it is the " + ordinal(n) +
-                        " of /dev/ttyUSB*, /dev/ttyACM*, /dev/ttyS*, and there are " + std::to_string(nodes.size()) +
+        const std::string exist = nodes.empty() ? "none exists"
+                                  : nodes.size() == 1
+                                      ? "only 1 exists"
+                                      : "only " + std::to_string(nodes.size()) + " exist";
+        return failWith(name + ": no serial device for it (it is the " + ordinal(n) + " of " + dir +
+                        "/ttyUSB*, " + dir + "/ttyACM*, " + dir + "/ttyS*, and " + exist +
                         "); set " + variable + " to a device path or give the path");
     }
     return nodes[static_cast<std::size_t>(n) - 1];

@@ -10,7 +10,14 @@
 // /dev/ttyACM0.., /dev/ttyS0.. in that order (each family in numeric order).
 // A name containing '/' is a device path and is used as it stands; a bare
 // device name such as "ttyUSB0" means /dev/ttyUSB0.
+//
+// The device folder is /dev unless TARNEL_DEV_DIR names another: tests and
+// scripts point it at a folder of their own, so that no name they resolve or
+// scan can reach a real device.
 namespace transport {
+
+// TARNEL_DEV_DIR when it is set and not empty, else "/dev".
+std::string deviceDir();
 
 // n of "COMn" (exactly "COM" and a decimal number >= 1), else 0.
 int comNumber(const std::string& name);
@@ -20,19 +27,20 @@ std::string resolvePortName(const std::string& name, std::string* error = nullpt
 
 // The serial device nodes under devDir in COM order (USB adapters, then
 // USB modems / CDC-ACM, then on-board ports).
-std::vector<std::string> serialDeviceNodes(const std::string& devDir = "/dev");
+std::vector<std::string> serialDeviceNodes(const std::string& devDir = deviceDir());
 
-// The /dev/serial/by-id name of a device (e.g. "usb-FTDI_FT232R_A1-if00-port0"),
-// or empty when there is none.
-std::string serialByIdName(const std::string& path, const std::string& byIdDir = "/dev/serial/by-id");
+// The serial/by-id name of a device (e.g. "usb-FTDI_FT232R_A1-if00-port0")
+// in the device folder, or empty when there is none.
+std::string serialByIdName(const std::string& path,
+                           const std::string& byIdDir = deviceDir() + "/serial/by-id");
 
 // One line of `tarnel-cli ports`.
 struct PortListing {
-    std::string name;     // "COM1"
-    std::string path;     // empty when the name maps to no device
+    std::string name;  // "COM1"
+    std::string path;  // empty when the name maps to no device
     bool openable = false;
-    std::string reason;   // why not, when not openable
-    std::string byId;     // /dev/serial/by-id name, for USB adapters
+    std::string reason;  // why not, when not openable
+    std::string byId;    // /dev/serial/by-id name, for USB adapters
 };
 
 // COM1 to COM10 as they map now. Each device is opened for a moment to see

@@ -1,9 +1,12 @@
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/SerialPort.h"
 #include "tests/support/FirmwareText.h"
@@ -13,28 +16,16 @@
 
 namespace {
 
-// Points TARNEL_COM1..10 at the given paths (missing ones at a path that
-// does not exist) and puts the environment back afterwards.
-class PortEnvironment {
+// Sets (or, with nullopt, unsets) environment variables and puts them back
+// afterwards.
+class ScopedEnvironment {
 public:
-    explicit PortEnvironment(const std::vector<std::pair<int, std::string>>& ports)
+    explicit ScopedEnvironment(
+        const std::vector<std::pair<std::string, std::optional<std::string>>>& values)
     {
-        for (int n = 1; n <= 10; ++n) {
-            const std::string name = "TARNEL_COM" + std::to_string(n);
+        for (const auto& [name, value] : values) {
             const char* old = std::getenv(name.c_str());
             m_saved.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-            std::string path = "/nonexistent/tty" + std::to_string(n);
-            for (const auto& [port, p] : ports) {
-                if (port == n) {
-                    path = p;
-                }
-            }
-            ::setenv(name.c_str(), path.c_str(), 1);
-        }
-    }
-    ~PortEnvironment()
-    {
-        for (const auto& [name, value] : m_saved) {
             if (value) {
                 ::setenv(name.c_str(), value->c_str(), 1);
             } else {
@@ -42,15 +33,66 @@ public:
             }
         }
     }
+    ~ScopedEnvironment()
+    {
+        for (auto it = m_saved.rbegin(); it != m_saved.rend(); ++it) {
+            if (it->second) {
+                ::setenv(it->first.c_str(), it->second->c_str(), 1);
+            } else {
+                ::unsetenv(it->first.c_str());
+            }
+        }
+    }
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
 
 private:
     std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
 };
 
+// Points TARNEL_COM1..10 at the given paths (missing ones at a path that
+// does not exist) and puts the environment back afterwards.
+class PortEnvironment : public ScopedEnvironment {
+public:
+    explicit PortEnvironment(const std::vector<std::pair<int, std::string>>& ports)
+        : ScopedEnvironment(variables(ports))
+    {
+    }
+
+private:
+    static std::vector<std::pair<std::string, std::optional<std::string>>> variables(
+        const std::vector<std::pair<int, std::string>>& ports)
+    {
+        std::vector<std::pair<std::string, std::optional<std::string>>> values;
+        for (int n = 1; n <= 10; ++n) {
+            std::string path = "/nonexistent/tty" + std::to_string(n);
+            for (const auto& [port, p] : ports) {
+                if (port == n) {
+                    path = p;
+                }
+            }
+            values.emplace_back("TARNEL_COM" + std::to_string(n), path);
+        }
+        return values;
+    }
+};
+
+// No TARNEL_COMn set and the device folder a private one: names resolve
+// only to what the test put there.
+std::vector<std::pair<std::string, std::optional<std::string>>> privateDeviceFolder(
+    const std::string& dir)
+{
+    std::vector<std::pair<std::string, std::optional<std::string>>> values{{"TARNEL_DEV_DIR", dir}};
+    for (int n = 1; n <= 10; ++n) {
+        values.emplace_back("TARNEL_COM" + std::to_string(n), std::nullopt);
+    }
+    return values;
+}
+
 TEST(PortNames, ComNumbers)
 {
     const std::pair<const char*, int> cases[] = {
-        {"COM1", 1}, {"COM10", 10}, {"COM255", 255}, {"COM", 0},  {"com1", 0},
+        {"COM1", 1}, {"COM10", 10}, {"COM255", 255}, {"COM", 0},   {"com1", 0},
         {"COM0", 0}, {"COM01", 0},  {"COM1a", 0},    {" COM1", 0}, {"COM-1", 0},
     };
     for (const auto& [name, n] : cases) {
@@ -61,11 +103,13 @@ TEST(PortNames, ComNumbers)
 TEST(PortNames, DeviceNodesComeInComOrder)
 {
     testsupport::TempDir dev;
-    for (const char* name : {"ttyS1", "ttyS0", "ttyACM0", "ttyUSB10", "ttyUSB2", "ttyUSB0", "tty0", "ttySX", "console"}) {
+    for (const char* name : {"ttyS1", "ttyS0", "ttyACM0", "ttyUSB10", "ttyUSB2", "ttyUSB0", "tty0",
+                             "ttySX", "console"}) {
         testsupport::writeFile(dev.file(name), "");
     }
-    const std::vector<std::string> expected = {dev.file("ttyUSB0"), dev.file("ttyUSB2"), dev.file("ttyUSB10"),
-                                               dev.file("ttyACM0"), dev.file("ttyS0"),   dev.file("ttyS1")};
+    const std::vector<std::string> expected = {dev.file("ttyUSB0"),  dev.file("ttyUSB2"),
+                                               dev.file("ttyUSB10"), dev.file("ttyACM0"),
+                                               dev.file("ttyS0"),    dev.file("ttyS1")};
     EXPECT_EQ(transport::serialDeviceNodes(dev.path()), expected);
 }
 
@@ -94,8 +138,51 @@ TEST(PortNames, ByIdNameOfALinkedDevice)
     testsupport::writeFile(dir.file("ttyUSB0"), "");
     ASSERT_EQ(::mkdir(dir.file("by-id").c_str(), 0700), 0);
     ASSERT_EQ(::symlink("../ttyUSB0", dir.file("by-id/usb-FTDI_FT232R_A1-if00-port0").c_str()), 0);
-    EXPECT_EQ(transport::serialByIdName(dir.file("ttyUSB0"), dir.file("by-id")), "usb-FTDI_FT232R_A1-if00-port0");
+    EXPECT_EQ(transport::serialByIdName(dir.file("ttyUSB0"), dir.file("by-id")),
+              "usb-FTDI_FT232R_A1-if00-port0");
     EXPECT_EQ(transport::serialByIdName(dir.file("by-id"), dir.file("by-id")), "");
+}
+
+// Every lookup under the device folder goes to TARNEL_DEV_DIR: the COM
+// numbering, bare device names, the by-id names and the listing.
+TEST(PortNames, DeviceFolderComesFromTheEnvironment)
+{
+    testsupport::TempDir dev;
+    testsupport::CPtyPair usb;
+    ASSERT_EQ(::symlink(usb.slavePath().c_str(), dev.file("ttyUSB0").c_str()), 0);
+    testsupport::writeFile(dev.file("ttyS0"), "");
+    ASSERT_EQ(::mkdir(dev.file("serial").c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir(dev.file("serial/by-id").c_str(), 0700), 0);
+    ASSERT_EQ(
+        ::symlink("../../ttyUSB0", dev.file("serial/by-id/usb-FTDI_FT232R_A1-if00-port0").c_str()),
+        0);
+    ScopedEnvironment env(privateDeviceFolder(dev.path()));
+
+    EXPECT_EQ(transport::deviceDir(), dev.path());
+    std::string error;
+    ASSERT_EQ(transport::resolvePortName("COM1", &error), dev.file("ttyUSB0")) << error;
+    ASSERT_EQ(transport::resolvePortName("COM2", &error), dev.file("ttyS0")) << error;
+    ASSERT_EQ(transport::resolvePortName("ttyS0", &error), dev.file("ttyS0")) << error;
+    EXPECT_EQ(transport::resolvePortName("COM3", &error), "");
+    EXPECT_NE(error.find(dev.path() + "/ttyUSB*"), std::string::npos) << error;
+    EXPECT_NE(error.find("only 2 exist"), std::string::npos) << error;
+    EXPECT_EQ(transport::serialByIdName(dev.file("ttyUSB0")), "usb-FTDI_FT232R_A1-if00-port0");
+
+    const std::vector<transport::PortListing> list = transport::listPorts();
+    ASSERT_EQ(list.size(), 10u);
+    EXPECT_TRUE(list[0].openable) << list[0].reason;
+    EXPECT_EQ(list[0].byId, "usb-FTDI_FT232R_A1-if00-port0");
+    EXPECT_EQ(list[1].path, dev.file("ttyS0"));
+    EXPECT_FALSE(list[1].openable) << "a plain file is no serial device";
+    EXPECT_EQ(list[2].path, "");
+}
+
+TEST(PortNames, UnsetOrEmptyDeviceFolderIsDev)
+{
+    ScopedEnvironment unset({{std::string("TARNEL_DEV_DIR"), std::nullopt}});
+    EXPECT_EQ(transport::deviceDir(), "/dev");
+    ScopedEnvironment empty({{std::string("TARNEL_DEV_DIR"), std::string()}});
+    EXPECT_EQ(transport::deviceDir(), "/dev");
 }
 
 TEST(PortScanner, ListsTheOpenablePortsInOrderThenMinusOnes)

@@ -23,6 +23,9 @@ Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$work/display" 2>/dev/nu
 pids+=($!)
 for _ in $(seq 100); do [[ -s "$work/display" ]] && break; sleep 0.05; done
 export DISPLAY=":$(head -n1 "$work/display")"
+# The tool scans COM1 to COM10 at start-up: only the simulator's name points
+# anywhere, the others go to an empty device folder of our own.
+mkdir -m 0700 "$work/dev"
 
 for run in $(seq "$runs"); do
   "$sim" >"$work/sim.out" 2>&1 &
@@ -31,7 +34,7 @@ for run in $(seq "$runs"); do
   rm -rf "$work/run" "$work/log"
   mkdir -m 0700 "$work/run"
   env -i PATH="$PATH" DISPLAY="$DISPLAY" HOME="$work" XDG_RUNTIME_DIR="$work/run" \
-    TARNEL_COM1="$(head -n1 "$work/sim.out")" TARNEL_TEST_LOG="$work/log" \
+    TARNEL_COM1="$(head -n1 "$work/sim.out")" TARNEL_DEV_DIR="$work/dev" TARNEL_TEST_LOG="$work/log" \
     TARNEL_REPAINT_LOG="$work/repaints.$run" \
     "$tarnel" "$root/examples/example.mot" &
   toolpid=$!

@@ -119,7 +119,30 @@ TEST(Ports, ListsTheMappingOfEachComName)
     EXPECT_NE(lines[2].find("can be opened"), std::string::npos) << lines[2];
     EXPECT_NE(lines[3].find("/dev/tarnel-no-such-port"), std::string::npos) << lines[3];
     EXPECT_NE(lines[3].find("cannot be opened"), std::string::npos) << lines[3];
+    for (int n : {1, 2, 5, 10}) {
+        EXPECT_NE(lines[n - 1].find("no device"), std::string::npos)
+            << "the device folder of the test is empty: " << lines[n - 1];
+    }
     EXPECT_EQ(sim.report(0ms)["bytes"], 0) << "probing a port sends nothing";
+}
+
+// Without TARNEL_COMn the names are the serial nodes of the device folder.
+TEST(Ports, ComNamesAreTheNodesOfTheDeviceFolder)
+{
+    SimProcess sim = startSim();
+    testsupport::TempDir dev;
+    ASSERT_EQ(::symlink(sim.port.c_str(), dev.file("ttyACM0").c_str()), 0);
+    CliResult cli = runCli({"ports"}, {{"TARNEL_DEV_DIR", dev.path()}});
+    ASSERT_EQ(cli.exitCode, 0) << cli.err;
+    std::istringstream text(cli.out);
+    std::string com1, com2;
+    std::getline(text, com1);
+    std::getline(text, com2);
+    EXPECT_NE(com1.find(dev.file("ttyACM0")), std::string::npos) << com1;
+    EXPECT_NE(com1.find("can be opened"), std::string::npos) << com1;
+    EXPECT_NE(com2.find("no device"), std::string::npos) << com2;
+    EXPECT_NE(cli.out.find(dev.path() + "/ttyUSB*"), std::string::npos) << cli.out;
+    EXPECT_EQ(sim.report(0ms)["bytes"], 0);
 }
 
 }  // namespace

@@ -17,4 +17,8 @@ for _ in $(seq 200); do
   sleep 0.05
 done
 export DISPLAY=":$(head -n1 "$dir/display")"
+# The tool scans COM1 to COM10 at start-up: a name no test points at a
+# simulator resolves in an empty device folder, never to a real port.
+mkdir -m 0700 "$dir/dev"
+export TARNEL_DEV_DIR="$dir/dev"
 "$@"

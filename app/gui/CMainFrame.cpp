@@ -141,6 +141,12 @@ bool CMainFrame::isCommandEnabled(int commandId) const
     }
 }
 
+void CMainFrame::updateCommands()
+{
+    updateMenus();
+    updateToolbar();
+}
+
 void CMainFrame::updateMenus()
 {
     if (wxMenuBar* bar = GetMenuBar()) {
@@ -173,25 +179,23 @@ bool CMainFrame::toolEnabled(int commandId) const
     return m_toolBar && m_toolBar->GetToolEnabled(toToolkitId(commandId));
 }
 
-// Idle time, outside any pump: the toolbar follows the update handlers, and
-// the menu items too, so their keyboard shortcuts match.
+// Idle time, outside any pump: menus and toolbar catch up with what changed
+// without telling the frame (the port chosen).
 void CMainFrame::OnIdle(wxIdleEvent& event)
 {
     event.Skip();
     if (platform::gui::isPumping() || m_closing) {
         return;
     }
-    updateToolbar();
-    updateMenus();
+    updateCommands();
 }
 
 void CMainFrame::routeCommand(wxCommandEvent& event)
 {
     const int commandId = fromToolkitId(event.GetId());
-    // Menu items and shortcuts ask the update handler first; a toolbar
-    // button is only as current as the last idle update made it.
-    const bool fromToolbar = event.GetEventObject() == m_toolBar && m_toolBar;
-    if (!fromToolbar && !isCommandEnabled(commandId)) {
+    // Menu items, shortcuts and toolbar buttons all ask the update handler
+    // first: a button clicked just before the run disabled it starts nothing.
+    if (!isCommandEnabled(commandId)) {
         return;
     }
     runCommand(commandId);

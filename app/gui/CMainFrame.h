@@ -28,6 +28,9 @@ public:
 
     // The update handlers: whether a command may run now.
     bool isCommandEnabled(int commandId) const;
+    // Menus and toolbar follow the update handlers; called at once when the
+    // document's state changes (busy, file opened) and at idle time.
+    void updateCommands();
     void updateMenus();
     void updateToolbar();
     bool menuItemEnabled(int commandId) const;

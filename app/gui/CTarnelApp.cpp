@@ -83,8 +83,7 @@ bool CTarnelApp::createShell(const std::optional<std::string>& path)
     updateTitle();
     view->OnInitialUpdate();
 
-    frame->updateMenus();
-    frame->updateToolbar();
+    frame->updateCommands();
     frame->Show();
     const wxSize outer = frame->GetSize();
     const wxSize client = frame->GetClientSize();
@@ -140,7 +139,7 @@ void CTarnelApp::OpenDocumentFile(const std::string& path)
     if (CTarnelView* view = m_frame->GetActiveView()) {
         view->OnInitialUpdate();
     }
-    m_frame->updateMenus();
+    m_frame->updateCommands();
 }
 
 void CTarnelApp::closeDocument()

@@ -237,7 +237,7 @@ void CTarnelView::OnUpload()
 void CTarnelView::upload()
 {
     // The completion sweep is a moment in which the form takes no command
-    // (a toolbar Upload would reset the bar under it).
+    // (an Upload would reset the bar under it).
     if (m_sweeping) {
         return;
     }
@@ -247,7 +247,7 @@ void CTarnelView::upload()
         return;
     }
     m_document.setBusy(true);
-    m_frame.updateMenus();
+    m_frame.updateCommands();
     m_connectAnimation->Show();
     m_connectAnimation->start();
 
@@ -264,7 +264,7 @@ void CTarnelView::upload()
     }
     --m_runDepth;
     m_document.setBusy(false);
-    m_frame.updateMenus();
+    m_frame.updateCommands();
     if (!completed) {
         platform::gui::testLog("run\tended");
         return;

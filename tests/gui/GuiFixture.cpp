@@ -3,9 +3,11 @@
 #include <cstdlib>
 #include <thread>
 
+#include <gtk/gtk.h>
 #include <wx/app.h>
 #include <wx/menu.h>
 #include <wx/toolbar.h>
+#include <wx/uiaction.h>
 
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
@@ -77,6 +79,62 @@ void DesktopTest::command(int commandId, Source source)
         event.SetEventObject(m_frame->GetMenuBar());
     }
     m_frame->GetEventHandler()->ProcessEvent(event);
+}
+
+namespace {
+
+// The toolkit's toolbar: the bar's own widget or one inside it.
+GtkToolbar* findToolbar(GtkWidget* widget)
+{
+    if (!widget || GTK_IS_TOOLBAR(widget)) {
+        return widget ? GTK_TOOLBAR(widget) : nullptr;
+    }
+    if (!GTK_IS_CONTAINER(widget)) {
+        return nullptr;
+    }
+    GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+    GtkToolbar* found = nullptr;
+    for (GList* child = children; child && !found; child = child->next) {
+        found = findToolbar(GTK_WIDGET(child->data));
+    }
+    g_list_free(children);
+    return found;
+}
+
+}  // namespace
+
+void DesktopTest::clickTool(int commandId)
+{
+    ASSERT_TRUE(m_frame && m_frame->toolBar());
+    wxToolBar* bar = m_frame->toolBar();
+    const int position = bar->GetToolPos(platform::gui::toToolkitId(commandId));
+    ASSERT_GE(position, 0);
+    GtkToolbar* toolbar = findToolbar(bar->GetHandle());
+    ASSERT_TRUE(toolbar);
+    GtkToolItem* item = gtk_toolbar_get_nth_item(toolbar, position);
+    ASSERT_TRUE(item);
+    GtkAllocation box{};
+    gtk_widget_get_allocation(GTK_WIDGET(item), &box);
+    ASSERT_GT(box.width, 0);
+    // The button's centre on the screen, by way of the main window.
+    GtkWidget* top = m_frame->GetHandle();
+    int x = 0, y = 0, originX = 0, originY = 0;
+    ASSERT_TRUE(gtk_widget_translate_coordinates(GTK_WIDGET(item), top, box.width / 2,
+                                                 box.height / 2, &x, &y));
+    gdk_window_get_origin(gtk_widget_get_window(top), &originX, &originY);
+    clickAtScreen(wxPoint(originX + x, originY + y));
+}
+
+void DesktopTest::clickAt(wxWindow* window, const wxPoint& point)
+{
+    clickAtScreen(window->ClientToScreen(point));
+}
+
+void DesktopTest::clickAtScreen(const wxPoint& point)
+{
+    wxUIActionSimulator mouse;
+    ASSERT_TRUE(mouse.MouseMove(point));
+    ASSERT_TRUE(mouse.MouseClick());
 }
 
 sim::CInstrumentSim& DesktopTest::instrument(int comNumber, sim::SimOptions options)

@@ -55,10 +55,15 @@ protected:
 
     // Starts the tool as `tarnel [path]`.
     void startTool(const std::optional<std::string>& path = std::nullopt);
-    // A command from the menu or a shortcut (the update handler decides), or
-    // from a toolbar button (as current as the last idle update).
+    // A command from the menu or a shortcut, or from a toolbar button, sent
+    // straight to the frame (the update handler decides).
     enum class Source { Menu, Toolbar };
     void command(int commandId, Source source = Source::Menu);
+    // A real left click through the X server: on a toolbar button, or at a
+    // point of a window (client coordinates). The click arrives once events
+    // are dispatched.
+    void clickTool(int commandId);
+    void clickAt(wxWindow* window, const wxPoint& point);
 
     // A simulated instrument behind COMn.
     sim::CInstrumentSim& instrument(int comNumber, sim::SimOptions options = {});
@@ -84,6 +89,8 @@ protected:
     testsupport::TempDir m_dir;
 
 private:
+    void clickAtScreen(const wxPoint& point);
+
     wxGUIEventLoop m_loop;
     std::unique_ptr<wxEventLoopActivator> m_activator;
     wxWeakRef<CMainFrame> m_frame;

@@ -1,5 +1,5 @@
-// What the window does while a run is on the stack: commands held back, the
-// toolbar as it was, a close that waits for the run.
+// What the window does while a run is on the stack: commands held back from
+// menus, keys and toolbar alike, a close that waits for the run.
 #include "app/CTarnelDoc.h"
 #include "app/gui/CGifAnimationCtrl.h"
 #include "platform/gui/CStaticText.h"
@@ -18,36 +18,64 @@ TEST_F(RunControlTest, OpenAndUploadAreDisabledWhileARunIsOn)
     silent.silent = true;
     instrument(1, silent);
     startTool(writeFirmware("fw.mot", 1));
+    ASSERT_TRUE(frame()->toolEnabled(res::ID_UPLOAD));
+
+    // A click on a blank part of the form tells when the clicks before it
+    // have been dispatched: the X server delivers them in order.
+    bool blankClicked = false;
+    view()->Bind(wxEVT_LEFT_DOWN, [&](wxMouseEvent& event) {
+        blankClicked = true;
+        event.Skip();
+    });
+    const wxPoint blank(view()->formSize().x - 8, view()->portControl()->GetRect().y + 4);
 
     bool checked = false;
-    after(400, [&] {
+    bool clickedDuringRun = false;
+    std::function<void()> afterClicks = [&] {
+        if (!blankClicked && view()->isRunning()) {
+            after(10, afterClicks);
+            return;
+        }
+        clickedDuringRun = blankClicked && view()->isRunning();
+        // The toolbar's Upload did not reach the view: the display and the
+        // progress of the run stand as they were.
+        EXPECT_TRUE(view()->m_connectAnimation->IsShown());
+        EXPECT_TRUE(view()->m_connectAnimation->animation().isRunning());
+        EXPECT_EQ(view()->m_progress.getPos(), 42);
+        EXPECT_TRUE(app().document()->m_busy);
+    };
+    after(300, [&] {
         checked = true;
         ASSERT_TRUE(view()->isRunning());
+        // Menus and toolbar both follow the busy flag at once.
         EXPECT_FALSE(frame()->menuItemEnabled(res::ID_FILE_OPEN));
         EXPECT_FALSE(frame()->menuItemEnabled(res::ID_UPLOAD));
-        // Menu and shortcuts ask the update handler: nothing happens.
+        EXPECT_FALSE(frame()->toolEnabled(res::ID_FILE_OPEN));
+        EXPECT_FALSE(frame()->toolEnabled(res::ID_UPLOAD));
+        // Commands from any source ask the update handler: nothing happens.
         command(res::ID_FILE_OPEN);
         command(res::ID_UPLOAD);
+        command(res::ID_FILE_OPEN, Source::Toolbar);
+        command(res::ID_UPLOAD, Source::Toolbar);
         EXPECT_EQ(m_fileDialogs, 0);
         EXPECT_TRUE(view()->m_connectAnimation->IsShown());
-        // The toolbar is updated at idle time only, which a run has none of.
-        EXPECT_TRUE(frame()->toolEnabled(res::ID_FILE_OPEN));
-        EXPECT_TRUE(frame()->toolEnabled(res::ID_UPLOAD));
-        // Its Open button does nothing under a run; its Upload button
-        // reaches the view, which only resets the display.
-        command(res::ID_FILE_OPEN, Source::Toolbar);
-        EXPECT_EQ(m_fileDialogs, 0);
-        command(res::ID_UPLOAD, Source::Toolbar);
-        EXPECT_FALSE(view()->m_connectAnimation->IsShown());
-        EXPECT_TRUE(app().document()->m_busy);
+        // A real click on the toolbar's Upload, as a user gives it.
+        view()->m_progress.setPos(42);
+        clickTool(res::ID_UPLOAD);
+        clickAt(view(), blank);
+        after(10, afterClicks);
     });
     command(res::ID_UPLOAD);
     EXPECT_TRUE(checked);
+    EXPECT_TRUE(clickedDuringRun) << "the clicks came only after the run";
     EXPECT_EQ(m_boxes.size(), 1u) << "a second run started";
-    // After the run the menus follow at once, the toolbar at the next idle.
+    // After the run the menus and the toolbar follow at once.
     EXPECT_TRUE(frame()->menuItemEnabled(res::ID_FILE_OPEN));
-    settle();
     EXPECT_TRUE(frame()->toolEnabled(res::ID_FILE_OPEN));
+    EXPECT_TRUE(frame()->toolEnabled(res::ID_UPLOAD));
+    // The same click works on a button that is enabled.
+    clickTool(res::ID_FILE_OPEN);
+    EXPECT_TRUE(runUntil([this] { return m_fileDialogs == 1; }, std::chrono::seconds(5)));
 }
 
 TEST_F(RunControlTest, ClosingTheWindowDuringARunWaitsForTheRunAndCancelsIt)

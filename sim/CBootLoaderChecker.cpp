@@ -1,5 +1,6 @@
 #include "sim/CBootLoaderChecker.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 
@@ -47,6 +48,11 @@ constexpr std::uint32_t kAfterPageMs = 50;   // after that 0x70
 constexpr std::uint32_t kFinishEndMs = 15;   // after the closing 0x70
 constexpr std::uint32_t kFinishFdMs = 1000;  // after the closing 0xFD
 
+// No read of the simulator's thread is taken to be later than this.
+constexpr std::int64_t kMaxLateReadMs = 200;
+// Room carried across a further pause that was kept fades by this much.
+constexpr std::int64_t kRoomFadeMs = 1;
+
 std::string hexByte(std::uint8_t b)
 {
     char text[8];
@@ -81,16 +87,48 @@ void CBootLoaderChecker::expectPause(std::uint32_t ms, std::string after)
     m_pauseAfter = std::move(after);
 }
 
+// Which short gaps are late reads. Only arrival times are seen, so the rule
+// is: a byte counts as read on time unless the arrivals leave room for it to
+// have been read late, and a gap that falls short of its pause is excused as
+// far as that room goes. The room of a byte is how much the gap before it
+// was longer than its pause, plus the room of the byte before that (a chain
+// of late reads: a stall that queued several bytes, or reads late one after
+// the other); a gap that falls short uses it up. So a short gap passes when
+// the time since some earlier byte covers every pause owed since then: the
+// long gap and the short one after it, or the gap before a page packet, the
+// packet and the pause after it. The room never exceeds kMaxLateReadMs, and
+// fades by kRoomFadeMs across each pause that was kept: a late read shows as
+// one long gap and the short ones right after it, not as a lateness that
+// lasts, and the host's own oversleeps, real pause time of a fraction of a
+// millisecond each, must not add up over a long session into an excuse.
+// A host that stretches a pause and cuts the next one by no more looks
+// exactly like a late read and passes; a cut after pauses that were kept,
+// or deeper than the stretch before it, is reported.
 void CBootLoaderChecker::checkPause(std::uint32_t atMs)
 {
     if (!m_haveLast) {
+        m_roomMs = 0;  // nothing before the first byte can show room
         return;
     }
-    std::uint32_t gap = atMs - m_lastAt;
-    if (gap + m_toleranceMs < m_pauseMs) {
+    const std::int64_t gap = atMs - m_lastAt;
+    const std::int64_t pause = m_pauseMs;
+    const std::int64_t room = m_roomMs;
+    const std::int64_t left = room + gap - pause;
+    if (left + m_toleranceMs < 0) {
         addViolation("pause after " + m_pauseAfter + " was " + std::to_string(gap) +
-                     " ms, at least " + std::to_string(m_pauseMs) + " ms expected");
+                     " ms, at least " + std::to_string(pause) + " ms expected");
+        m_roomMs = 0;
+        return;
     }
+    std::int64_t next = 0;
+    if (gap < pause) {
+        next = std::max<std::int64_t>(left, 0);
+    } else if (pause == 0) {
+        next = left;  // the bytes of one write: one read, late or not
+    } else {
+        next = std::max<std::int64_t>(room - kRoomFadeMs, 0) + (gap - pause);
+    }
+    m_roomMs = static_cast<std::uint32_t>(std::min(next, kMaxLateReadMs));
 }
 
 void CBootLoaderChecker::outOfOrder(std::uint8_t byte, const std::string& expected)

@@ -14,6 +14,11 @@ namespace sim {
 // packets and the closing sequence, and notes every byte out of order and
 // every pause shorter than the host must keep (less a tolerance for the
 // scheduling of the reading thread). Pure: no I/O, no clock of its own.
+//
+// A timestamp is the time the byte was read, which on a busy machine can be
+// later than the time it arrived. A late read makes the gap before the byte
+// look long and the gap after it look short by the same amount; see
+// checkPause for how such a short gap is told from a short pause.
 class CBootLoaderChecker {
 public:
     static constexpr std::size_t kPageSize = 256;
@@ -68,6 +73,7 @@ private:
     std::uint32_t m_lastAt = 0;
     std::uint32_t m_pauseMs = 0;  // the host owes this pause after the last byte
     std::string m_pauseAfter;     // what that last byte was, for the texts
+    std::uint32_t m_roomMs = 0;   // how late the last byte may have been read
 
     ReceivedPage m_page;
     std::size_t m_addressBytes = 0;

@@ -79,9 +79,42 @@ void shift(std::vector<Arrival>& a, std::size_t i, int delta)
     }
 }
 
+// Bytes from..to-1 were read ms late (they arrived on time).
+void readLate(std::vector<Arrival>& a, std::size_t from, std::size_t to, std::uint32_t ms)
+{
+    for (std::size_t i = from; i < to; ++i) {
+        a[i].atMs += ms;
+    }
+}
+
+// A stall: bytes from..to-1 stayed queued and were read together at atMs.
+void readTogether(std::vector<Arrival>& a, std::size_t from, std::size_t to, std::uint32_t atMs)
+{
+    for (std::size_t i = from; i < to; ++i) {
+        a[i].atMs = atMs;
+    }
+}
+
+// The host oversleeps every pause it keeps by ms (the bytes of one write
+// stay together).
+void oversleepEveryPause(std::vector<Arrival>& a, std::uint32_t ms)
+{
+    std::uint32_t extra = 0;
+    std::uint32_t previous = a[0].atMs;
+    for (std::size_t i = 1; i < a.size(); ++i) {
+        if (a[i].atMs != previous) {
+            extra += ms;
+        }
+        previous = a[i].atMs;
+        a[i].atMs += extra;
+    }
+}
+
 // Index of the first byte of the page packets (after the 40 connect bytes).
 constexpr std::size_t kFirstPacket = 40;
 constexpr std::size_t kPacketLength = 260;  // 41, 2 address bytes, 256 data, 70
+constexpr std::size_t kByte24 = 23;         // connect byte 24 (0xFF), 100 ms after it
+constexpr std::size_t kA7 = 35;             // connect byte 36 (0xA7), 1000 ms after it
 
 class CBootLoaderCheckerFault : public ::testing::TestWithParam<Fault> {};
 
@@ -135,7 +168,84 @@ INSTANTIATE_TEST_SUITE_P(
               1000, "arrived after the closing sequence", true, true},
         Fault{"ClosedInsidePacket", [](auto& a) { a.resize(kFirstPacket + 100); }, 1000,
               "the line closed inside the packet of page 0x0012 after 97 of 256 data bytes", false,
-              true}),
+              true},
+        // A short gap right after a long one is a late read when the two
+        // together cover both pauses (less the tolerance of 5 ms).
+        Fault{"LateReadAfterLongGap", [](auto& a) { readLate(a, kByte24, kByte24 + 1, 30); },
+              1000, "", true, true},
+        Fault{"LateReadJustCoveredBySum",
+              [](auto& a) {
+                  readLate(a, kByte24, kByte24 + 1, 20);
+                  shift(a, kByte24 + 1, -5);
+              },
+              1000, "", true, true},
+        Fault{"LongGapThenShortGapWhoseSumFallsShort",
+              [](auto& a) {
+                  readLate(a, kByte24, kByte24 + 1, 20);
+                  shift(a, kByte24 + 1, -6);
+              },
+              1000, "pause after connect byte 24 (0xFF) was 74 ms, at least 100 ms expected", true,
+              true},
+        Fault{"TwoLateReadsInARow",
+              [](auto& a) {
+                  readLate(a, kByte24, kByte24 + 1, 20);
+                  readLate(a, kByte24 + 1, kByte24 + 2, 30);
+              },
+              1000, "", true, true},
+        Fault{"StallReadSeveralPacedBytesAtOnce",
+              [](auto& a) { readTogether(a, 5, 8, a[7].atMs + 10); }, 1000, "", true, true},
+        Fault{"LateReadOfWholePacket",
+              [](auto& a) { readLate(a, kFirstPacket, kFirstPacket + 259, 40); }, 1000, "", true,
+              true},
+        Fault{"LateReadOfLastBytesOfPacket",
+              [](auto& a) { readLate(a, kFirstPacket + 200, kFirstPacket + 259, 30); }, 1000, "",
+              true, true},
+        Fault{"LateReadOfClosingFd", [](auto& a) { readLate(a, a.size() - 1, a.size(), 30); },
+              970, "", true, true},
+        Fault{"ShortPauseAfterExactPauses", [](auto& a) { shift(a, kByte24 + 1, -15); }, 1000,
+              "pause after connect byte 24 (0xFF) was 85 ms, at least 100 ms expected", true,
+              true},
+        // Arrivals cannot tell a stretched pause and a cut of no more right
+        // after it from a late read: that passes. A deeper cut does not.
+        Fault{"StretchThenCutByLessLooksLikeLateRead",
+              [](auto& a) {
+                  shift(a, kByte24, 20);  // pause after byte 23: 120 ms
+                  shift(a, kByte24 + 1, -15);  // after byte 24: 85 ms
+              },
+              1000, "", true, true},
+        Fault{"CutDeeperThanStretchBefore",
+              [](auto& a) {
+                  shift(a, kByte24, 5);
+                  shift(a, kByte24 + 1, -20);
+              },
+              1000, "pause after connect byte 24 (0xFF) was 80 ms, at least 100 ms expected", true,
+              true},
+        Fault{"StretchLongBeforeExcusesNoCut",
+              [](auto& a) {
+                  shift(a, 5, 20);
+                  shift(a, kByte24 + 1, -15);
+              },
+              1000, "pause after connect byte 24 (0xFF) was 85 ms, at least 100 ms expected", true,
+              true},
+        Fault{"OversleepsDoNotAddUpToAnExcuse",
+              [](auto& a) {
+                  oversleepEveryPause(a, 1);
+                  shift(a, a.size() - 1, -15);
+              },
+              1000, "pause after the closing 0x70 was 1 ms, at least 15 ms expected", true, true},
+        Fault{"LateReadUpToCap",
+              [](auto& a) {
+                  shift(a, kA7, 2000);
+                  shift(a, kA7 + 1, -200);
+              },
+              1000, "", true, true},
+        Fault{"NoReadIsLaterThanCap",
+              [](auto& a) {
+                  shift(a, kA7, 2000);
+                  shift(a, kA7 + 1, -300);
+              },
+              1000, "pause after connect byte 36 (0xA7) was 700 ms, at least 1000 ms expected",
+              true, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CBootLoaderChecker, PageNumberIsLowByteFirst)

@@ -9,7 +9,24 @@
 namespace transport {
 namespace {
 
+// The families COMn counts, in its order.
 constexpr const char* kFamilies[] = {"ttyUSB", "ttyACM", "ttyS"};
+// The families a bare device name may come from. Any other bare name (tty2
+// is a virtual console) must be given as a path.
+constexpr const char* kSerialNameFamilies[] = {"ttyUSB", "ttyACM", "ttyS", "ttyAMA", "rfcomm"};
+
+// The family name and a number ("ttyUSB0", "rfcomm12").
+bool isSerialDeviceName(const std::string& name)
+{
+    for (const std::string family : kSerialNameFamilies) {
+        if (name.size() > family.size() && name.size() <= family.size() + 6 &&
+            name.compare(0, family.size(), family) == 0 &&
+            name.find_first_not_of("0123456789", family.size()) == std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
 
 std::string ordinal(int n)
 {
@@ -85,14 +102,19 @@ std::string resolvePortName(const std::string& name, std::string* error)
     }
     const int n = comNumber(name);
     if (n == 0) {
+        if (!isSerialDeviceName(name)) {
+            return failWith("'" + name +
+                            "' is neither a port name (COM1, COM2, ...) nor a serial device name "
+                            "(ttyUSB0, ttyACM0, ttyS0, ttyAMA0, rfcomm0); give any other device "
+                            "by its path");
+        }
         namespace fs = std::filesystem;
         std::error_code ec;
         const std::string path = deviceDir() + "/" + name;
-        if (fs::exists(path, ec)) {
-            return path;
+        if (!fs::exists(path, ec)) {
+            return failWith("'" + name + "': no such device in " + deviceDir());
         }
-        return failWith("'" + name +
-                        "' is neither a port name (COM1, COM2, ...) nor a device path");
+        return path;
     }
     const std::string variable = "TARNEL_COM" + std::to_string(n);
     if (const char* value = std::getenv(variable.c_str()); value && *value) {

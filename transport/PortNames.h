@@ -9,7 +9,9 @@
 // and not empty, otherwise the n-th existing node of /dev/ttyUSB0..,
 // /dev/ttyACM0.., /dev/ttyS0.. in that order (each family in numeric order).
 // A name containing '/' is a device path and is used as it stands; a bare
-// device name such as "ttyUSB0" means /dev/ttyUSB0.
+// name of a serial device family (ttyUSB, ttyACM, ttyS, ttyAMA, rfcomm and
+// a number) such as "ttyUSB0" means /dev/ttyUSB0; no other bare name is
+// looked up.
 //
 // The device folder is /dev unless TARNEL_DEV_DIR names another: tests and
 // scripts point it at a folder of their own, so that no name they resolve or

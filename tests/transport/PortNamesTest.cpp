@@ -177,6 +177,30 @@ TEST(PortNames, DeviceFolderComesFromTheEnvironment)
     EXPECT_EQ(list[2].path, "");
 }
 
+// Only the serial families are looked up by a bare name; a virtual console
+// (tty2), the console or anything else has to be given as a path.
+TEST(PortNames, BareNamesAreLookedUpOnlyForSerialFamilies)
+{
+    testsupport::TempDir dev;
+    for (const char* name : {"ttyUSB0", "ttyACM1", "ttyS2", "ttyAMA0", "rfcomm3", "tty2", "tty",
+                             "console", "ttyprintk", "ttyUSBx", "pts"}) {
+        testsupport::writeFile(dev.file(name), "");
+    }
+    ScopedEnvironment env(privateDeviceFolder(dev.path()));
+    for (const char* name : {"ttyUSB0", "ttyACM1", "ttyS2", "ttyAMA0", "rfcomm3"}) {
+        std::string error;
+        EXPECT_EQ(transport::resolvePortName(name, &error), dev.file(name)) << error;
+    }
+    for (const char* name : {"tty2", "tty", "console", "ttyprintk", "ttyUSBx", "pts", "ttyUSB"}) {
+        std::string error;
+        EXPECT_EQ(transport::resolvePortName(name, &error), "") << name;
+        EXPECT_NE(error.find("path"), std::string::npos) << error;
+    }
+    std::string error;
+    EXPECT_EQ(transport::resolvePortName("ttyUSB7", &error), "");
+    EXPECT_NE(error.find("no such device in " + dev.path()), std::string::npos) << error;
+}
+
 TEST(PortNames, UnsetOrEmptyDeviceFolderIsDev)
 {
     ScopedEnvironment unset({{std::string("TARNEL_DEV_DIR"), std::nullopt}});

@@ -66,7 +66,8 @@ unsigned CSerialComm::write(const std::uint8_t* buffer, unsigned count)
         return 0;
     }
     const std::uint32_t baud = m_handle.baudRate() ? m_handle.baudRate() : 9600;
-    const std::uint32_t lineMs = static_cast<std::uint32_t>(std::uint64_t(count) * 10 * 1000 / baud);
+    const std::uint32_t lineMs =
+        static_cast<std::uint32_t>(std::uint64_t(count) * 10 * 1000 / baud);
     const std::size_t n = m_handle.write(buffer, count, kWriteSlackMs + 2 * lineMs);
     trace(true, buffer, n);
     return static_cast<unsigned>(n);
@@ -91,6 +92,7 @@ unsigned CSerialComm::read(std::uint8_t* buffer, unsigned count)
         }
         if (static_cast<unsigned>(queued) >= count) {
             const std::size_t n = m_handle.readQueued(buffer, count);
+            m_bytesTaken.fetch_add(n);
             trace(false, buffer, n);
             return static_cast<unsigned>(n);
         }
@@ -102,7 +104,9 @@ unsigned CSerialComm::read(std::uint8_t* buffer, unsigned count)
         }
         // Until just past the deadline; on a virtual clock look again every
         // millisecond, since its time moves by other threads' sleeps.
-        int waitMs = limit == 0 ? -1 : static_cast<int>(std::min<std::uint32_t>(limit - elapsed + 1, 1u << 30));
+        int waitMs = limit == 0
+                         ? -1
+                         : static_cast<int>(std::min<std::uint32_t>(limit - elapsed + 1, 1u << 30));
         if (limit != 0 && !m_clock.followsRealTime()) {
             waitMs = 1;
         }
@@ -111,14 +115,14 @@ unsigned CSerialComm::read(std::uint8_t* buffer, unsigned count)
             waitMs = waitMs < 0 ? kPartialRecheckMs : std::min(waitMs, kPartialRecheckMs);
         }
         switch (m_handle.wait(waitMs, wakeFd, !partial)) {
-        case platform::CSerialPort::Wait::Gone:
-            return 0;
-        case platform::CSerialPort::Wait::Woken:
-            m_timedOut = 1;  // the reader is being stopped: the byte did not come in time
-            return 0;
-        case platform::CSerialPort::Wait::Readable:
-        case platform::CSerialPort::Wait::TimedOut:
-            break;
+            case platform::CSerialPort::Wait::Gone:
+                return 0;
+            case platform::CSerialPort::Wait::Woken:
+                m_timedOut = 1;  // the reader is being stopped: the byte did not come in time
+                return 0;
+            case platform::CSerialPort::Wait::Readable:
+            case platform::CSerialPort::Wait::TimedOut:
+                break;
         }
     }
 }
@@ -174,7 +178,8 @@ int CSerialComm::startReader(ReceiveCallback callback, int userValue, unsigned t
     }
     m_readerIdle = 0;
     try {
-        m_thread = std::thread(&CSerialComm::readerLoop, this, ReaderParams{threshold, std::move(callback), userValue});
+        m_thread = std::thread(&CSerialComm::readerLoop, this,
+                               ReaderParams{threshold, std::move(callback), userValue});
     } catch (const std::system_error&) {
         m_readerIdle = 1;
         return 0;
@@ -204,7 +209,7 @@ void CSerialComm::readerLoop(ReaderParams params)
 {
     t_readerOf = this;
     const unsigned threshold = params.threshold;
-    long unchanged = -1;  // queue count the handler last left as it found it
+    long unchanged = -1;  // queue count of a handler call that read nothing and found nothing new
     bool gone = false;
     while (m_readerIdle.load() == 0) {
         if (gone) {
@@ -218,13 +223,19 @@ void CSerialComm::readerLoop(ReaderParams params)
             continue;
         }
         if (errors != 0 || (static_cast<unsigned>(queued) >= threshold && queued != unchanged)) {
+            const std::uint64_t takenBefore = m_bytesTaken.load();
             if (params.callback) {
                 params.callback(params.userValue, errors);
             } else {
                 onReceive(params.userValue, errors);
             }
+            // A handler that read something is called again for what is
+            // queued now, even when as many bytes came during its call as it
+            // took (a byte arriving in its pause). Only one that read nothing
+            // and left the queue as it was waits for the count to change.
+            const bool read = m_bytesTaken.load() != takenBefore;
             const int after = m_handle.bytesWaiting();
-            unchanged = after == queued ? queued : -1;
+            unchanged = !read && after == queued ? queued : -1;
             continue;
         }
         // Nothing queued: poll() says when something comes. Otherwise it

@@ -53,9 +53,10 @@ public:
     int purge(int ignored) override;
     // Starts the reader: it calls the callback (or onReceive when there is
     // none) whenever at least `threshold` bytes are queued or a line error
-    // was counted. It does not call again for a queue the handler left
-    // unchanged until the count changes. 0 when a reader runs already, no
-    // port is open or no thread can be had.
+    // was counted. After a call that read bytes it calls again as long as
+    // enough are queued; after a call that read nothing and left the queue
+    // as it was, it waits until the count changes. 0 when a reader runs
+    // already, no port is open or no thread can be had.
     int startReader(ReceiveCallback callback, int userValue, unsigned threshold) override;
     // Asks the reader to stop, wakes it and waits until it has ended (a
     // running handler finishes first). 1 when no reader runs.
@@ -89,6 +90,8 @@ private:
     std::atomic<int> m_readerIdle{1};  // also the stop request
     std::atomic<int> m_timedOut{0};
     std::atomic<std::uint32_t> m_timeoutMs{0};
+    // Counted by every read, so the reader sees whether a handler read.
+    std::atomic<std::uint64_t> m_bytesTaken{0};
     int m_wakeFd = -1;  // eventfd: stopReader wakes the reader's poll()
     TraceHook m_trace;
 };

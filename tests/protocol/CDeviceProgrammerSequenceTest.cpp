@@ -1,8 +1,8 @@
-#include <gtest/gtest.h>
-
 #include <numeric>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "app/CTarnelDoc.h"
 #include "firmware/CRecordDispatcher.h"
@@ -32,17 +32,26 @@ std::vector<LineSegment> wakeUp()
 std::vector<LineSegment> prepare()
 {
     std::vector<LineSegment> s = {{{0x70}, 15}};
-    for (std::uint8_t b : {0xF5, 0xDF, 0xFF, 0xFF, 0x07, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}) {
+    for (std::uint8_t b :
+         {0xF5, 0xDF, 0xFF, 0xFF, 0x07, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}) {
         s.push_back({{b}, 100});
     }
-    for (const LineSegment& t : std::vector<LineSegment>{
-             {{0x70}, 100}, {{0x75}, 100}, {{0xA7}, 1000}, {{0xD0}, 1000}, {{0x70}, 15}, {{0xFD}, 1000}, {{0x50}, 50}}) {
+    for (const LineSegment& t : std::vector<LineSegment>{{{0x70}, 100},
+                                                         {{0x75}, 100},
+                                                         {{0xA7}, 1000},
+                                                         {{0xD0}, 1000},
+                                                         {{0x70}, 15},
+                                                         {{0xFD}, 1000},
+                                                         {{0x50}, 50}}) {
         s.push_back(t);
     }
     return s;
 }
 
-std::vector<LineSegment> page(const Bytes& packet) { return {{packet, 140}, {{0x70}, 50}}; }
+std::vector<LineSegment> page(const Bytes& packet)
+{
+    return {{packet, 140}, {{0x70}, 50}};
+}
 
 const std::vector<LineSegment> kFinish = {{{0x70}, 15}, {{0xFD}, 1000}};
 
@@ -57,13 +66,15 @@ std::vector<LineSegment> join(std::initializer_list<std::vector<LineSegment>> pa
 
 std::uint32_t sum(const std::vector<std::uint32_t>& v, std::size_t from, std::size_t to)
 {
-    return std::accumulate(v.begin() + static_cast<long>(from), v.begin() + static_cast<long>(to), 0u);
+    return std::accumulate(v.begin() + static_cast<long>(from), v.begin() + static_cast<long>(to),
+                           0u);
 }
 
 // The page packet of a 256-byte page at 0xHHMM00: 41, MM, HH, the data.
 Bytes packetOf(std::uint32_t address, const Bytes& data)
 {
-    Bytes p = {0x41, static_cast<std::uint8_t>(address >> 8), static_cast<std::uint8_t>(address >> 16)};
+    Bytes p = {0x41, static_cast<std::uint8_t>(address >> 8),
+               static_cast<std::uint8_t>(address >> 16)};
     p.insert(p.end(), data.begin(), data.end());
     return p;
 }
@@ -94,7 +105,10 @@ Bytes pattern(std::size_t n, std::uint8_t seed)
 
 class ProgrammerSequence : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(m_rig.open(&m_commands)) << m_rig.m_programmer.lastError(); }
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_rig.open(&m_commands)) << m_rig.m_programmer.lastError();
+    }
 
     // Runs connect, the pages and finish as an upload does; the id of the
     // error that ended it, or 0.
@@ -129,27 +143,47 @@ TEST_F(ProgrammerSequence, SilentBootLoaderGetsExactlyTwentyBytesThen103)
     EXPECT_NE(m_detail.find(m_rig.m_pty.slavePath()), std::string::npos) << m_detail;
 }
 
-// The far end answers within the pause after the last wake-up byte: with
-// the answer alone, after noise, or with a wrong byte.
+// What the far end sends and when decides the connect: the answer alone,
+// after noise, or a wrong byte, within the pause after the last wake-up byte
+// or earlier, and bytes that come while the link's handler pauses after the
+// byte before (each read singly, each followed by 50 ms).
 TEST_F(ProgrammerSequence, AnswerDecidesTheConnect)
 {
+    using testsupport::Arrival;
+    constexpr std::size_t kFirstB1 = 1;
+    constexpr std::size_t kFB = 20;
     const struct {
-        Bytes answer;
+        const char* name;
+        std::vector<Arrival> arrivals;
         int error;
-        std::size_t readerPauses;
+        Bytes read;  // by the link, each with its pause
     } cases[] = {
-        {{0xB0}, 0, 1},
-        {{0x00, 0x12, 0xB0}, 0, 3},
-        {{0xB0, 0x01, 0x02}, 0, 1},  // bytes after the answer are never read
-        {{0x55}, 103, 1},
-        {{0x00, 0xB1}, 103, 2},
+        {"answer alone after FB", {{{0xB0}, kFB}}, 0, {0xB0}},
+        {"answer after noise", {{{0x00, 0x12, 0xB0}, kFB}}, 0, {0x00, 0x12, 0xB0}},
+        {"bytes after the answer are never read", {{{0xB0, 0x01, 0x02}, kFB}}, 0, {0xB0}},
+        {"wrong byte", {{{0x55}, kFB}}, 103, {0x55}},
+        {"noise and a wrong byte", {{{0x00, 0xB1}, kFB}}, 103, {0x00, 0xB1}},
+        {"answer alone after the first B1", {{{0xB0}, kFirstB1}}, 0, {0xB0}},
+        {"00, then the answer in the pause after it",
+         {{{0x00}, kFirstB1}, {{0xB0}, 0, 1}},
+         0,
+         {0x00, 0xB0}},
+        {"00 and another 00 in its pause after the first B1, the answer after FB",
+         {{{0x00}, kFirstB1}, {{0x00}, 0, 1}, {{0xB0}, kFB}},
+         0,
+         {0x00, 0x00, 0xB0}},
+        {"00 after FB, the answer in the pause after it",
+         {{{0x00}, kFB}, {{0xB0}, 0, 1}},
+         0,
+         {0x00, 0xB0}},
+        {"00 in the pause after a wrong byte", {{{0x55}, kFB}, {{0x00}, 0, 1}}, 103, {0x55, 0x00}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::PrintToString(c.answer));
+        SCOPED_TRACE(c.name);
         CCommandSet commands;
         CProgrammerRig rig;
         ASSERT_TRUE(rig.open(&commands));
-        rig.m_answer = c.answer;
+        rig.m_arrivals = c.arrivals;
         int error = 0;
         try {
             rig.m_programmer.connect();
@@ -158,8 +192,9 @@ TEST_F(ProgrammerSequence, AnswerDecidesTheConnect)
         }
         EXPECT_EQ(error, c.error);
         EXPECT_EQ(rig.m_segments, c.error ? wakeUp() : join({wakeUp(), prepare()}));
-        EXPECT_EQ(rig.readerPauses(), std::vector<std::uint32_t>(c.readerPauses, 50));
-        EXPECT_EQ(rig.readByLink(), Bytes(c.answer.begin(), c.answer.begin() + static_cast<long>(c.readerPauses)));
+        EXPECT_EQ(rig.readerPauses(), std::vector<std::uint32_t>(c.read.size(), 50));
+        EXPECT_EQ(rig.readByLink(), c.read);
+        EXPECT_FALSE(rig.readerFellBehind());
     }
 }
 
@@ -229,10 +264,10 @@ TEST_F(ProgrammerSequence, LineGoneMidRunRaises112AtTheNextWrite)
         std::size_t hangUpAfter;
         const char* where;
     } cases[] = {
-        {25, "command 6"},            // inside the set-up command
+        {25, "command 6"},                     // inside the set-up command
         {40, "packet bytes for page 0x0100"},  // the first packet
-        {40 + 259, "command 12"},     // the 70 after the first packet
-        {40 + 2 * 260, "command 12"}, // finish
+        {40 + 259, "command 12"},              // the 70 after the first packet
+        {40 + 2 * 260, "command 12"},          // finish
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.hangUpAfter);
@@ -379,7 +414,8 @@ TEST_F(ProgrammerSequence, PortSetUpResults)
 
     CDeviceProgrammer other;
     EXPECT_EQ(other.openPort("/nonexistent/ttyUSB9"), 0);
-    EXPECT_NE(other.lastError().find("/nonexistent/ttyUSB9"), std::string::npos) << other.lastError();
+    EXPECT_NE(other.lastError().find("/nonexistent/ttyUSB9"), std::string::npos)
+        << other.lastError();
 }
 
 }  // namespace

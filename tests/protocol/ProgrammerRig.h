@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <ostream>
 #include <set>
 #include <thread>
 #include <vector>
@@ -51,14 +52,36 @@ struct LineSegment {
     std::uint32_t pauseMs;
     bool operator==(const LineSegment&) const = default;
 };
+inline void PrintTo(const LineSegment& s, std::ostream* os)
+{
+    *os << "{";
+    for (std::uint8_t b : s.bytes) {
+        static const char* digits = "0123456789ABCDEF";
+        *os << ' ' << digits[b >> 4] << digits[b & 15];
+    }
+    *os << " | " << s.pauseMs << " ms}";
+}
+
+// Bytes the far end sends: at the programmer's first pause once
+// `afterBytes` have reached it, or, when `inReaderPause` is k > 0, as the
+// link's reader begins its k-th pause (bytes that come while the handler
+// waits after the byte before).
+struct Arrival {
+    Bytes bytes;
+    std::size_t afterBytes = 0;
+    std::size_t inReaderPause = 0;
+};
 
 // A programmer on virtual time talking over a real pseudo-terminal to a
 // scripted far end. At every pause the programmer's thread makes, the rig
 // takes what reached the far end since the previous pause, so the record
 // shows every byte and every pause in order. Once `answerAfter` bytes have
-// arrived the far end sends `answer` and waits until the link's reader has
-// handled it, as a boot loader answering within the pause would. After
-// `hangUpAfter` bytes the far end goes away.
+// arrived the far end sends `answer`; `arrivals` send more at their times.
+// Each pause of the programmer lasts until the link's reader has handled
+// what came (up to and including a 0xB0), as a boot loader answering within
+// the pause would; a reader that does not (within seconds of real time)
+// is recorded as fallen behind. After `hangUpAfter` bytes the far end goes
+// away.
 class CProgrammerRig {
 public:
     CProgrammerRig()
@@ -71,14 +94,15 @@ public:
     bool open(platform::CDocumentBase* document)
     {
         m_programmer.setDocument(document);
-        m_programmer.link()->setTraceHook([this](bool sent, const std::uint8_t* bytes, std::size_t n) {
-            if (sent) {
-                m_sent += n;
-            } else {
-                std::lock_guard lock(m_mutex);
-                m_readByLink.insert(m_readByLink.end(), bytes, bytes + n);
-            }
-        });
+        m_programmer.link()->setTraceHook(
+            [this](bool sent, const std::uint8_t* bytes, std::size_t n) {
+                if (sent) {
+                    m_sent += n;
+                } else {
+                    std::lock_guard lock(m_mutex);
+                    m_readByLink.insert(m_readByLink.end(), bytes, bytes + n);
+                }
+            });
         return m_programmer.openPort(m_pty.slavePath()) && m_programmer.configurePort(19200) &&
                m_programmer.startListening(0xB0, 1);
     }
@@ -113,6 +137,8 @@ public:
         return all;
     }
     std::size_t receivedCount() const { return m_received; }
+    // A pause ended with bytes the reader had not handled.
+    bool readerFellBehind() const { return m_fellBehind; }
 
     CPtyPair m_pty;
     platform::CVirtualClock m_clock;
@@ -127,6 +153,7 @@ public:
     std::vector<LineSegment> m_segments;
     Bytes m_answer;
     std::size_t m_answerAfter = 20;
+    std::vector<Arrival> m_arrivals;
     std::size_t m_hangUpAfter = SIZE_MAX;
 
 private:
@@ -142,15 +169,29 @@ private:
     void onPause(std::uint32_t ms)
     {
         if (std::this_thread::get_id() != m_thread) {
-            return;  // the link's reader pausing after a byte
+            onReaderPause();
+            return;
         }
         Bytes got = collect();
         got.insert(got.begin(), m_tail.begin(), m_tail.end());
         m_tail.clear();
         m_segments.push_back({std::move(got), ms});
+        bool sent = false;
         if (!m_answered && !m_answer.empty() && m_received >= m_answerAfter) {
             m_answered = true;
-            m_pty.send(m_answer);
+            farEndSends(m_answer);
+            sent = true;
+        }
+        m_hostFired.resize(m_arrivals.size());
+        for (std::size_t i = 0; i < m_arrivals.size(); ++i) {
+            const Arrival& a = m_arrivals[i];
+            if (!m_hostFired[i] && a.inReaderPause == 0 && m_received >= a.afterBytes) {
+                m_hostFired[i] = true;
+                farEndSends(a.bytes);
+                sent = true;
+            }
+        }
+        if (sent || !m_fellBehind) {
             awaitHandled();
         }
         if (m_received >= m_hangUpAfter) {
@@ -158,23 +199,57 @@ private:
         }
     }
 
-    // Until the reader has taken the answer (and, for 0xB0, recorded it).
+    // On the reader's thread, before its pause moves the time: bytes due in
+    // this pause are sent and are queued before it ends.
+    void onReaderPause()
+    {
+        const std::size_t pause = ++m_readerPausesBegun;
+        CKoraComm* link = m_programmer.link();
+        for (const Arrival& a : m_arrivals) {
+            if (a.inReaderPause != pause || !link) {
+                continue;
+            }
+            const int before = link->queuedBytes();
+            farEndSends(a.bytes);
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+            while (link->queuedBytes() < before + static_cast<int>(a.bytes.size()) &&
+                   std::chrono::steady_clock::now() < deadline) {
+                std::this_thread::sleep_for(std::chrono::microseconds(100));
+            }
+        }
+    }
+
+    void farEndSends(const Bytes& bytes)
+    {
+        std::lock_guard lock(m_mutex);
+        m_sentByFarEnd.insert(m_sentByFarEnd.end(), bytes.begin(), bytes.end());
+        m_pty.send(bytes);
+    }
+
+    // Until the reader has taken every byte sent so far up to the first
+    // 0xB0 (and, for 0xB0, recorded it).
     void awaitHandled()
     {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
         CKoraComm* link = m_programmer.link();
-        while (std::chrono::steady_clock::now() < deadline) {
-            const bool consumed = readByLink().size() >= answerBytesTaken() && readerPauses().size() >= answerBytesTaken();
+        while (link) {
+            const std::size_t due = bytesTheReaderTakes();
+            const bool consumed = readByLink().size() >= due && readerPauses().size() >= due;
             if (link->acknowledged() || consumed) {
+                return;
+            }
+            if (std::chrono::steady_clock::now() >= deadline) {
+                m_fellBehind = true;
                 return;
             }
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
     }
-    std::size_t answerBytesTaken() const
+    std::size_t bytesTheReaderTakes() const
     {
+        std::lock_guard lock(m_mutex);
         std::size_t n = 0;
-        for (std::uint8_t b : m_answer) {
+        for (std::uint8_t b : m_sentByFarEnd) {
             ++n;
             if (b == 0xB0) {
                 break;
@@ -188,8 +263,12 @@ private:
     std::size_t m_received = 0;
     Bytes m_tail;
     bool m_answered = false;
-    mutable std::mutex m_mutex;
+    std::vector<bool> m_hostFired;
+    bool m_fellBehind = false;
+    std::atomic<std::size_t> m_readerPausesBegun{0};
+    mutable std::mutex m_mutex;  // guards what follows
     Bytes m_readByLink;
+    Bytes m_sentByFarEnd;
 };
 
 }  // namespace testsupport

@@ -1,5 +1,3 @@
-#include <gtest/gtest.h>
-
 #include <atomic>
 #include <chrono>
 #include <ctime>
@@ -7,6 +5,8 @@
 #include <mutex>
 #include <thread>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "tests/transport/PtyPair.h"
 #include "transport/CSerialComm.h"
@@ -136,6 +136,34 @@ TEST_F(ReaderThread, StopEndsAHandlersWaitingReadAsATimeOut)
     EXPECT_EQ(result.load(), 0u);
     EXPECT_EQ(m_comm.timedOut(), 1);
     EXPECT_EQ(m_comm.queuedBytes(), 1);
+}
+
+// A handler that read a byte is called again for the byte that came during
+// its call, although the queue holds as many bytes as before the call.
+TEST_F(ReaderThread, HandlerThatReadIsCalledAgainForAByteThatCameMeanwhile)
+{
+    m_comm.setTimeout(1000);
+    std::mutex mutex;
+    Bytes got;
+    ASSERT_EQ(m_comm.startReader(
+                  [&](int, std::uint32_t) {
+                      std::uint8_t byte = 0;
+                      const unsigned n = m_comm.read(&byte, 1);
+                      if (++m_calls == 1) {
+                          m_pty.send({0x22});  // arrives while the handler still runs
+                          EXPECT_TRUE(waitUntil([&] { return m_comm.queuedBytes() == 1; }));
+                      }
+                      std::lock_guard lock(mutex);
+                      got.insert(got.end(), &byte, &byte + n);
+                  },
+                  0, 1),
+              1);
+    m_pty.send({0x11});
+    EXPECT_TRUE(waitUntil([&] { return m_calls.load() >= 2; }));
+    m_comm.stopReader();
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(got, (Bytes{0x11, 0x22}));
+    EXPECT_EQ(m_calls.load(), 2);
 }
 
 // Bytes the handler leaves queued do not make the reader call it again and

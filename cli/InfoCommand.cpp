@@ -1,8 +1,11 @@
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 #include "cli/Commands.h"
 #include "cli/FirmwareCommand.h"
@@ -12,17 +15,28 @@
 namespace {
 
 constexpr std::size_t kShownDiagnostics = 50;
+// Width of the text output when standard output is not a terminal.
+constexpr std::size_t kDefaultColumns = 80;
+// A cut header shows at least this much of itself, however narrow the screen.
+constexpr std::size_t kLeastHeaderShown = 8;
+constexpr const char* kEllipsis = "\xE2\x80\xA6";  // one column in UTF-8
+constexpr const char* kRefusal = "no S2 pages";    // upload refuses such a file
 
 struct PageRun {
     int first;
     int last;
 };
 
+struct Header {
+    std::string text;  // printable, other bytes as \xNN
+    int length;        // characters (bytes) of the header
+};
+
 struct Figures {
     int pages = 0;
     std::uint64_t pageBytes = 0;
     std::vector<PageRun> runs;  // consecutive page numbers, in upload order
-    std::vector<std::string> headers;
+    std::vector<Header> headers;
     int blocks[10] = {};
     double uploadMs = 0;
 };
@@ -61,7 +75,7 @@ Figures figuresOf(const CRecordDispatcher& image)
         f.blocks[type] = image.blockCount(type);
     }
     for (int i = 0; const DataBlock* header = image.getBlock(0, i); ++i) {
-        f.headers.push_back(textOf(*header));
+        f.headers.push_back({textOf(*header), header->length});
     }
     f.uploadMs = pacing::uploadMilliseconds(static_cast<std::uint64_t>(f.pages), f.pageBytes);
     return f;
@@ -75,7 +89,11 @@ nlohmann::ordered_json jsonOf(const FirmwareSummary& s)
         return j;
     }
     const Figures f = figuresOf(*s.image);
-    j["headers"] = f.headers;
+    nlohmann::ordered_json headers = nlohmann::ordered_json::array();
+    for (const Header& header : f.headers) {
+        headers.push_back(header.text);
+    }
+    j["headers"] = headers;
     j["s2Records"] = s.s2Records;
     j["pages"] = f.pages;
     nlohmann::ordered_json runs = nlohmann::ordered_json::array();
@@ -93,8 +111,64 @@ nlohmann::ordered_json jsonOf(const FirmwareSummary& s)
     }
     j["diagnostics"] = diagnostics;
     j["diagnosticCount"] = s.diagnosticCount;
-    j["uploadMilliseconds"] = static_cast<std::int64_t>(f.uploadMs + 0.5);
+    // A file without pages is refused by upload: no time for it.
+    j["uploadMilliseconds"] =
+        f.pages == 0 ? nlohmann::ordered_json(nullptr)
+                     : nlohmann::ordered_json(static_cast<std::int64_t>(f.uploadMs + 0.5));
+    j["uploadRefused"] =
+        f.pages == 0 ? nlohmann::ordered_json(kRefusal) : nlohmann::ordered_json(nullptr);
     return j;
+}
+
+// Columns of the terminal on standard output, or the fixed width when it is
+// not one (a pipe, a file).
+std::size_t outputColumns()
+{
+    winsize size{};
+    if (::isatty(STDOUT_FILENO) && ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 &&
+        size.ws_col > 0) {
+        return size.ws_col;
+    }
+    return kDefaultColumns;
+}
+
+// The header line, cut to the width with its full length when it is longer
+// (a file of lone CRs is one line, and its header thousands of characters).
+std::string headerLine(const Header& header, std::size_t columns)
+{
+    const std::string label = "header       ";
+    const std::string whole = label + "\"" + header.text + "\"";
+    if (whole.size() <= columns) {
+        return whole;
+    }
+    const std::string tail = "\" (" + std::to_string(header.length) + " characters)";
+    const std::size_t used = label.size() + 1 + 1 + tail.size();  // quote, ellipsis
+    std::size_t shown = columns > used + kLeastHeaderShown ? columns - used : kLeastHeaderShown;
+    // Never half an escape: a backslash in the text starts one of four characters.
+    const std::size_t escape = header.text.rfind('\\', shown - 1);
+    if (escape != std::string::npos && escape + 4 > shown) {
+        shown = escape;
+    }
+    return label + "\"" + header.text.substr(0, shown) + kEllipsis + tail;
+}
+
+// 8.2 s below a minute, 2 min 5 s below an hour, 5 h 55 min 33 s above.
+std::string durationText(double ms)
+{
+    char buf[64];
+    const double tenths = std::round(ms / 100.0);
+    if (tenths < 600) {
+        std::snprintf(buf, sizeof buf, "%.1f s", tenths / 10.0);
+        return buf;
+    }
+    const auto seconds = static_cast<long long>(std::llround(ms / 1000.0));
+    if (seconds < 3600) {
+        std::snprintf(buf, sizeof buf, "%lld min %lld s", seconds / 60, seconds % 60);
+    } else {
+        std::snprintf(buf, sizeof buf, "%lld h %lld min %lld s", seconds / 3600,
+                      seconds % 3600 / 60, seconds % 60);
+    }
+    return buf;
 }
 
 void printText(const FirmwareSummary& s)
@@ -106,8 +180,9 @@ void printText(const FirmwareSummary& s)
     if (f.headers.empty()) {
         std::printf("header       none\n");
     }
-    for (const std::string& header : f.headers) {
-        std::printf("header       \"%s\"\n", header.c_str());
+    const std::size_t columns = outputColumns();
+    for (const Header& header : f.headers) {
+        std::printf("%s\n", headerLine(header, columns).c_str());
     }
     std::printf("S2 records   %lld in %d page%s\n", static_cast<long long>(s.s2Records), f.pages,
                 f.pages == 1 ? "" : "s");
@@ -131,8 +206,12 @@ void printText(const FirmwareSummary& s)
                         FirmwareSummary::kKeptDiagnostics);
         }
     }
-    std::printf("upload time  %.1f s (%d page%s at %u bit/s)\n", f.uploadMs / 1000.0, f.pages,
-                f.pages == 1 ? "" : "s", pacing::kBaudRate);
+    if (f.pages == 0) {
+        std::printf("upload       refused, %s\n", kRefusal);
+    } else {
+        std::printf("upload time  %s (%d page%s at %u bit/s)\n", durationText(f.uploadMs).c_str(),
+                    f.pages, f.pages == 1 ? "" : "s", pacing::kBaudRate);
+    }
 }
 
 }  // namespace

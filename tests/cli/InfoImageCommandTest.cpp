@@ -1,13 +1,20 @@
-#include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include <fcntl.h>
+#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include "firmware/CFirmwareFile.h"
 #include "firmware/CRecordDispatcher.h"
@@ -177,6 +184,162 @@ TEST_F(Cli, InfoListsDiagnosticsWithLineNumbers)
         const Result plainText = runCli(std::string("info ") + m_dir.file(name), m_dir);
         EXPECT_EQ(plainText.status, 0);
         EXPECT_NE(plainText.out.find("line 2: not an S-record"), std::string::npos) << plainText.out;
+    }
+}
+
+// Runs tarnel-cli with a pseudo-terminal of the given width as standard
+// output and gives what it wrote there.
+std::string runCliOnTerminal(const std::vector<std::string>& arguments, int columns)
+{
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) {
+        return "no pseudo-terminal";
+    }
+    const std::string slaveName = ::ptsname(master);
+    const int slave = ::open(slaveName.c_str(), O_RDWR | O_NOCTTY);
+    winsize size{};
+    size.ws_col = static_cast<unsigned short>(columns);
+    size.ws_row = 24;
+    ::ioctl(slave, TIOCSWINSZ, &size);
+    std::vector<std::string> argv{TARNEL_CLI};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(slave, 1);
+        std::vector<char*> args;
+        for (auto& a : argv) {
+            args.push_back(a.data());
+        }
+        args.push_back(nullptr);
+        ::execv(args[0], args.data());
+        ::_exit(127);
+    }
+    ::close(slave);
+    std::string out;
+    char buf[4096];
+    for (;;) {
+        const ssize_t n = ::read(master, buf, sizeof buf);
+        if (n > 0) {
+            out.append(buf, static_cast<std::size_t>(n));
+        } else if (n == 0 || errno != EINTR) {
+            break;  // EIO once the child has closed the terminal
+        }
+    }
+    ::waitpid(pid, nullptr, 0);
+    ::close(master);
+    out.erase(std::remove(out.begin(), out.end(), '\r'), out.end());
+    return out;
+}
+
+std::string lineOf(const std::string& out, const std::string& label)
+{
+    const auto at = out.find("\n" + label);
+    if (at == std::string::npos) {
+        return {};
+    }
+    return out.substr(at + 1, out.find('\n', at + 1) - at - 1);
+}
+
+// Columns of one line of output: the ellipsis is one column in three bytes.
+std::size_t columnsOf(const std::string& line)
+{
+    std::size_t n = 0;
+    for (unsigned char c : line) {
+        n += (c & 0xC0) != 0x80;
+    }
+    return n;
+}
+
+std::string pagesFile(int pages)
+{
+    std::string text;
+    for (int page = 0; page < pages; ++page) {
+        text += testsupport::recordLine('2', static_cast<std::uint32_t>(page) << 8, 6, {}) + "\r\n";
+    }
+    return text;
+}
+
+// What info says of an upload and of a header too long for one line.
+TEST_F(Cli, InfoTextFitsTheFileAndTheScreen)
+{
+    std::string loneCrs;  // a .mot file with lone CR line ends is one long S0 line
+    for (int i = 0; i < 300; ++i) {
+        loneCrs += (i == 0 ? testsupport::recordLine('0', 0, 4, {'h', 'i'})
+                           : testsupport::recordLine('2', 0x010000 + i, 6, {1, 2})) +
+                   "\r";
+    }
+    struct Case {
+        const char* name;
+        std::string content;
+        const char* label;       // the line of the text output that is checked
+        std::string expected;    // that line; the cut header line: its start
+        std::string lengthTail;  // a cut header line ends with it
+        bool refused;
+    };
+    const Case cases[] = {
+        {"s1.mot", testsupport::recordLine('1', 0x0123, 4, {0xAA, 0xBB}) + "\r\n", "upload",
+         "upload       refused, no S2 pages", "", true},
+        {"empty.mot", "", "upload", "upload       refused, no S2 pages", "", true},
+        {"one.mot", pagesFile(1), "upload", "upload time  6.9 s (1 page at 19200 bit/s)", "",
+         false},
+        {"minutes.mot", pagesFile(364), "upload",
+         "upload time  2 min 5 s (364 pages at 19200 bit/s)", "", false},
+        {"hours.mot", pagesFile(65536), "upload",
+         "upload time  5 h 55 min 33 s (65536 pages at 19200 bit/s)", "", false},
+        {"hi.mot", testsupport::recordLine('0', 0, 4, {'h', 'i'}) + "\r\n", "header",
+         "header       \"hi\"", "", true},
+        {"long.mot",
+         testsupport::recordLine('0', 0, 4, std::vector<std::uint8_t>(3000, 'A')) + "\r\n",
+         "header", "header       \"AAAAAAAAAA", "AAA\xE2\x80\xA6\" (3000 characters)", true},
+        {"lonecr.mot", loneCrs, "header", "header       \"hi",
+         "\xE2\x80\xA6\" (" + std::to_string((loneCrs.size() - 10) / 2) + " characters)", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = write(c.name, c.content);
+        const Result text = runCli("info " + path, m_dir);
+        ASSERT_EQ(text.status, 0) << text.err;  // info describes the file, refused or not
+        const std::string line = lineOf(text.out, c.label);
+        if (c.lengthTail.empty()) {
+            EXPECT_EQ(line, c.expected) << text.out;
+        } else {
+            // Not a terminal: cut at 80 columns, a little short of them
+            // rather than inside a \xNN.
+            EXPECT_EQ(line.rfind(c.expected, 0), 0u) << line;
+            EXPECT_TRUE(line.ends_with(c.lengthTail)) << line;
+            EXPECT_LE(columnsOf(line), 80u) << line;
+            EXPECT_GE(columnsOf(line), 77u) << line;
+        }
+
+        const Result json = runCli("info --json " + path, m_dir);
+        ASSERT_EQ(json.status, 0) << json.err;
+        const auto j = nlohmann::json::parse(json.out);
+        if (c.refused) {
+            EXPECT_TRUE(j["uploadMilliseconds"].is_null()) << j["uploadMilliseconds"];
+            EXPECT_EQ(j["uploadRefused"], "no S2 pages");
+        } else {
+            EXPECT_GT(j["uploadMilliseconds"], 6000);
+            EXPECT_TRUE(j["uploadRefused"].is_null());
+        }
+        if (!c.lengthTail.empty()) {
+            // JSON keeps the whole header.
+            const std::string header = j["headers"][0];
+            EXPECT_GT(header.size(), 2000u);
+            EXPECT_EQ(header.find("\xE2\x80\xA6"), std::string::npos);
+        }
+    }
+}
+
+// On a terminal the header line is cut to the terminal's width.
+TEST_F(Cli, InfoCutsALongHeaderToTheTerminal)
+{
+    const std::string path =
+        write("long.mot", testsupport::recordLine('0', 0, 4, std::vector<std::uint8_t>(3000, 'B')));
+    for (int columns : {50, 132}) {
+        SCOPED_TRACE(columns);
+        const std::string line = lineOf("\n" + runCliOnTerminal({"info", path}, columns), "header");
+        EXPECT_EQ(columnsOf(line), static_cast<std::size_t>(columns)) << line;
+        EXPECT_TRUE(line.ends_with("B\xE2\x80\xA6\" (3000 characters)")) << line;
     }
 }
 

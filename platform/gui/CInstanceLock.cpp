@@ -1,7 +1,9 @@
 #include "platform/gui/CInstanceLock.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -39,6 +41,37 @@ std::string runtimeDirectory()
     return isPrivateDirectory(dir) ? dir : std::string{};
 }
 
+// flock without waiting; 0 or -1 with errno as flock leaves it.
+int tryLock(int fd, int operation)
+{
+    int rc;
+    do {
+        rc = ::flock(fd, operation | LOCK_NB);
+    } while (rc != 0 && errno == EINTR);
+    return rc;
+}
+
+// Turns this handle's lock (exclusive or none) into the shared one that
+// marks a running instance. An exclusive lock stands in the way only for a
+// moment, while another instance starts and looks (or for good, held by an
+// older build that locked exclusively): wait a little for it, never hang
+// the start on it.
+bool holdShared(int fd)
+{
+    constexpr int kTries = 50;
+    constexpr auto kPause = std::chrono::milliseconds(10);
+    for (int i = 0; i < kTries; ++i) {
+        if (tryLock(fd, LOCK_SH) == 0) {
+            return true;
+        }
+        if (errno != EWOULDBLOCK) {
+            return false;
+        }
+        std::this_thread::sleep_for(kPause);
+    }
+    return false;
+}
+
 }  // namespace
 
 std::string CInstanceLock::lockPath(const std::string& name)
@@ -61,11 +94,9 @@ std::unique_ptr<CInstanceLock> CInstanceLock::create(const std::string& name, Re
     if (fd < 0) {
         return nullptr;
     }
-    int rc;
-    do {
-        rc = ::flock(fd, LOCK_EX | LOCK_NB);
-    } while (rc != 0 && errno == EINTR);
-    if (rc == 0) {
+    // Every running instance holds a shared lock: an exclusive one can be
+    // had only while none runs.
+    if (tryLock(fd, LOCK_EX) == 0) {
         result = Result::Acquired;
     } else if (errno == EWOULDBLOCK) {
         result = Result::AlreadyHeld;
@@ -73,12 +104,13 @@ std::unique_ptr<CInstanceLock> CInstanceLock::create(const std::string& name, Re
         ::close(fd);
         return nullptr;
     }
+    const bool held = holdShared(fd);
     return std::unique_ptr<CInstanceLock>(
-        new CInstanceLock(fd, std::move(path), result == Result::Acquired));
+        new CInstanceLock(fd, std::move(path), result == Result::Acquired, held));
 }
 
-CInstanceLock::CInstanceLock(int fd, std::string path, bool owned)
-    : m_fd(fd), m_path(std::move(path)), m_owned(owned)
+CInstanceLock::CInstanceLock(int fd, std::string path, bool owned, bool held)
+    : m_fd(fd), m_path(std::move(path)), m_owned(owned), m_held(held)
 {
 }
 

@@ -1,7 +1,13 @@
 #include <cstdlib>
+#include <map>
+#include <memory>
+#include <optional>
+#include <sstream>
 #include <string>
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -35,21 +41,74 @@ protected:
     std::optional<std::string> m_saved;
 };
 
-TEST_F(InstanceLockTest, SecondHolderSeesTheLockUntilTheFirstLetsGo)
+// Instances starting and ending in turn, each with its own lock handle (as
+// separate processes have): "+a:first" starts a and expects it to find no
+// other instance running, "+b:second" expects the warning, "-a" ends a.
+struct SequenceCase {
+    const char* name;
+    const char* steps;
+};
+
+void PrintTo(const SequenceCase& c, std::ostream* out)
 {
-    CInstanceLock::Result first, second, third;
-    auto a = CInstanceLock::create("tarnel.exe", first);
-    ASSERT_TRUE(a);
-    EXPECT_EQ(first, CInstanceLock::Result::Acquired);
-    EXPECT_EQ(a->path(), m_dir.path() + "/tarnel.exe.lock");
-    auto b = CInstanceLock::create("tarnel.exe", second);
-    EXPECT_EQ(second, CInstanceLock::Result::AlreadyHeld);
-    EXPECT_TRUE(b) << "the handle is kept whatever the outcome";
-    EXPECT_FALSE(b->owned());
-    a.reset();
-    b.reset();
-    auto c = CInstanceLock::create("tarnel.exe", third);
-    EXPECT_EQ(third, CInstanceLock::Result::Acquired);
+    *out << c.steps;
+}
+
+class InstanceSequenceTest : public InstanceLockTest,
+                             public ::testing::WithParamInterface<SequenceCase> {};
+
+TEST_P(InstanceSequenceTest, EveryRunningInstanceIsSeen)
+{
+    std::map<char, std::unique_ptr<CInstanceLock>> running;
+    std::istringstream steps(GetParam().steps);
+    for (std::string step; steps >> step;) {
+        SCOPED_TRACE(step);
+        const char instance = step.at(1);
+        if (step[0] == '-') {
+            ASSERT_TRUE(running.count(instance));
+            running.erase(instance);
+            continue;
+        }
+        const bool first = step.substr(3) == "first";
+        CInstanceLock::Result result;
+        auto lock = CInstanceLock::create("tarnel.exe", result);
+        ASSERT_TRUE(lock) << "the handle is kept whatever the outcome";
+        EXPECT_EQ(result,
+                  first ? CInstanceLock::Result::Acquired : CInstanceLock::Result::AlreadyHeld);
+        EXPECT_EQ(lock->owned(), first);
+        EXPECT_TRUE(lock->held()) << "a running instance must be seen by later ones";
+        EXPECT_EQ(lock->path(), m_dir.path() + "/tarnel.exe.lock");
+        running[instance] = std::move(lock);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Instances, InstanceSequenceTest,
+    ::testing::Values(
+        SequenceCase{"SecondSeesTheFirstAndANewOneStartsCleanOnceBothEnded",
+                     "+a:first +b:second -a -b +c:first"},
+        SequenceCase{"ThirdSeesTheSecondAfterTheFirstEnded", "+a:first +b:second -a +c:second"},
+        SequenceCase{"ThirdSeesTheFirstAfterTheSecondEnded", "+a:first +b:second -b +c:second"},
+        SequenceCase{"FourthSeesTheThirdAfterTwoEnded",
+                     "+a:first +b:second +c:second -a -b +d:second -c -d +e:first"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// An exclusive lock that stays (an older build held its lock that way) is
+// another instance too; the start goes on without its shared lock rather
+// than wait for it.
+TEST_F(InstanceLockTest, LastingExclusiveLockIsSeenAndDoesNotHoldUpTheStart)
+{
+    const std::string path = CInstanceLock::lockPath("tarnel.exe");
+    ASSERT_FALSE(path.empty());
+    const int old = ::open(path.c_str(), O_RDWR | O_CREAT, 0600);
+    ASSERT_GE(old, 0);
+    ASSERT_EQ(::flock(old, LOCK_EX | LOCK_NB), 0);
+    CInstanceLock::Result result;
+    auto lock = CInstanceLock::create("tarnel.exe", result);
+    ASSERT_TRUE(lock);
+    EXPECT_EQ(result, CInstanceLock::Result::AlreadyHeld);
+    EXPECT_FALSE(lock->held());
+    ::close(old);
 }
 
 // A process that dies keeps no lock: the system drops it with the process.

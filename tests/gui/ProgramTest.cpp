@@ -87,6 +87,32 @@ TEST_F(ProgramTest, SecondInstanceIsToldAndCancelEndsIt)
     third.wait(10s);
 }
 
+// The first instance ends while the second runs on: a third one is still
+// told, as the second holds its part of the lock.
+TEST_F(ProgramTest, ThirdInstanceIsToldWhileTheSecondRuns)
+{
+    const std::string warning = "box\tTarnel error\tProgram is already running.\tokcancel\t";
+    testsupport::writeFile(m_dir.file("first.script"), "");
+    clitest::Process first({TARNEL_PROGRAM}, environment("first"));
+    ASSERT_TRUE(waitForText(m_dir.file("first.log"), "ready", 20s)) << first.err();
+
+    testsupport::writeFile(m_dir.file("second.script"), "OK\n");
+    clitest::Process second({TARNEL_PROGRAM}, environment("second"));
+    ASSERT_TRUE(waitForText(m_dir.file("second.log"), "ready", 20s)) << second.err();
+    EXPECT_NE(readAll(m_dir.file("second.log")).find(warning + "OK"), std::string::npos);
+    first.terminate();
+    ASSERT_TRUE(first.wait(10s));
+
+    testsupport::writeFile(m_dir.file("third.script"), "CANCEL\n");
+    clitest::Process third({TARNEL_PROGRAM}, environment("third"));
+    ASSERT_TRUE(third.wait(20s)) << "the third instance did not end";
+    EXPECT_NE(readAll(m_dir.file("third.log")).find(warning + "CANCEL"), std::string::npos)
+        << readAll(m_dir.file("third.log"));
+    EXPECT_TRUE(second.running());
+    second.terminate();
+    second.wait(10s);
+}
+
 int count(const std::string& text, const std::string& what)
 {
     int n = 0;

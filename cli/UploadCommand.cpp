@@ -38,12 +38,27 @@ void onInterrupt(int)
     g_interrupted.store(true);
 }
 
+// Ctrl-C, SIGTERM and the terminal's hang-up stop every port at its next
+// byte; the runs then release their ports and the exit status is 130.
 void catchInterrupts()
 {
     struct sigaction action {};
     action.sa_handler = onInterrupt;
+    sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGHUP, &action, nullptr);
+}
+
+// A reader of standard output that has gone (`| head`) must not end a
+// transfer half-way: the failed write sets the stream's error state, which
+// silences what is written after it, and the upload runs on.
+void ignoreBrokenPipes()
+{
+    struct sigaction action {};
+    action.sa_handler = SIG_IGN;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGPIPE, &action, nullptr);
 }
 
 std::unique_ptr<IUploadObserver> makeObserver(bool json)
@@ -84,6 +99,7 @@ void printSummary(const std::vector<PortResult>& results, bool json)
 
 int runUpload(const UploadOptions& options)
 {
+    ignoreBrokenPipes();
     if (options.simulate == !options.ports.empty()) {
         std::cerr
             << "tarnel-cli upload: name the instrument's port with --port, or use --simulate\n";

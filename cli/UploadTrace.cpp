@@ -27,6 +27,7 @@ void CUploadTrace::record(const std::string& port, bool sent, const std::uint8_t
     }
     std::lock_guard lock(m_mutex);
     m_out << line << '\n';
+    m_out.flush();  // whole up to the last byte, however the run ends
 }
 
 void CUploadTrace::note(const std::string& port, const std::string& text)

@@ -9,7 +9,8 @@
 
 // The --trace file: one line per write to or read from a port,
 // "<microseconds since the start> <port> > 41 12 00 ..." for bytes sent and
-// "... < B0" for bytes received. Shared by the ports' threads.
+// "... < B0" for bytes received. Shared by the ports' threads. Every line
+// is flushed as it is written.
 class CUploadTrace {
 public:
     explicit CUploadTrace(const std::string& path);  // throws std::runtime_error

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include "tests/cli/CliRun.h"
 #include "tests/support/FirmwareText.h"
@@ -13,6 +14,62 @@ using namespace clitest;
 using namespace std::chrono_literals;
 
 namespace {
+
+// What a --trace file says.
+struct Trace {
+    std::size_t sent = 0;            // bytes
+    bool answered = false;           // B0 received
+    bool inOrder = true;             // timestamps never go back
+    std::vector<std::string> notes;  // the texts of the '#' lines
+};
+
+Trace readTrace(const std::string& path)
+{
+    Trace trace;
+    std::istringstream text(readFile(path));
+    long long last = -1;
+    for (std::string line; std::getline(text, line);) {
+        std::istringstream fields(line);
+        long long us = 0;
+        std::string port, direction;
+        fields >> us >> port >> direction;
+        trace.inOrder = trace.inOrder && us >= last;
+        last = us;
+        if (direction == "#") {
+            std::string note;
+            std::getline(fields >> std::ws, note);
+            trace.notes.push_back(note);
+            continue;
+        }
+        for (std::string byte; fields >> byte;) {
+            trace.sent += direction == ">";
+            trace.answered = trace.answered || (direction == "<" && byte == "B0");
+        }
+    }
+    return trace;
+}
+
+std::size_t occurrences(const std::string& text, const std::string& part)
+{
+    std::size_t count = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+// Waits until the child's standard output has the text.
+bool waitForOutput(Process& process, const std::string& text, std::chrono::milliseconds limit)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (process.out().find(text) == std::string::npos) {
+        if (std::chrono::steady_clock::now() > end || !process.running()) {
+            return process.out().find(text) != std::string::npos;
+        }
+        std::this_thread::sleep_for(20ms);
+    }
+    return true;
+}
 
 TEST(UploadE2E, GoodUploadDeliversTheFilesImageAndReportsDone)
 {
@@ -33,24 +90,10 @@ TEST(UploadE2E, GoodUploadDeliversTheFilesImageAndReportsDone)
     EXPECT_EQ(receivedPages(report), imagePages(exampleMot()));
 
     // The trace has every byte that went out, and the answer that came in.
-    std::istringstream trace(readFile(tracePath));
-    std::size_t sent = 0;
-    bool answered = false;
-    long long last = -1;
-    for (std::string line; std::getline(trace, line);) {
-        std::istringstream fields(line);
-        long long us = 0;
-        std::string port, direction;
-        fields >> us >> port >> direction;
-        EXPECT_GE(us, last) << line;
-        last = us;
-        for (std::string byte; direction != "#" && fields >> byte;) {
-            sent += direction == ">";
-            answered = answered || (direction == "<" && byte == "B0");
-        }
-    }
-    EXPECT_EQ(sent, 40u + 5u * 260u + 2u) << "connect, five packets with their 0x70, finish";
-    EXPECT_TRUE(answered);
+    Trace trace = readTrace(tracePath);
+    EXPECT_TRUE(trace.inOrder);
+    EXPECT_EQ(trace.sent, 40u + 5u * 260u + 2u) << "connect, five packets with their 0x70, finish";
+    EXPECT_TRUE(trace.answered);
 }
 
 struct FaultCase {
@@ -172,6 +215,55 @@ TEST(UploadE2E, InterruptStopsTheUploadWithoutCallingItDone)
     ASSERT_EQ(eventsOf(all, "error").size(), 1u) << cli.out();
     EXPECT_FALSE(report["completed"].get<bool>());
     EXPECT_GT(report["bytes"].get<int>(), 20) << "the wake-up went out before the interrupt";
+}
+
+// The reader of standard output goes away after two lines (`| head -n 2`):
+// the upload goes on to the end, and the instrument gets the whole file.
+TEST(UploadE2E, ClosedStandardOutputDoesNotStopTheUpload)
+{
+    SimProcess sim = startSim();
+    Process shell({"/bin/bash", "-c",
+                   "\"$0\" upload \"$1\" --port \"$2\" | head -n 2; exit \"${PIPESTATUS[0]}\"",
+                   cliPath(), exampleMot(), sim.port});
+    auto status = shell.wait(30s);
+    nlohmann::json report = sim.report();
+
+    ASSERT_TRUE(status) << "still running";
+    EXPECT_EQ(*status, 0) << "141 is death by SIGPIPE: " << shell.err();
+    EXPECT_EQ(occurrences(shell.out(), "\n"), 2u) << shell.out();
+    EXPECT_TRUE(report["completed"].get<bool>());
+    EXPECT_EQ(receivedPages(report), imagePages(exampleMot()));
+}
+
+// The terminal goes (SIGHUP) in the middle of the pages: as an interrupt,
+// the link stops at its next byte, the port is let go, the exit status is
+// 130, and the trace holds every byte the instrument received.
+TEST(UploadE2E, HangUpStopsCleanlyAndTheTraceIsComplete)
+{
+    SimProcess sim = startSim();
+    testsupport::TempDir dir;
+    const std::string tracePath = dir.file("trace.txt");
+    Process cli(
+        {cliPath(), "upload", exampleMot(), "--port", sim.port, "--json", "--trace", tracePath});
+    ASSERT_TRUE(waitForOutput(cli, "\"done\":2", 30s)) << cli.out() << cli.err();
+    cli.signal(SIGHUP);
+    auto status = cli.wait(5s);
+    EXPECT_TRUE(sim.process->wait(3s)) << "the port was not let go";
+    nlohmann::json report = sim.report();
+
+    ASSERT_TRUE(status) << "still running after SIGHUP";
+    EXPECT_EQ(*status, 130) << cli.err();
+    auto all = events(cli.out());
+    EXPECT_TRUE(eventsOf(all, "done").empty()) << cli.out();
+    ASSERT_EQ(eventsOf(all, "error").size(), 1u) << cli.out();
+    EXPECT_FALSE(report["completed"].get<bool>());
+    EXPECT_GE(report["pages"].size(), 2u);
+
+    Trace trace = readTrace(tracePath);
+    EXPECT_EQ(trace.sent, report["bytes"].get<std::size_t>())
+        << "every byte received is in the trace";
+    ASSERT_FALSE(trace.notes.empty());
+    EXPECT_NE(trace.notes.back().find("Interrupted"), std::string::npos) << trace.notes.back();
 }
 
 TEST(UploadE2E, SimulateVerifiesWhatTheBuiltInInstrumentReceived)

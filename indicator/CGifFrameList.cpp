@@ -1,8 +1,11 @@
 #include "indicator/CGifFrameList.h"
 
-#include <sys/stat.h>
-
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <limits>
+
+#include <sys/stat.h>
 
 #include "indicator/CByteReader.h"
 #include "indicator/GifLzw.h"
@@ -14,6 +17,9 @@ constexpr std::uint8_t kImage = 0x2C;
 constexpr std::uint8_t kTrailer = 0x3B;
 constexpr std::uint8_t kGraphicControl = 0xF9;
 constexpr int kMaxPixelsPerCode = 4096;  // no LZW string is longer
+// The largest file read, as for firmware files: lengths stay 32-bit
+// counts, and a link to an endless device ends here instead of in memory.
+constexpr std::size_t kMaxFileSize = std::numeric_limits<std::int32_t>::max();
 
 struct CRgb {
     std::uint8_t red, green, blue;
@@ -217,6 +223,9 @@ int CGifFrameList::readGif(const char* path)
     struct stat info {};
     std::size_t capacity = 65536;
     if (fstat(fileno(file.get()), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+        if (static_cast<std::uintmax_t>(info.st_size) > kMaxFileSize) {
+            return 0;  // too large: read like a file that is not a GIF
+        }
         capacity = static_cast<std::size_t>(info.st_size) + 1;
     }
     auto data = std::make_unique_for_overwrite<std::uint8_t[]>(capacity);
@@ -228,10 +237,16 @@ int CGifFrameList::readGif(const char* path)
         if (size < capacity) {
             break;
         }
-        auto larger = std::make_unique_for_overwrite<std::uint8_t[]>(2 * capacity);
+        if (size > kMaxFileSize) {
+            return 0;
+        }
+        // At most one byte over the limit, to tell a file of the largest
+        // size from a longer one.
+        const std::size_t grown = std::min(2 * capacity, kMaxFileSize + 1);
+        auto larger = std::make_unique_for_overwrite<std::uint8_t[]>(grown);
         std::copy(data.get(), data.get() + size, larger.get());
         data = std::move(larger);
-        capacity *= 2;
+        capacity = grown;
     }
     file.reset();
     return readGif(data.get(), size);

@@ -11,7 +11,8 @@
 class CGifFrameList {
 public:
     // Appends every frame of the GIF file at `path` that decodes. Returns 0
-    // when the file cannot be read or is not a GIF (its first two bytes are
+    // when the file cannot be read, is larger than 2 GiB - 1 byte (the
+    // firmware reader's limit), or is not a GIF (its first two bytes are
     // not "GI"); otherwise the number of frames held now, earlier ones
     // included. A frame that fails to decode is dropped and reading goes
     // on; reading ends at the trailer or at the end of the data.

@@ -1,6 +1,10 @@
-#include <gtest/gtest.h>
-
+#include <cerrno>
+#include <cstdint>
 #include <cstring>
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "GifTestFiles.h"
 #include "platform/DibPixels.h"
@@ -69,6 +73,27 @@ TEST(GifRead, ReturnsZeroForAMissingOrForeignFileEvenWithFramesHeld)
     EXPECT_EQ(list.readGif(dir.file("short.gif").c_str()), 3);
     giftools::writeFile(dir.file("empty.gif"), CGifWriter(4, 4, greyTable(2)).finish());
     EXPECT_EQ(list.readGif(dir.file("empty.gif").c_str()), 3);
+}
+
+// Larger than 2 GiB - 1 byte, the limit of firmware files too: refused
+// before anything is read. The file is sparse, so it costs no disk space.
+TEST(GifRead, AFileLargerThanTheLimitIsNotRead)
+{
+    CScratchDir dir;
+    const std::string path = dir.file("huge.gif");
+    giftools::writeFile(path, threeFrames());
+    ASSERT_EQ(::truncate(path.c_str(), std::int64_t{1} << 31), 0) << std::strerror(errno);
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    if (static_cast<std::int64_t>(info.st_blocks) * 512 > (std::int64_t{1} << 24)) {
+        GTEST_SKIP() << "no sparse files here";
+    }
+    CGifFrameList list;
+    EXPECT_EQ(list.readGif(path.c_str()), 0);
+    EXPECT_EQ(list.count(), 0);
+    // The same frames in a file of ordinary size.
+    ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(threeFrames().size())), 0);
+    EXPECT_EQ(list.readGif(path.c_str()), 3);
 }
 
 TEST(GifRead, ReadsFramesWithPlaceDelayTableAndPixels)

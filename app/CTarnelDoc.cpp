@@ -87,6 +87,7 @@ bool CTarnelDoc::canUpload() const
     if (GetPathName().empty()) {
         return false;
     }
-    // Port texts are "COM" and a number; the transport maps them to devices.
+    // "COM" followed by at least one character, whatever it is (the port
+    // list offers COM1 to COM10); a device path does not pass.
     return m_port.size() > 3 && m_port.compare(0, 3, "COM") == 0 && !m_busy;
 }

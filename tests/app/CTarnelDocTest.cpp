@@ -129,6 +129,7 @@ TEST_F(TarnelDoc, CanUploadNeedsAPathAPortAndNoRunningUpload)
         {"fw.mot", "com1", false, false},  {"fw.mot", "COM1", true, false},
         {"", "COM1", false, false},        {"fw.mot", "", false, false},
         {"fw.mot", "/dev/ttyUSB0", false, false}, {"fw.mot", "COM10", false, true},
+        {"fw.mot", "COMX", false, true},  // what follows "COM" is not checked
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.path << " " << c.port << " " << c.busy);

@@ -24,12 +24,14 @@ struct BaudEntry {
 };
 
 constexpr BaudEntry kBaudRates[] = {
-    {50, B50},           {75, B75},           {110, B110},         {134, B134},         {150, B150},
-    {200, B200},         {300, B300},         {600, B600},         {1200, B1200},       {1800, B1800},
-    {2400, B2400},       {4800, B4800},       {9600, B9600},       {19200, B19200},     {38400, B38400},
-    {57600, B57600},     {115200, B115200},   {230400, B230400},   {460800, B460800},   {500000, B500000},
-    {576000, B576000},   {921600, B921600},   {1000000, B1000000}, {1152000, B1152000}, {1500000, B1500000},
-    {2000000, B2000000}, {2500000, B2500000}, {3000000, B3000000}, {3500000, B3500000}, {4000000, B4000000},
+    {50, B50},           {75, B75},           {110, B110},         {134, B134},
+    {150, B150},         {200, B200},         {300, B300},         {600, B600},
+    {1200, B1200},       {1800, B1800},       {2400, B2400},       {4800, B4800},
+    {9600, B9600},       {19200, B19200},     {38400, B38400},     {57600, B57600},
+    {115200, B115200},   {230400, B230400},   {460800, B460800},   {500000, B500000},
+    {576000, B576000},   {921600, B921600},   {1000000, B1000000}, {1152000, B1152000},
+    {1500000, B1500000}, {2000000, B2000000}, {2500000, B2500000}, {3000000, B3000000},
+    {3500000, B3500000}, {4000000, B4000000},
 };
 
 bool speedCode(std::uint32_t rate, speed_t& code)
@@ -53,9 +55,22 @@ std::uint32_t rateOf(speed_t code)
     return 0;
 }
 
-std::string errnoText(int err) { return std::strerror(err); }
+std::string errnoText(int err)
+{
+    return std::strerror(err);
+}
 
-bool isLineGone(int err) { return err == EIO || err == ENXIO || err == ENODEV || err == EBADF; }
+std::string busyText(const std::string& path)
+{
+    const std::string holder = deviceHolder(path);
+    return path + " is busy: another program holds it" +
+           (holder.empty() ? "" : " (" + holder + ")");
+}
+
+bool isLineGone(int err)
+{
+    return err == EIO || err == ENXIO || err == ENODEV || err == EBADF;
+}
 
 std::string groupOf(const std::string& path)
 {
@@ -111,7 +126,10 @@ std::string deviceHolder(const std::string& path)
     return {};
 }
 
-CSerialPort::~CSerialPort() { close(); }
+CSerialPort::~CSerialPort()
+{
+    close();
+}
 
 void CSerialPort::setError(const std::string& text)
 {
@@ -144,14 +162,13 @@ bool CSerialPort::open(const std::string& path)
             const std::string group = groupOf(path);
             std::string text = path + ": permission denied (open: " + errnoText(err) + ").";
             if (!group.empty()) {
-                text += " The device belongs to group '" + group + "'; join it with `sudo usermod -aG " + group +
+                text += " The device belongs to group '" + group +
+                        "'; join it with `sudo usermod -aG " + group +
                         " $USER`, then log in again.";
             }
             setError(text);
         } else if (err == EBUSY) {
-            const std::string holder = deviceHolder(path);
-            setError(path + " is busy: another program holds it" + (holder.empty() ? "" : " (" + holder + ")") +
-                     " (open: " + errnoText(err) + ")");
+            setError(busyText(path) + " (open: " + errnoText(err) + ")");
         } else if (err == ENOENT) {
             setError(path + ": no such device (open: " + errnoText(err) + ")");
         } else {
@@ -159,12 +176,19 @@ bool CSerialPort::open(const std::string& path)
         }
         return false;
     }
+    // A privileged open gets past another opener's TIOCEXCL, so look first;
+    // such a port is left as it is: no settings, no DTR, no flush, no byte.
+    int exclusive = 0;
+    if (::ioctl(fd, TIOCGEXCL, &exclusive) == 0 && exclusive != 0) {
+        ::close(fd);
+        setError(busyText(path) + " in exclusive mode");
+        return false;
+    }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int err = errno;
         ::close(fd);
         if (err == EWOULDBLOCK) {
-            const std::string holder = deviceHolder(path);
-            setError(path + " is busy: another program holds it" + (holder.empty() ? "" : " (" + holder + ")"));
+            setError(busyText(path));
             return false;
         }
         return fail("lock", err);
@@ -181,6 +205,7 @@ bool CSerialPort::open(const std::string& path)
         ::close(fd);
         return fail("TIOCEXCL", err);
     }
+    m_ownExclusive = true;
     m_fd.store(fd);
     snapshotCounters();
     setError({});
@@ -197,7 +222,10 @@ bool CSerialPort::close()
         ::tcsetattr(fd, TCSANOW, &m_saved);  // best effort: the line may be gone
         m_haveSaved = false;
     }
-    ::ioctl(fd, TIOCNXCL);
+    if (m_ownExclusive) {
+        ::ioctl(fd, TIOCNXCL);  // only the exclusive mode this port set
+        m_ownExclusive = false;
+    }
     const bool closed = ::close(fd) == 0 || errno == EINTR;
     if (!closed) {
         fail("close", errno);
@@ -227,24 +255,41 @@ bool CSerialPort::setLine(const LineSettings& s)
     }
     tcflag_t size = 0;
     switch (s.byteSize) {
-    case 5: size = CS5; break;
-    case 6: size = CS6; break;
-    case 7: size = CS7; break;
-    case 8: size = CS8; break;
-    default:
-        setError(m_path + ": unsupported data bits " + std::to_string(s.byteSize));
-        return false;
+        case 5:
+            size = CS5;
+            break;
+        case 6:
+            size = CS6;
+            break;
+        case 7:
+            size = CS7;
+            break;
+        case 8:
+            size = CS8;
+            break;
+        default:
+            setError(m_path + ": unsupported data bits " + std::to_string(s.byteSize));
+            return false;
     }
     tcflag_t parity = 0;
     switch (s.parity) {
-    case 0: break;
-    case 1: parity = PARENB | PARODD; break;
-    case 2: parity = PARENB; break;
-    case 3: parity = PARENB | PARODD | CMSPAR; break;
-    case 4: parity = PARENB | CMSPAR; break;
-    default:
-        setError(m_path + ": unsupported parity code " + std::to_string(s.parity));
-        return false;
+        case 0:
+            break;
+        case 1:
+            parity = PARENB | PARODD;
+            break;
+        case 2:
+            parity = PARENB;
+            break;
+        case 3:
+            parity = PARENB | PARODD | CMSPAR;
+            break;
+        case 4:
+            parity = PARENB | CMSPAR;
+            break;
+        default:
+            setError(m_path + ": unsupported parity code " + std::to_string(s.parity));
+            return false;
     }
     if (s.stopBits != 0 && s.stopBits != 2) {
         setError(m_path + ": unsupported stop-bit code " + std::to_string(s.stopBits));
@@ -256,7 +301,8 @@ bool CSerialPort::setLine(const LineSettings& s)
     if (::tcgetattr(fd, &t) != 0) {
         return fail("tcgetattr", errno);
     }
-    t.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF | IXANY | INPCK);
+    t.c_iflag &=
+        ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF | IXANY | INPCK);
     if (parity != 0) {
         t.c_iflag |= INPCK;
     }
@@ -278,11 +324,13 @@ bool CSerialPort::setLine(const LineSettings& s)
         return fail("tcgetattr after tcsetattr", errno);
     }
     const bool took = ::cfgetospeed(&back) == speed && ::cfgetispeed(&back) == speed &&
-                      (back.c_cflag & format) == (t.c_cflag & format) && (back.c_lflag & (ICANON | ECHO)) == 0 &&
+                      (back.c_cflag & format) == (t.c_cflag & format) &&
+                      (back.c_lflag & (ICANON | ECHO)) == 0 &&
                       (back.c_iflag & (IXON | IXOFF)) == 0 && (back.c_oflag & OPOST) == 0;
     if (!took) {
-        setError(m_path + ": the driver did not take the line settings (" + std::to_string(s.baudRate) + " bit/s, " +
-                 std::to_string(s.byteSize) + " data bits, parity " + std::to_string(s.parity) + ", stop bits " +
+        setError(m_path + ": the driver did not take the line settings (" +
+                 std::to_string(s.baudRate) + " bit/s, " + std::to_string(s.byteSize) +
+                 " data bits, parity " + std::to_string(s.parity) + ", stop bits " +
                  std::to_string(s.stopBits) + ")");
         return false;
     }
@@ -299,10 +347,18 @@ bool CSerialPort::getLine(LineSettings& s)
     }
     s.baudRate = rateOf(::cfgetospeed(&t));
     switch (t.c_cflag & CSIZE) {
-    case CS5: s.byteSize = 5; break;
-    case CS6: s.byteSize = 6; break;
-    case CS7: s.byteSize = 7; break;
-    default: s.byteSize = 8; break;
+        case CS5:
+            s.byteSize = 5;
+            break;
+        case CS6:
+            s.byteSize = 6;
+            break;
+        case CS7:
+            s.byteSize = 7;
+            break;
+        default:
+            s.byteSize = 8;
+            break;
     }
     if (!(t.c_cflag & PARENB)) {
         s.parity = 0;
@@ -331,8 +387,9 @@ void CSerialPort::snapshotCounters()
     std::lock_guard lock(m_mutex);
     m_haveCounters = ::ioctl(m_fd.load(), TIOCGICOUNT, &c) == 0;
     if (m_haveCounters) {
-        const std::uint32_t now[5] = {std::uint32_t(c.frame), std::uint32_t(c.parity), std::uint32_t(c.overrun),
-                                      std::uint32_t(c.brk), std::uint32_t(c.buf_overrun)};
+        const std::uint32_t now[5] = {std::uint32_t(c.frame), std::uint32_t(c.parity),
+                                      std::uint32_t(c.overrun), std::uint32_t(c.brk),
+                                      std::uint32_t(c.buf_overrun)};
         std::memcpy(m_counters, now, sizeof now);
     }
 }
@@ -344,9 +401,11 @@ std::uint32_t CSerialPort::takeLineErrors()
     if (!m_haveCounters || ::ioctl(m_fd.load(), TIOCGICOUNT, &c) != 0) {
         return 0;
     }
-    const std::uint32_t now[5] = {std::uint32_t(c.frame), std::uint32_t(c.parity), std::uint32_t(c.overrun),
-                                  std::uint32_t(c.brk), std::uint32_t(c.buf_overrun)};
-    constexpr std::uint32_t flags[5] = {kFrameError, kParityError, kOverrunError, kBreak, kBufferOverrun};
+    const std::uint32_t now[5] = {std::uint32_t(c.frame), std::uint32_t(c.parity),
+                                  std::uint32_t(c.overrun), std::uint32_t(c.brk),
+                                  std::uint32_t(c.buf_overrun)};
+    constexpr std::uint32_t flags[5] = {kFrameError, kParityError, kOverrunError, kBreak,
+                                        kBufferOverrun};
     std::uint32_t errors = 0;
     for (int i = 0; i < 5; ++i) {
         if (now[i] != m_counters[i]) {
@@ -386,7 +445,8 @@ bool CSerialPort::drainOutput(std::size_t& unsent, std::uint32_t budgetMs)
         unsent = static_cast<std::size_t>(queued);
         const int left = msUntil(deadline);
         if (left == 0) {
-            setError(m_path + ": " + std::to_string(queued) + " bytes could not be sent (line blocked)");
+            setError(m_path + ": " + std::to_string(queued) +
+                     " bytes could not be sent (line blocked)");
             return false;
         }
         // Wait about as long as the queued bytes need on the line.
@@ -425,7 +485,8 @@ std::size_t CSerialPort::write(const std::uint8_t* data, std::size_t count, std:
             continue;
         }
         if (r <= 0) {
-            setError(m_path + ": write: line blocked, " + std::to_string(count - done) + " bytes not taken");
+            setError(m_path + ": write: line blocked, " + std::to_string(count - done) +
+                     " bytes not taken");
             return done;
         }
         if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) {

@@ -46,12 +46,15 @@ public:
 
     // Opens without becoming the controlling terminal and without blocking,
     // then makes the port exclusive: flock(LOCK_EX | LOCK_NB) against every
-    // other opener and TIOCEXCL against plain opens. Saves the line settings
-    // for close. False when the device is missing, not permitted (the text
-    // names the owning group and how to join it) or busy (the text names the
-    // holder where /proc shows it).
+    // other opener and TIOCEXCL against plain opens. A port that another
+    // opener holds in exclusive mode (which a privileged open gets past) is
+    // closed again untouched. Saves the line settings for close. False when
+    // the device is missing, not permitted (the text names the owning group
+    // and how to join it) or busy (the text names the holder where /proc
+    // shows it).
     bool open(const std::string& path);
-    // Restores the saved line settings and closes; true when it was closed.
+    // Restores the saved line settings, clears the exclusive mode open set
+    // and closes; true when it was closed.
     bool close();
     bool isOpen() const { return m_fd.load() >= 0; }
     const std::string& path() const { return m_path; }
@@ -107,6 +110,7 @@ private:
     std::string m_path;
     termios m_saved{};
     bool m_haveSaved = false;
+    bool m_ownExclusive = false;  // TIOCEXCL set by open, cleared by close
     std::uint32_t m_baudRate = 0;
 
     mutable std::mutex m_mutex;  // guards what follows

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include "tests/cli/CliRun.h"
@@ -90,6 +91,24 @@ TEST(UploadPortError, PortHeldByAnotherProgramIsNotTouched)
     ::close(holder);
     EXPECT_EQ(cli.exitCode, 4) << cli.err;
     EXPECT_NE(cli.err.find("Could not open port."), std::string::npos) << cli.err;
+    EXPECT_EQ(sim.report(0ms)["bytes"], 0);
+}
+
+// Exclusive mode alone (TIOCEXCL, which a privileged open gets past) also
+// keeps the port: refused, not a byte sent, the holder's mode still set.
+TEST(UploadPortError, PortHeldInExclusiveModeIsNotTouched)
+{
+    SimProcess sim = startSim();
+    int holder = ::open(sim.port.c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(::ioctl(holder, TIOCEXCL), 0);
+    CliResult cli = runCli({"upload", exampleMot(), "--port", sim.port});
+    int exclusive = 0;
+    EXPECT_EQ(::ioctl(holder, TIOCGEXCL, &exclusive), 0);
+    ::close(holder);
+    EXPECT_EQ(cli.exitCode, 4) << cli.err;
+    EXPECT_NE(cli.err.find("is busy"), std::string::npos) << cli.err;
+    EXPECT_EQ(exclusive, 1);
     EXPECT_EQ(sim.report(0ms)["bytes"], 0);
 }
 

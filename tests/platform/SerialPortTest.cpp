@@ -1,11 +1,12 @@
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <filesystem>
 #include <string>
 
+#include <fcntl.h>
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <sys/eventfd.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -71,6 +72,58 @@ TEST_F(SerialPort, IsExclusiveToOneOpenerUntilClosed)
     EXPECT_TRUE(second.open(m_pty.slavePath())) << second.lastError();
 }
 
+// Another opener that holds the port with TIOCEXCL alone keeps it, also
+// against a privileged open (which TIOCEXCL does not stop): the port is
+// refused as busy and left as it was, exclusive mode and settings included.
+TEST_F(SerialPort, PortInAnotherOpenersExclusiveModeIsLeftUntouched)
+{
+    const int holder =
+        ::open(m_pty.slavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(::ioctl(holder, TIOCEXCL), 0);
+    termios before{};
+    ASSERT_EQ(::tcgetattr(holder, &before), 0);
+    const int descriptors = openDescriptors();
+
+    EXPECT_FALSE(m_port.open(m_pty.slavePath()));
+    EXPECT_FALSE(m_port.isOpen());
+    EXPECT_NE(m_port.lastError().find("is busy"), std::string::npos) << m_port.lastError();
+    EXPECT_NE(m_port.lastError().find("this program"), std::string::npos) << m_port.lastError();
+    EXPECT_FALSE(m_port.raiseDtr());
+    const std::uint8_t byte = 0x41;
+    EXPECT_EQ(m_port.write(&byte, 1, 100), 0u);
+    EXPECT_TRUE(m_port.close());
+
+    EXPECT_TRUE(m_pty.drain().empty());
+    int exclusive = 0;
+    ASSERT_EQ(::ioctl(holder, TIOCGEXCL, &exclusive), 0);
+    EXPECT_EQ(exclusive, 1);
+    termios after{};
+    ASSERT_EQ(::tcgetattr(holder, &after), 0);
+    EXPECT_EQ(after.c_lflag, before.c_lflag);
+    EXPECT_EQ(after.c_iflag, before.c_iflag);
+    EXPECT_EQ(after.c_cflag, before.c_cflag);
+    EXPECT_EQ(openDescriptors(), descriptors);
+    ::close(holder);
+}
+
+// The exclusive mode open sets is cleared by close.
+TEST_F(SerialPort, CloseClearsTheExclusiveModeOpenSet)
+{
+    openRaw();
+    const int other = ::open(m_pty.slavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (other < 0) {
+        GTEST_SKIP() << "needs the privilege to open past TIOCEXCL";
+    }
+    int exclusive = 0;
+    ASSERT_EQ(::ioctl(other, TIOCGEXCL, &exclusive), 0);
+    EXPECT_EQ(exclusive, 1);
+    EXPECT_TRUE(m_port.close());
+    ASSERT_EQ(::ioctl(other, TIOCGEXCL, &exclusive), 0);
+    EXPECT_EQ(exclusive, 0);
+    ::close(other);
+}
+
 TEST_F(SerialPort, OpenFailuresNameTheDeviceAndLeaveNothingOpen)
 {
     testsupport::TempDir dir;
@@ -130,7 +183,8 @@ TEST_F(SerialPort, PermissionDeniedNamesTheGroupAndHowToJoinIt)
         ::stat(m_pty.slavePath().c_str(), &s);
         return s;
     }();
-    const std::string group = ::getgrgid(st.st_gid) ? ::getgrgid(st.st_gid)->gr_name : std::to_string(st.st_gid);
+    const std::string group =
+        ::getgrgid(st.st_gid) ? ::getgrgid(st.st_gid)->gr_name : std::to_string(st.st_gid);
     EXPECT_NE(text.find("permission denied"), std::string::npos) << text;
     EXPECT_NE(text.find("group '" + group + "'"), std::string::npos) << text;
     EXPECT_NE(text.find("sudo usermod -aG " + group + " $USER"), std::string::npos) << text;
@@ -160,7 +214,8 @@ TEST_F(SerialPort, SetsRawEightNOneAndRestoresTheOriginalSettingsOnClose)
     ASSERT_TRUE(waitQueued(m_port, 4));
     std::uint8_t got[4] = {};
     EXPECT_EQ(m_port.readQueued(got, 4), 4u);
-    EXPECT_EQ(std::vector<std::uint8_t>(got, got + 4), (std::vector<std::uint8_t>{'\r', '\n', 0x03, 0x11}));
+    EXPECT_EQ(std::vector<std::uint8_t>(got, got + 4),
+              (std::vector<std::uint8_t>{'\r', '\n', 0x03, 0x11}));
     EXPECT_TRUE(m_pty.drain(20).empty());
 
     ASSERT_TRUE(m_port.close());

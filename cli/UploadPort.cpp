@@ -92,12 +92,12 @@ PortResult uploadToPort(const std::string& label, const std::string& port, const
             if (!page) {
                 break;
             }
-            programmer.writePage(*page);
-            if (interrupted.load()) {
-                break;
+            // An interrupt during the page's pauses still leaves its packet
+            // sent: it counts as the instrument counts it.
+            if (programmer.writePage(*page) > 0) {
+                ++result.pagesSent;
+                observer.onPage(label, result.pagesSent, result.pages, pageNumberOf(*page));
             }
-            ++result.pagesSent;
-            observer.onPage(label, result.pagesSent, result.pages, pageNumberOf(*page));
         }
         programmer.finish();
     } catch (const CMessageError& e) {

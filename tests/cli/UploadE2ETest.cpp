@@ -258,6 +258,13 @@ TEST(UploadE2E, HangUpStopsCleanlyAndTheTraceIsComplete)
     ASSERT_EQ(eventsOf(all, "error").size(), 1u) << cli.out();
     EXPECT_FALSE(report["completed"].get<bool>());
     EXPECT_GE(report["pages"].size(), 2u);
+    // Every page the instrument took is counted (also one whose pauses the
+    // hang-up cut short).
+    const std::size_t received = report["pages"].size();
+    EXPECT_EQ(eventsOf(all, "page").size(), received) << cli.out();
+    EXPECT_NE(cli.err().find("after " + std::to_string(received) + " of 5 pages"),
+              std::string::npos)
+        << cli.err();
 
     Trace trace = readTrace(tracePath);
     EXPECT_EQ(trace.sent, report["bytes"].get<std::size_t>())

@@ -1,0 +1,140 @@
+// An interrupt during the pages, through the command line's upload routine
+// into the simulator on the virtual clock: the run stops at the next byte,
+// and every page whose packet went out is counted, no more and no less than
+// the instrument received.
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include "cli/UploadPort.h"
+#include "platform/MessageBox.h"
+#include "platform/VirtualClock.h"
+#include "protocol/Pacing.h"
+#include "sim/CInstrumentSim.h"
+#include "tests/support/FirmwareText.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class CPageCounter : public IUploadObserver {
+public:
+    void onStart(const std::string&, int) override {}
+    void onConnected(const std::string&) override {}
+    void onPage(const std::string&, int done, int, int) override { lastDone = done; }
+    void onDone(const std::string&, int) override { ++dones; }
+    void onFailure(const std::string&, const UploadFailure&) override { ++failures; }
+    int lastDone = 0, dones = 0, failures = 0;
+};
+
+// True while the thread waits in poll() (the link's reader, done with what
+// it took) or is gone.
+bool waitsInPoll(pid_t thread)
+{
+    std::ifstream in("/proc/self/task/" + std::to_string(thread) + "/syscall");
+    long number = -1;
+    return !in || ((in >> number) && (number == SYS_poll || number == SYS_ppoll));
+}
+
+enum class Pause { AfterPacket, AfterPageEnd, InConnect };
+
+struct InterruptCase {
+    const char* name;
+    Pause pause;  // the pause during which the interrupt comes
+    int page;     // after the packet of this page (1-based)
+    int pagesSent;
+};
+void PrintTo(const InterruptCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class UploadInterrupt : public ::testing::TestWithParam<InterruptCase> {
+protected:
+    static void SetUpTestSuite()
+    {
+        platform::setMessageBoxHandler([](const std::string& text, const std::string&, unsigned) {
+            ADD_FAILURE() << "message box: " << text;
+            return platform::IDOK;
+        });
+    }
+    static void TearDownTestSuite() { platform::setMessageBoxHandler({}); }
+};
+
+TEST_P(UploadInterrupt, CountsEveryPageWhosePacketWentOut)
+{
+    const InterruptCase& c = GetParam();
+    testsupport::TempDir dir;
+    const std::string file = dir.file("fw.mot");
+    testsupport::writeFile(
+        file, testsupport::writeS2Records({{0x010000, std::vector<std::uint8_t>(3 * 256, 0x5A)}}));
+
+    platform::CVirtualClock clock;
+    sim::CInstrumentSim instrument(clock, {});
+    std::atomic<bool> interrupted{false};
+    const auto uploader = std::this_thread::get_id();
+    std::atomic<std::size_t> readerTook{0};
+    std::atomic<pid_t> reader{0};
+    int packets = 0;
+    bool afterPacket = false;
+    bool firstPause = true;
+    // The instrument takes the host's bytes before each pause, and the
+    // host's pause lasts until the link's reader has handled the answer.
+    clock.setSleepHook([&](std::uint32_t ms) {
+        if (std::this_thread::get_id() != uploader) {
+            reader = static_cast<pid_t>(::syscall(SYS_gettid));
+            ++readerTook;
+            return;
+        }
+        instrument.drain();
+        const auto limit = std::chrono::steady_clock::now() + 10s;
+        while ((readerTook.load() < instrument.bytesSent() || (reader && !waitsInPoll(reader))) &&
+               std::chrono::steady_clock::now() < limit) {
+            std::this_thread::sleep_for(20us);
+        }
+        const bool pageEnd = afterPacket && ms == pacing::kPageEndPauseMs;
+        afterPacket = ms == pacing::kPagePacketPauseMs;
+        packets += afterPacket;
+        const bool hit = (c.pause == Pause::InConnect && firstPause) ||
+                         (c.pause == Pause::AfterPacket && afterPacket && packets == c.page) ||
+                         (c.pause == Pause::AfterPageEnd && pageEnd && packets == c.page);
+        firstPause = false;
+        if (hit) {
+            interrupted = true;
+        }
+    });
+
+    CPageCounter observer;
+    const PortResult result =
+        uploadToPort("sim", instrument.slavePath(), file, observer, nullptr, interrupted, clock);
+    instrument.drain();
+    instrument.close();
+    const sim::SimReport report = instrument.report();
+
+    ASSERT_TRUE(result.failure);
+    EXPECT_EQ(result.exitCode(), 130);
+    EXPECT_EQ(observer.failures, 1);
+    EXPECT_EQ(observer.dones, 0);
+    EXPECT_FALSE(report.completed);
+    EXPECT_EQ(report.pages.size(), static_cast<std::size_t>(c.pagesSent))
+        << "the instrument's count";
+    EXPECT_EQ(result.pagesSent, c.pagesSent);
+    EXPECT_EQ(observer.lastDone, c.pagesSent) << "the last page reported";
+    EXPECT_TRUE(report.violations.empty()) << report.violations.front();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, UploadInterrupt,
+    ::testing::Values(InterruptCase{"InTheConnectSequence", Pause::InConnect, 0, 0},
+                      InterruptCase{"AfterTheFirstPacket", Pause::AfterPacket, 1, 1},
+                      InterruptCase{"AfterTheSecondPageEnd", Pause::AfterPageEnd, 2, 2},
+                      InterruptCase{"AfterTheLastPageEnd", Pause::AfterPageEnd, 3, 3}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -151,8 +151,8 @@ bool CSerialPort::fail(const std::string& step, int err)
 
 bool CSerialPort::open(const std::string& path)
 {
-    if (isOpen()) {
-        close();
+    if (isOpen() && !close()) {
+        return false;  // the descriptor before could not be let go
     }
     m_path = path;
     const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
@@ -199,12 +199,20 @@ bool CSerialPort::open(const std::string& path)
         setError(path + " is not a serial device (tcgetattr: " + errnoText(err) + ")");
         return false;
     }
-    m_haveSaved = true;
     if (::ioctl(fd, TIOCEXCL) != 0) {
         const int err = errno;
         ::close(fd);
         return fail("TIOCEXCL", err);
     }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        const int err = errno;
+        ::close(fd);
+        return fail("fstat", err);
+    }
+    m_device = st.st_rdev;
+    m_inode = st.st_ino;
+    m_haveSaved = true;
     m_ownExclusive = true;
     m_fd.store(fd);
     snapshotCounters();
@@ -214,8 +222,15 @@ bool CSerialPort::open(const std::string& path)
 
 bool CSerialPort::close()
 {
-    const int fd = m_fd.exchange(-1);
+    const int fd = m_fd.load();
     if (fd < 0) {
+        return true;
+    }
+    // A descriptor closed behind this port's back, whose number another file
+    // may have taken since, is not ours to touch: the port is closed already.
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || st.st_rdev != m_device || st.st_ino != m_inode) {
+        forget();
         return true;
     }
     if (m_haveSaved) {
@@ -226,13 +241,22 @@ bool CSerialPort::close()
         ::ioctl(fd, TIOCNXCL);  // only the exclusive mode this port set
         m_ownExclusive = false;
     }
-    const bool closed = ::close(fd) == 0 || errno == EINTR;
-    if (!closed) {
-        fail("close", errno);
+    if (::close(fd) != 0 && errno != EINTR) {
+        // Handle and path stay, so the caller still names the port and may
+        // close again (which first looks whether the number is still ours).
+        return fail("close", errno);
     }
+    forget();
+    return true;
+}
+
+void CSerialPort::forget()
+{
+    m_fd.store(-1);
     m_path.clear();
     m_baudRate = 0;
-    return closed;
+    m_haveSaved = false;
+    m_ownExclusive = false;
 }
 
 bool CSerialPort::raiseDtr()

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <string>
 
+#include <sys/types.h>
 #include <termios.h>
 
 namespace platform {
@@ -54,7 +55,11 @@ public:
     // shows it).
     bool open(const std::string& path);
     // Restores the saved line settings, clears the exclusive mode open set
-    // and closes; true when it was closed.
+    // and closes; true when it was closed or not open. When the system
+    // refuses the close, the descriptor and path are kept and false is
+    // returned. A descriptor that is no longer this device's (closed behind
+    // the port's back, its number perhaps taken by another file) is let go
+    // without being touched.
     bool close();
     bool isOpen() const { return m_fd.load() >= 0; }
     const std::string& path() const { return m_path; }
@@ -105,12 +110,15 @@ private:
     void setError(const std::string& text);
     bool drainOutput(std::size_t& unsent, std::uint32_t budgetMs);
     void snapshotCounters();
+    void forget();
 
     std::atomic<int> m_fd{-1};
     std::string m_path;
     termios m_saved{};
     bool m_haveSaved = false;
     bool m_ownExclusive = false;  // TIOCEXCL set by open, cleared by close
+    dev_t m_device = 0;           // what the descriptor refers to while open
+    ino_t m_inode = 0;
     std::uint32_t m_baudRate = 0;
 
     mutable std::mutex m_mutex;  // guards what follows

@@ -191,6 +191,32 @@ TEST_F(SerialPort, PermissionDeniedNamesTheGroupAndHowToJoinIt)
     EXPECT_NE(text.find("log in again"), std::string::npos) << text;
 }
 
+// A descriptor closed behind the port's back is not closed again, also when
+// another file has taken its number; the port then counts as closed.
+TEST(SerialPortClose, LeavesADescriptorThatIsNoLongerThePortsAlone)
+{
+    for (const bool reused : {false, true}) {
+        SCOPED_TRACE(reused);
+        testsupport::CPtyPair pty;
+        CSerialPort port;
+        ASSERT_TRUE(port.open(pty.slavePath())) << port.lastError();
+        const int fd = port.descriptor();
+        ASSERT_EQ(::close(fd), 0);
+        int other = -1;
+        if (reused) {
+            other = ::open("/dev/null", O_RDONLY | O_CLOEXEC);  // the lowest free number
+            ASSERT_EQ(other, fd);
+        }
+        EXPECT_TRUE(port.close());
+        EXPECT_FALSE(port.isOpen());
+        EXPECT_TRUE(port.path().empty());
+        if (reused) {
+            EXPECT_NE(::fcntl(other, F_GETFD), -1);
+            ::close(other);
+        }
+    }
+}
+
 TEST_F(SerialPort, SetsRawEightNOneAndRestoresTheOriginalSettingsOnClose)
 {
     const termios original = settingsOf(m_pty.slavePath());

@@ -3,26 +3,44 @@
 #include <map>
 #include <thread>
 
+#include <pthread.h>
+#include <signal.h>
+
+#include "cli/ProgressLayout.h"
+#include "cli/TerminalWidth.h"
 #include "cli/UploadProgress.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::string mmss(std::uint32_t ms)
+// Window-size changes reach the ticker alone: the threads started after the
+// bars (the ports' uploads) inherit the blocked signal.
+void routeWindowChangesToThisThreadOnly(bool here)
 {
-    char text[16];
-    std::uint32_t s = (ms + 500) / 1000;
-    std::snprintf(text, sizeof text, "%02u:%02u", s / 60, s % 60);
-    return text;
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGWINCH);
+    pthread_sigmask(here ? SIG_UNBLOCK : SIG_BLOCK, &set, nullptr);
 }
 
 // One line per port, in the order the ports started; every event redraws
 // all of them in place (cursor up, clear line), and so does a ticker twice a
 // second while a port is busy, so the clocks move during the long pauses.
+// Each line is fitted to the terminal's width as it is at the redraw, so no
+// line wraps and the block stays in place; a change of the window size
+// redraws within a tenth of a second.
 class CProgressBars final : public IUploadObserver {
 public:
-    explicit CProgressBars(std::ostream& out) : m_out(out), m_ticker([this] { tick(); }) {}
+    CProgressBars(std::ostream& out, int terminal) : m_out(out), m_terminal(terminal)
+    {
+        routeWindowChangesToThisThreadOnly(false);
+        watchWindowSize();
+        m_ticker = std::thread([this] {
+            routeWindowChangesToThisThreadOnly(true);
+            tick();
+        });
+    }
     ~CProgressBars() override
     {
         {
@@ -95,12 +113,14 @@ private:
     void tick()
     {
         std::unique_lock lock(m_mutex);
-        while (!m_wake.wait_for(lock, std::chrono::milliseconds(500), [this] { return m_stop; })) {
+        for (int ticks = 1;
+             !m_wake.wait_for(lock, std::chrono::milliseconds(100), [this] { return m_stop; });
+             ++ticks) {
             bool busy = false;
             for (const auto& name : m_order) {
                 busy = busy || !m_ports[name].finished;
             }
-            if (busy) {
+            if (windowSizeChanged() || (busy && ticks % 5 == 0)) {
                 redraw();
             }
         }
@@ -111,59 +131,56 @@ private:
         if (m_drawn > 0) {
             m_out << "\x1b[" << m_drawn << 'A';
         }
-        std::size_t width = 0;
+        std::size_t labelColumn = 0;
         for (const auto& name : m_order) {
-            width = std::max(width, name.size());
+            labelColumn = std::max(labelColumn, columnsOf(name));
         }
+        const std::size_t width = terminalColumns(m_terminal);
         for (const auto& name : m_order) {
-            m_out << "\r\x1b[2K" << line(name, width) << '\n';
+            m_out << "\r\x1b[2K" << layoutBarLine(fields(name), labelColumn, width) << '\n';
         }
         m_drawn = m_order.size();
         m_out.flush();
     }
 
-    std::string line(const std::string& name, std::size_t width)
+    BarFields fields(const std::string& name)
     {
         const State& s = m_ports[name];
-        constexpr int kBar = 30;
-        int percent = s.total > 0 ? s.done * 100 / s.total : (s.finished ? 100 : 0);
-        int filled = percent * kBar / 100;
-        auto elapsed = static_cast<std::uint32_t>(
-            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - s.startedAt)
-                .count());
-        std::string text = name + std::string(width - name.size(), ' ') + " [" +
-                           std::string(filled, '#') + std::string(kBar - filled, ' ') + "] ";
-        char figures[96];
-        std::snprintf(figures, sizeof figures, "%d/%d pages %3d%%  %s elapsed", s.done, s.total,
-                      percent, mmss(elapsed).c_str());
-        text += figures;
+        const auto now = Clock::now();
+        BarFields f;
+        f.label = name;
+        f.done = s.done;
+        f.total = s.total;
+        f.finished = s.finished;
+        f.elapsedMs = static_cast<std::uint32_t>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(now - s.startedAt).count());
         if (!s.finished) {
             // The pacing is fixed: what is left at the last event, counted down since.
-            std::int64_t left = remainingMs(s.connected, elapsed, s.done, s.total);
+            std::int64_t left = remainingMs(s.connected, f.elapsedMs, s.done, s.total);
             if (s.connected) {
                 left -=
-                    std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - s.eventAt)
-                        .count();
+                    std::chrono::duration_cast<std::chrono::milliseconds>(now - s.eventAt).count();
             }
-            text +=
-                "  " + mmss(static_cast<std::uint32_t>(std::max<std::int64_t>(left, 0))) + " left";
+            f.leftMs = static_cast<std::uint32_t>(std::max<std::int64_t>(left, 0));
         }
-        return text + "  " + s.status;
+        f.status = s.status;
+        return f;
     }
 
     std::ostream& m_out;
+    int m_terminal;
     std::mutex m_mutex;
     std::map<std::string, State> m_ports;
     std::vector<std::string> m_order;
     std::size_t m_drawn = 0;
     bool m_stop = false;
     std::condition_variable m_wake;
-    std::thread m_ticker;  // last: starts once the rest is there
+    std::thread m_ticker;  // started once the rest is there
 };
 
 }  // namespace
 
-std::unique_ptr<IUploadObserver> makeProgressBars(std::ostream& out)
+std::unique_ptr<IUploadObserver> makeProgressBars(std::ostream& out, int terminal)
 {
-    return std::make_unique<CProgressBars>(out);
+    return std::make_unique<CProgressBars>(out, terminal);
 }

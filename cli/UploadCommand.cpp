@@ -66,7 +66,8 @@ std::unique_ptr<IUploadObserver> makeObserver(bool json)
     if (json) {
         return makeJsonEvents(std::cout);
     }
-    return isatty(STDOUT_FILENO) ? makeProgressBars(std::cout) : makeProgressLines(std::cout);
+    return isatty(STDOUT_FILENO) ? makeProgressBars(std::cout, STDOUT_FILENO)
+                                 : makeProgressLines(std::cout);
 }
 
 // Done lines on standard output (not with --json, which keeps it for the

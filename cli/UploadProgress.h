@@ -38,8 +38,9 @@ std::string failureText(const UploadFailure& failure);
 // pages; before the connect sequence is through, what is left of it counts.
 std::uint32_t remainingMs(bool connected, std::uint32_t connectElapsedMs, int done, int total);
 
-// On a terminal: one bar per port, redrawn in place.
-std::unique_ptr<IUploadObserver> makeProgressBars(std::ostream& out);
+// On a terminal: one bar per port, redrawn in place, each line fitted to the
+// width of `terminal` (the descriptor `out` writes to).
+std::unique_ptr<IUploadObserver> makeProgressBars(std::ostream& out, int terminal);
 // Elsewhere: one plain line per step.
 std::unique_ptr<IUploadObserver> makeProgressLines(std::ostream& out);
 // For programs: one JSON object per line.

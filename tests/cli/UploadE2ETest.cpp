@@ -1,14 +1,19 @@
 // End-to-end uploads in real time: tarnel-cli against tarnel-sim over real
 // pseudo-terminals. Each takes the protocol's own pauses (about 1 s to the
 // answer check, 7.6 s for the example's five pages).
+#include <atomic>
+#include <mutex>
 #include <sstream>
 #include <thread>
 
+#include <errno.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 
 #include "tests/cli/CliRun.h"
 #include "tests/support/FirmwareText.h"
+#include "tests/transport/PtyPair.h"
 
 using namespace clitest;
 using namespace std::chrono_literals;
@@ -271,6 +276,118 @@ TEST(UploadE2E, HangUpStopsCleanlyAndTheTraceIsComplete)
         << "every byte received is in the trace";
     ASSERT_FALSE(trace.notes.empty());
     EXPECT_NE(trace.notes.back().find("Interrupted"), std::string::npos) << trace.notes.back();
+}
+
+// A terminal for a child: a pseudo-terminal of a set size whose output a
+// thread collects.
+class CTerminal {
+public:
+    explicit CTerminal(unsigned short columns)
+    {
+        setColumns(columns);
+        m_reader = std::thread([this] { collect(); });
+    }
+    ~CTerminal() { stop(); }
+
+    const std::string& slavePath() const { return m_pty.slavePath(); }
+    // Also tells the child's foreground process group (SIGWINCH).
+    void setColumns(unsigned short columns)
+    {
+        struct winsize size {};
+        size.ws_row = 24;
+        size.ws_col = columns;
+        ::ioctl(m_pty.master(), TIOCSWINSZ, &size);
+    }
+    bool waitFor(const std::string& text, std::chrono::milliseconds limit)
+    {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (output().find(text) == std::string::npos) {
+            if (std::chrono::steady_clock::now() > end) {
+                return false;
+            }
+            std::this_thread::sleep_for(10ms);
+        }
+        return true;
+    }
+    std::string output()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_output;
+    }
+    void stop()
+    {
+        m_stop = true;
+        if (m_reader.joinable()) {
+            m_reader.join();
+        }
+    }
+
+private:
+    void collect()
+    {
+        // Until the end is asked for: before the child opens the slave and
+        // after it closed it the master reads EIO.
+        for (bool last = false; !last;) {
+            last = m_stop.load();
+            pollfd p{m_pty.master(), POLLIN, 0};
+            ::poll(&p, 1, 20);
+            char buffer[4096];
+            ssize_t n = 0;
+            while ((n = ::read(m_pty.master(), buffer, sizeof buffer)) > 0) {
+                std::lock_guard lock(m_mutex);
+                m_output.append(buffer, static_cast<std::size_t>(n));
+            }
+            if (n < 0 && errno == EIO) {
+                std::this_thread::sleep_for(10ms);
+            }
+        }
+    }
+
+    testsupport::CPtyPair m_pty;
+    std::mutex m_mutex;
+    std::string m_output;
+    std::atomic<bool> m_stop{false};
+    std::thread m_reader;
+};
+
+// The bar lines a terminal received: each is drawn after "clear the line".
+std::vector<std::string> barLines(const std::string& output)
+{
+    std::vector<std::string> lines;
+    const std::string clear = "\x1b[2K";
+    for (auto at = output.find(clear); at != std::string::npos; at = output.find(clear, at + 1)) {
+        const auto begin = at + clear.size();
+        lines.push_back(output.substr(begin, output.find_first_of("\r\n\x1b", begin) - begin));
+    }
+    return lines;
+}
+
+// On a terminal the bars fit its width, also once the window has been made
+// narrower during the run.
+TEST(UploadE2E, ProgressBarsFitTheTerminalAndFollowItsSize)
+{
+    SimProcess sim = startSim();
+    testsupport::TempDir dir;
+    const std::string file = dir.file("one.mot");
+    testsupport::writeFile(
+        file, testsupport::writeS2Records({{0x010000, std::vector<std::uint8_t>(256, 0x42)}}));
+    CTerminal terminal(60);
+    Process cli({cliPath(), "upload", file, "--port", sim.port}, {}, terminal.slavePath());
+    ASSERT_TRUE(terminal.waitFor("\x1b[2K", 10s)) << cli.err();
+    terminal.setColumns(44);
+    auto status = cli.wait(30s);
+    terminal.stop();
+
+    ASSERT_TRUE(status) << "still running";
+    EXPECT_EQ(*status, 0) << cli.err();
+    const std::vector<std::string> lines = barLines(terminal.output());
+    ASSERT_GE(lines.size(), 3u) << terminal.output();
+    for (const auto& line : lines) {
+        EXPECT_LE(line.size(), 60u) << "'" << line << "'";
+    }
+    EXPECT_GT(lines.front().size(), 44u) << "drawn 60 columns wide: '" << lines.front() << "'";
+    EXPECT_LE(lines.back().size(), 44u) << "drawn 44 columns wide: '" << lines.back() << "'";
+    EXPECT_NE(lines.back().find("done"), std::string::npos) << lines.back();
 }
 
 TEST(UploadE2E, SimulateVerifiesWhatTheBuiltInInstrumentReceived)

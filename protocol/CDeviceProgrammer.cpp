@@ -1,10 +1,12 @@
 #include "protocol/CDeviceProgrammer.h"
 
 #include <cstdio>
+#include <iterator>
 #include <new>
 
 #include "firmware/DataBlock.h"
 #include "platform/CDocumentBase.h"
+#include "protocol/CDeviceProgrammerAnswer.h"
 #include "protocol/CDeviceProgrammerSteps.h"
 #include "protocol/CMessageError.h"
 #include "protocol/ICommandSource.h"
@@ -26,7 +28,10 @@ CDeviceProgrammer::CDeviceProgrammer(platform::CClock& clock, std::function<void
 {
 }
 
-CDeviceProgrammer::~CDeviceProgrammer() { releaseLink(); }
+CDeviceProgrammer::~CDeviceProgrammer()
+{
+    releaseLink();
+}
 
 void CDeviceProgrammer::setDocument(platform::CDocumentBase* document)
 {
@@ -35,7 +40,10 @@ void CDeviceProgrammer::setDocument(platform::CDocumentBase* document)
     }
 }
 
-int CDeviceProgrammer::openPort(const std::string& name) { return m_link ? m_link->open(name) : 0; }
+int CDeviceProgrammer::openPort(const std::string& name)
+{
+    return m_link ? m_link->open(name) : 0;
+}
 
 int CDeviceProgrammer::configurePort(int baudRate)
 {
@@ -52,19 +60,26 @@ int CDeviceProgrammer::setLineState(int baudRate, int byteSize, int parity, int 
     if (!m_link || baudRate <= 0) {
         return 0;
     }
-    const CSerialCommState state(static_cast<std::uint32_t>(baudRate), static_cast<std::uint8_t>(byteSize),
-                                 static_cast<std::uint8_t>(parity), static_cast<std::uint8_t>(stopBits));
+    const CSerialCommState state(
+        static_cast<std::uint32_t>(baudRate), static_cast<std::uint8_t>(byteSize),
+        static_cast<std::uint8_t>(parity), static_cast<std::uint8_t>(stopBits));
     return m_link->setState(state);
 }
 
-int CDeviceProgrammer::setReadTimeout(unsigned milliseconds) { return m_link ? m_link->setTimeout(milliseconds) : 0; }
+int CDeviceProgrammer::setReadTimeout(unsigned milliseconds)
+{
+    return m_link ? m_link->setTimeout(milliseconds) : 0;
+}
 
 int CDeviceProgrammer::startListening(int userValue, unsigned threshold)
 {
     return m_link ? m_link->startReader({}, userValue, threshold) : 0;
 }
 
-int CDeviceProgrammer::stopListening() { return m_link ? m_link->stopReader() : 0; }
+int CDeviceProgrammer::stopListening()
+{
+    return m_link ? m_link->stopReader() : 0;
+}
 
 int CDeviceProgrammer::purgeInput(int ignored)
 {
@@ -74,7 +89,10 @@ int CDeviceProgrammer::purgeInput(int ignored)
     return 0;
 }
 
-int CDeviceProgrammer::hasTimedOut() { return m_link ? m_link->timedOut() : 0; }
+int CDeviceProgrammer::hasTimedOut()
+{
+    return m_link ? m_link->timedOut() : 0;
+}
 
 int CDeviceProgrammer::closePort()
 {
@@ -107,7 +125,8 @@ void CDeviceProgrammer::releaseLink()
 
 std::string CDeviceProgrammer::lastError() const
 {
-    return m_link ? m_link->lastError() : std::string("the link to the instrument has been released");
+    return m_link ? m_link->lastError()
+                  : std::string("the link to the instrument has been released");
 }
 
 void CDeviceProgrammer::pump()
@@ -117,7 +136,10 @@ void CDeviceProgrammer::pump()
     }
 }
 
-DataBlock* CDeviceProgrammer::command(int id) { return m_document ? m_document->getCommand(id) : nullptr; }
+DataBlock* CDeviceProgrammer::command(int id)
+{
+    return m_document ? m_document->getCommand(id) : nullptr;
+}
 
 void CDeviceProgrammer::sendCommand(int id, int delayMs)
 {
@@ -147,10 +169,10 @@ void CDeviceProgrammer::sendBytes(const std::uint8_t* data, const DataBlock& blo
             return;  // released by the pump: the sequence ends here
         }
         if (m_link->write(&bytes[i], 1) != 1) {
-            throw CMessageError(res::IDS_WRITE_INCONSISTENT, "byte " + std::to_string(i + 1) + " of " +
-                                                                 std::to_string(bytes.size()) + " (" +
-                                                                 hexByte(bytes[i]) + ") not written: " +
-                                                                 m_link->lastError());
+            throw CMessageError(res::IDS_WRITE_INCONSISTENT,
+                                "byte " + std::to_string(i + 1) + " of " +
+                                    std::to_string(bytes.size()) + " (" + hexByte(bytes[i]) +
+                                    ") not written: " + m_link->lastError());
         }
         if (delayMs > 0) {
             m_clock.sleep(static_cast<std::uint32_t>(delayMs));
@@ -167,7 +189,12 @@ void CDeviceProgrammer::connect()
     }
     setReadTimeout(kSequenceReadTimeoutMs);
     m_clock.sleep(kSettleMs);
+    AnswerWindow window;
     for (const Step& step : kWakeUp) {
+        if (&step == &kWakeUp[std::size(kWakeUp) - 1]) {
+            window.startMs = m_clock.tickCount();
+            window.lengthMs = step.pauseMs;
+        }
         sendCommand(step.commandId, static_cast<int>(step.pauseMs));
     }
     if (!m_link) {
@@ -176,9 +203,13 @@ void CDeviceProgrammer::connect()
     // No further wait and no second try: the answer must have been handled
     // within the pause after the last wake-up byte.
     if (!m_link->acknowledged()) {
+        const std::string seen =
+            describeMissingAnswer(m_link->readings(), m_link->readingCount(), m_link->queuedBytes(),
+                                  m_link->readerRunning(), window);
         throw CMessageError(res::IDS_CANNOT_CONNECT,
-                            "no answer " + hexByte(CKoraComm::kAnswerByte) + " from the boot loader on " +
-                                m_link->devicePath() + " after the wake-up commands");
+                            "no answer " + hexByte(CKoraComm::kAnswerByte) +
+                                " from the boot loader on " + m_link->devicePath() +
+                                " after the wake-up commands: " + seen);
     }
     for (const Step& step : kPrepare) {
         sendCommand(step.commandId, static_cast<int>(step.pauseMs));
@@ -188,8 +219,9 @@ void CDeviceProgrammer::connect()
 std::vector<std::uint8_t> CDeviceProgrammer::buildPagePacket(const DataBlock& page)
 {
     const DataBlock* header = command(programmer_steps::kPageHeader);
-    if (!header || !header->data || header->length <= 0 || page.length < 0 || page.addressLength < 0 ||
-        (page.length > 0 && !page.data) || (page.addressLength > 0 && !page.address)) {
+    if (!header || !header->data || header->length <= 0 || page.length < 0 ||
+        page.addressLength < 0 || (page.length > 0 && !page.data) ||
+        (page.addressLength > 0 && !page.address)) {
         return {};
     }
     std::vector<std::uint8_t> packet;
@@ -212,8 +244,9 @@ int CDeviceProgrammer::writePage(const DataBlock& page)
     }
     std::vector<std::uint8_t> packet = buildPagePacket(page);
     if (packet.empty()) {
-        throw CMessageError(res::IDS_CANNOT_CREATE_PAGE_BUFFER,
-                            m_document ? "the page or the page command is malformed" : "no command set loaded");
+        throw CMessageError(
+            res::IDS_CANNOT_CREATE_PAGE_BUFFER,
+            m_document ? "the page or the page command is malformed" : "no command set loaded");
     }
     setReadTimeout(kPageReadTimeoutMs);
     const unsigned written = m_link->write(packet.data(), static_cast<unsigned>(packet.size()));
@@ -224,9 +257,10 @@ int CDeviceProgrammer::writePage(const DataBlock& page)
             std::snprintf(text, sizeof text, "0x%02X%02X", page.address[1], page.address[0]);
             where = " for page " + std::string(text);
         }
-        throw CMessageError(res::IDS_WRITE_INCONSISTENT, "wrote " + std::to_string(written) + " of " +
-                                                             std::to_string(packet.size()) + " packet bytes" +
-                                                             where + ": " + m_link->lastError());
+        throw CMessageError(res::IDS_WRITE_INCONSISTENT,
+                            "wrote " + std::to_string(written) + " of " +
+                                std::to_string(packet.size()) + " packet bytes" + where + ": " +
+                                m_link->lastError());
     }
     packet = {};
     pump();

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <mutex>
+#include <vector>
 
 #include "transport/CSerialComm.h"
 
@@ -29,6 +32,22 @@ public:
     // 1 once 0xB0 was received since the last open; closing keeps it.
     int acknowledged() const { return m_acknowledged.load(); }
 
+    // A byte the handler read and the clock's time when it did.
+    struct Reading {
+        std::uint8_t byte;
+        std::uint32_t atMs;
+        bool operator==(const Reading&) const = default;
+    };
+    // What the handler has read since the last open, in order (at most
+    // kReadingsKept; later ones are only counted), for telling what came
+    // instead of the answer.
+    static constexpr std::size_t kReadingsKept = 64;
+    std::vector<Reading> readings() const;
+    std::size_t readingCount() const;
+
 private:
     std::atomic<int> m_acknowledged{0};
+    mutable std::mutex m_mutex;  // guards what follows
+    std::vector<Reading> m_readings;
+    std::size_t m_readingCount = 0;
 };

@@ -141,6 +141,7 @@ TEST_F(ProgrammerSequence, SilentBootLoaderGetsExactlyTwentyBytesThen103)
     EXPECT_EQ(sum(m_rig.pauses(), 0, m_rig.pauses().size()), pacing::kConnectBeforeAnswerMs);
     EXPECT_EQ(m_rig.m_programmer.hasTimedOut(), 0);
     EXPECT_NE(m_detail.find(m_rig.m_pty.slavePath()), std::string::npos) << m_detail;
+    EXPECT_TRUE(m_detail.ends_with(": nothing at all came")) << m_detail;
 }
 
 // What the far end sends and when decides the connect: the answer alone,
@@ -156,13 +157,18 @@ TEST_F(ProgrammerSequence, AnswerDecidesTheConnect)
         const char* name;
         std::vector<Arrival> arrivals;
         int error;
-        Bytes read;  // by the link, each with its pause
+        Bytes read;               // by the link, each with its pause
+        std::string detail = {};  // how the detail of a 103 ends
     } cases[] = {
         {"answer alone after FB", {{{0xB0}, kFB}}, 0, {0xB0}},
         {"answer after noise", {{{0x00, 0x12, 0xB0}, kFB}}, 0, {0x00, 0x12, 0xB0}},
         {"bytes after the answer are never read", {{{0xB0, 0x01, 0x02}, kFB}}, 0, {0xB0}},
-        {"wrong byte", {{{0x55}, kFB}}, 103, {0x55}},
-        {"noise and a wrong byte", {{{0x00, 0xB1}, kFB}}, 103, {0x00, 0xB1}},
+        {"wrong byte", {{{0x55}, kFB}}, 103, {0x55}, ": 0x55 instead of 0xB0"},
+        {"noise and a wrong byte",
+         {{{0x00, 0xB1}, kFB}},
+         103,
+         {0x00, 0xB1},
+         ": 0x00 0xB1 instead of 0xB0"},
         {"answer alone after the first B1", {{{0xB0}, kFirstB1}}, 0, {0xB0}},
         {"00, then the answer in the pause after it",
          {{{0x00}, kFirstB1}, {{0xB0}, 0, 1}},
@@ -176,7 +182,11 @@ TEST_F(ProgrammerSequence, AnswerDecidesTheConnect)
          {{{0x00}, kFB}, {{0xB0}, 0, 1}},
          0,
          {0x00, 0xB0}},
-        {"00 in the pause after a wrong byte", {{{0x55}, kFB}, {{0x00}, 0, 1}}, 103, {0x55, 0x00}},
+        {"00 in the pause after a wrong byte",
+         {{{0x55}, kFB}, {{0x00}, 0, 1}},
+         103,
+         {0x55, 0x00},
+         ": 0x55 0x00 instead of 0xB0"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -185,12 +195,15 @@ TEST_F(ProgrammerSequence, AnswerDecidesTheConnect)
         ASSERT_TRUE(rig.open(&commands));
         rig.m_arrivals = c.arrivals;
         int error = 0;
+        std::string detail;
         try {
             rig.m_programmer.connect();
         } catch (const CMessageError& e) {
             error = e.id();
+            detail = e.what();
         }
         EXPECT_EQ(error, c.error);
+        EXPECT_TRUE(detail.ends_with(c.detail)) << detail;
         EXPECT_EQ(rig.m_segments, c.error ? wakeUp() : join({wakeUp(), prepare()}));
         EXPECT_EQ(rig.readerPauses(), std::vector<std::uint32_t>(c.read.size(), 50));
         EXPECT_EQ(rig.readByLink(), c.read);

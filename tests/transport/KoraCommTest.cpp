@@ -1,9 +1,9 @@
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <functional>
 #include <thread>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "platform/VirtualClock.h"
 #include "tests/transport/PtyPair.h"
@@ -34,7 +34,8 @@ protected:
     {
         const int before = m_link.queuedBytes();
         m_pty.send(bytes);
-        ASSERT_TRUE(waitUntil([&] { return m_link.queuedBytes() == before + static_cast<int>(bytes.size()); }));
+        ASSERT_TRUE(waitUntil(
+            [&] { return m_link.queuedBytes() == before + static_cast<int>(bytes.size()); }));
     }
     std::vector<std::uint32_t> pauses() const
     {
@@ -78,6 +79,28 @@ TEST_F(KoraComm, ReaderRecordsTheAnswerAmongNoise)
     EXPECT_EQ(m_link.queuedBytes(), 2);  // after the answer nothing is read
     EXPECT_EQ(pauses(), (std::vector<std::uint32_t>{50, 50, 50}));
     EXPECT_EQ(m_link.timedOut(), 0);
+}
+
+// The handler keeps what it read and when, on the link's clock, until the
+// next open: what came instead of the answer can then be told.
+TEST_F(KoraComm, HandlerKeepsWhatItReadAndWhenUntilTheNextOpen)
+{
+    m_clock.advance(1000);
+    arrive({0x00});
+    m_link.onReceive(0, 0);  // at 1000, then its pause to 1050
+    m_clock.advance(30);
+    arrive({0xB0, 0x42});
+    m_link.onReceive(0, 0);  // at 1080
+    m_link.onReceive(0, 0);  // answered: reads no more
+    const std::vector<CKoraComm::Reading> expected = {{0x00, 1000}, {0xB0, 1080}};
+    EXPECT_EQ(m_link.readings(), expected);
+    EXPECT_EQ(m_link.readingCount(), 2u);
+
+    ASSERT_EQ(m_link.close(), 1);
+    EXPECT_EQ(m_link.readings(), expected);
+    ASSERT_EQ(m_link.open(m_pty.slavePath()), 1);
+    EXPECT_TRUE(m_link.readings().empty());
+    EXPECT_EQ(m_link.readingCount(), 0u);
 }
 
 TEST_F(KoraComm, OnlyOpenClearsTheAnswer)

@@ -80,7 +80,13 @@ PortResult uploadToPort(const std::string& label, const std::string& port, const
         return fail(res::IDS_CANNOT_SET_PORT_TIMEOUT, res::IDS_CANNOT_SET_PORT_TIMEOUT, detail,
                     EXIT_PORT_ERROR);
     }
-    programmer.startListening(kAnswerByte, kAnswerThreshold);
+    if (!programmer.startListening(kAnswerByte, kAnswerThreshold)) {
+        // Without the reader the answer cannot be seen: not the instrument's fault.
+        std::string detail =
+            "could not start listening on " + label + ": " + programmer.lastError();
+        programmer.closePort();
+        return fail(0, 0, detail, EXIT_PORT_ERROR);
+    }
 
     try {
         programmer.connect();

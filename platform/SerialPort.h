@@ -104,6 +104,8 @@ public:
     Wait wait(int timeoutMs, int wakeFd, bool watchPort = true);
 
     std::string lastError() const;
+    // Records why a step of the layer above failed, so lastError tells it.
+    void noteError(const std::string& text) { setError(text); }
 
 private:
     bool fail(const std::string& step, int err);

@@ -34,7 +34,8 @@ class CDocumentBase;
 // the other operations return 0 and lastError() tells why.
 class CDeviceProgrammer {
 public:
-    explicit CDeviceProgrammer(platform::CClock& clock = platform::systemClock(), std::function<void()> pump = {});
+    explicit CDeviceProgrammer(platform::CClock& clock = platform::systemClock(),
+                               std::function<void()> pump = {});
     ~CDeviceProgrammer();
     CDeviceProgrammer(const CDeviceProgrammer&) = delete;
     CDeviceProgrammer& operator=(const CDeviceProgrammer&) = delete;
@@ -49,6 +50,7 @@ public:
     int configurePort(int baudRate);
     int setLineState(int baudRate, int byteSize, int parity, int stopBits);
     int setReadTimeout(unsigned milliseconds);
+    // Starts the link's reader; 0 when it cannot (lastError() says why).
     int startListening(int userValue, unsigned threshold);
     int stopListening();
     int purgeInput(int ignored);

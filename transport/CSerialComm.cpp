@@ -1,5 +1,7 @@
 #include "transport/CSerialComm.h"
 
+#include <cerrno>
+#include <cstring>
 #include <system_error>
 
 #include <sys/eventfd.h>
@@ -26,6 +28,7 @@ constexpr std::uint32_t kWriteSlackMs = 2000;
 CSerialComm::CSerialComm(platform::CClock& clock) : m_clock(clock)
 {
     m_wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    m_wakeError = m_wakeFd < 0 ? errno : 0;
 }
 
 CSerialComm::~CSerialComm()
@@ -170,8 +173,15 @@ int CSerialComm::purge(int)
 
 int CSerialComm::startReader(ReceiveCallback callback, int userValue, unsigned threshold)
 {
-    if (m_readerIdle.load() == 0 || !isOpen() || m_wakeFd < 0) {
-        return 0;
+    if (m_readerIdle.load() == 0) {
+        return readerFailure("a reader runs already");
+    }
+    if (!isOpen()) {
+        return readerFailure("the port is not open");
+    }
+    if (m_wakeFd < 0) {
+        return readerFailure(std::string("no wake-up descriptor (eventfd: ") +
+                             std::strerror(m_wakeError) + ")");
     }
     std::uint64_t drained = 0;
     while (::read(m_wakeFd, &drained, sizeof drained) > 0) {
@@ -180,11 +190,18 @@ int CSerialComm::startReader(ReceiveCallback callback, int userValue, unsigned t
     try {
         m_thread = std::thread(&CSerialComm::readerLoop, this,
                                ReaderParams{threshold, std::move(callback), userValue});
-    } catch (const std::system_error&) {
+    } catch (const std::system_error& e) {
         m_readerIdle = 1;
-        return 0;
+        return readerFailure(std::string("no thread for it (") + e.what() + ")");
     }
     return 1;
+}
+
+int CSerialComm::readerFailure(const std::string& why)
+{
+    const std::string& path = devicePath();
+    m_handle.noteError((path.empty() ? std::string() : path + ": ") + "start reader: " + why);
+    return 0;
 }
 
 int CSerialComm::stopReader()

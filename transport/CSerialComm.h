@@ -56,7 +56,8 @@ public:
     // was counted. After a call that read bytes it calls again as long as
     // enough are queued; after a call that read nothing and left the queue
     // as it was, it waits until the count changes. 0 when a reader runs
-    // already, no port is open or no thread can be had.
+    // already, no port is open or no thread can be had; lastError() says
+    // which.
     int startReader(ReceiveCallback callback, int userValue, unsigned threshold) override;
     // Asks the reader to stop, wakes it and waits until it has ended (a
     // running handler finishes first). 1 when no reader runs.
@@ -84,6 +85,7 @@ private:
         int userValue;
     };
     void readerLoop(ReaderParams params);
+    int readerFailure(const std::string& why);
     void trace(bool sent, const std::uint8_t* bytes, std::size_t count);
 
     std::thread m_thread;
@@ -93,5 +95,6 @@ private:
     // Counted by every read, so the reader sees whether a handler read.
     std::atomic<std::uint64_t> m_bytesTaken{0};
     int m_wakeFd = -1;  // eventfd: stopReader wakes the reader's poll()
+    int m_wakeError = 0;
     TraceHook m_trace;
 };

@@ -414,6 +414,9 @@ TEST_F(ProgrammerSequence, WithoutALinkEveryOperationIsANoOp)
 TEST_F(ProgrammerSequence, PortSetUpResults)
 {
     auto& p = m_rig.m_programmer;
+    EXPECT_EQ(p.startListening(176, 1), 0);  // the rig listens already
+    EXPECT_NE(p.lastError().find("start reader: a reader runs already"), std::string::npos)
+        << p.lastError();
     p.setReadTimeout(1);
     EXPECT_EQ(p.configurePort(12345), 0);
     EXPECT_NE(p.lastError().find("12345"), std::string::npos) << p.lastError();

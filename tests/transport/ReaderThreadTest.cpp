@@ -91,6 +91,7 @@ TEST_F(ReaderThread, SecondStartWhileRunningIsRefused)
 {
     ASSERT_EQ(m_comm.startReader([&](int, std::uint32_t) { ++m_calls; }, 1, 1), 1);
     EXPECT_EQ(m_comm.startReader([&](int, std::uint32_t) { m_calls += 100; }, 2, 1), 0);
+    EXPECT_EQ(m_comm.lastError(), m_pty.slavePath() + ": start reader: a reader runs already");
     m_pty.send({7});
     ASSERT_TRUE(waitUntil([&] { return m_calls.load() >= 1; }));
     EXPECT_LT(m_calls.load(), 100);
@@ -190,6 +191,14 @@ TEST_F(ReaderThread, LeftBytesAndHangUpDoNotMakeTheReaderSpin)
 }  // namespace
 
 namespace {
+
+TEST(ReaderStart, OnAClosedPortIsRefusedAndSaysSo)
+{
+    CSerialComm comm;
+    EXPECT_EQ(comm.startReader({}, 0, 1), 0);
+    EXPECT_EQ(comm.lastError(), "start reader: the port is not open");
+    EXPECT_FALSE(comm.readerRunning());
+}
 
 TEST_F(ReaderThread, CloseStopsARunningReaderFirst)
 {

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "cli/UploadProgress.h"
+
 namespace {
 
 // Labels never get narrower than this, whatever else has to go.
@@ -85,7 +87,8 @@ std::string layoutBarLine(const BarFields& f, std::size_t labelColumn, std::size
     labelColumn = std::max(labelColumn, columnsOf(f.label));
     const int percent = f.total > 0 ? f.done * 100 / f.total : (f.finished ? 100 : 0);
     char figures[64];
-    std::snprintf(figures, sizeof figures, "%d/%d pages %3d%%", f.done, f.total, percent);
+    std::snprintf(figures, sizeof figures, "%d/%d %s %3d%%", f.done, f.total, pageNoun(f.total),
+                  percent);
     const std::string elapsed = "  " + mmss(f.elapsedMs) + " elapsed";
     const std::string left = f.leftMs ? "  " + mmss(*f.leftMs) + " left" : "";
     const std::string status = f.status.empty() ? "" : "  " + f.status;

@@ -11,7 +11,7 @@ public:
 
     void onStart(const std::string& port, int pages) override
     {
-        say(port + ": connecting, " + std::to_string(pages) + " pages to send");
+        say(port + ": connecting, " + pagesText(pages) + " to send");
     }
     void onConnected(const std::string& port) override { say(port + ": connected"); }
     void onPage(const std::string& port, int done, int total, int pageNumber) override
@@ -22,7 +22,7 @@ public:
     }
     void onDone(const std::string& port, int pages) override
     {
-        say(port + ": " + std::to_string(pages) + " pages sent");
+        say(port + ": " + pagesText(pages) + " sent");
     }
     void onFailure(const std::string& port, const UploadFailure& failure) override
     {

@@ -1,9 +1,11 @@
 #include <algorithm>
 #include <atomic>
+#include <cctype>
+#include <filesystem>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,6 +22,7 @@
 #include "platform/MessageBox.h"
 #include "res/StringTable.h"
 #include "sim/CInstrumentSim.h"
+#include "transport/PortNames.h"
 
 namespace {
 
@@ -83,33 +86,77 @@ void printSummary(const std::vector<PortResult>& results, bool json)
             if (json) {
                 continue;
             }
-            std::cout << name << ": Done - disconnect instrument. " << r.pagesSent
-                      << " pages sent\n";
+            std::cout << name << ": Done - disconnect instrument. " << pagesText(r.pagesSent)
+                      << " sent\n";
             continue;
         }
-        std::cerr << "tarnel-cli upload: " << name << ": " << failureText(*r.failure);
-        if (r.failure->id != 0 && !r.failure->detail.empty()) {
-            std::cerr << " (" << r.failure->detail << ")";
-        }
+        std::cerr << "tarnel-cli upload: " << name << ": " << failureLine(*r.failure, r.port);
         if (r.pagesSent > 0) {
-            std::cerr << " after " << r.pagesSent << " of " << r.pages << " pages";
+            std::cerr << " after " << r.pagesSent << " of " << pagesText(r.pages);
         }
         std::cerr << '\n';
     }
 }
 
-int runUpload(const UploadOptions& options)
+// "com1" is COM1 (names on the home platform ignore letter case); any other
+// name stays as it is.
+std::string portName(const std::string& name)
+{
+    std::string upper = name;
+    for (std::size_t i = 0; i < upper.size() && i < 3; ++i) {
+        upper[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(upper[i])));
+    }
+    return transport::comNumber(upper) != 0 ? upper : name;
+}
+
+// The device a port name stands for, to tell two names of one device apart
+// from two devices: its real path once resolved (links followed), else
+// the name itself.
+std::string deviceOf(const std::string& name)
+{
+    const std::string path = transport::resolvePortName(name);
+    if (path.empty()) {
+        return name;
+    }
+    std::error_code ec;
+    const std::filesystem::path real = std::filesystem::weakly_canonical(path, ec);
+    return ec ? path : real.string();
+}
+
+// A second name of a port already named, as a message; empty when none.
+std::string portNamedTwice(const std::vector<std::string>& ports)
+{
+    std::map<std::string, std::string> named;  // device -> first name of it
+    for (const auto& port : ports) {
+        const std::string device = deviceOf(port);
+        const auto [first, added] = named.emplace(device, port);
+        if (added) {
+            continue;
+        }
+        if (first->second == port) {
+            return "a port is named twice: " + port;
+        }
+        return "a port is named twice: " + first->second + " and " + port + " are both " + device;
+    }
+    return {};
+}
+
+int runUpload(const UploadOptions& options, const std::string& usage)
 {
     ignoreBrokenPipes();
+    auto usageError = [&](const std::string& text) {
+        std::cerr << "tarnel-cli upload: " << text << '\n' << usage;
+        return EXIT_USAGE;
+    };
     if (options.simulate == !options.ports.empty()) {
-        std::cerr
-            << "tarnel-cli upload: name the instrument's port with --port, or use --simulate\n";
-        return EXIT_USAGE;
+        return usageError("name the instrument's port with --port, or use --simulate");
     }
-    if (std::set<std::string>(options.ports.begin(), options.ports.end()).size() !=
-        options.ports.size()) {
-        std::cerr << "tarnel-cli upload: a port is named twice\n";
-        return EXIT_USAGE;
+    std::vector<std::string> ports;
+    for (const auto& port : options.ports) {
+        ports.push_back(portName(port));
+    }
+    if (const std::string twice = portNamedTwice(ports); !twice.empty()) {
+        return usageError(twice);
     }
 
     FirmwareSummary firmware = readFirmware(options.file);
@@ -128,8 +175,7 @@ int runUpload(const UploadOptions& options)
         try {
             trace = std::make_unique<CUploadTrace>(options.trace);
         } catch (const std::exception& e) {
-            std::cerr << "tarnel-cli upload: " << e.what() << '\n';
-            return EXIT_USAGE;
+            return usageError(e.what());
         }
     }
 
@@ -139,8 +185,7 @@ int runUpload(const UploadOptions& options)
         [](const std::string&, const std::string&, unsigned) { return platform::IDOK; });
 
     std::unique_ptr<sim::CInstrumentSim> simulator;
-    std::vector<std::string> ports = options.ports;
-    std::vector<std::string> labels = options.ports;
+    std::vector<std::string> labels = ports;
     if (options.simulate) {
         try {
             simulator =
@@ -182,7 +227,8 @@ int runUpload(const UploadOptions& options)
     }
     printSummary(results, options.json);
     if (simulator && !results.front().failure && !options.json) {
-        std::cout << "verified: " << simulator->report().pages.size() << " pages\n";
+        std::cout << "verified: " << pagesText(static_cast<int>(simulator->report().pages.size()))
+                  << '\n';
     }
 
     int exitCode = EXIT_DONE;
@@ -209,8 +255,9 @@ void addUploadCommand(CLI::App& app, std::vector<CliCommand>& commands)
     sub->add_option("--trace", options->trace,
                     "write every byte sent and received, with timestamps, to FILE");
     sub->footer(
-        "Exit codes: 0 every port done, 3 file error, 4 a port could not be opened or set up,\n"
-        "5 an instrument failed (no answer, short write, line gone); with several ports the "
-        "highest.");
-    commands.push_back({sub, [options] { return runUpload(*options); }});
+        "Exit codes: 0 every port done, 2 usage error, 3 file error, 4 a port could not be opened\n"
+        "or set up, 5 an instrument failed (no answer, short write, line gone), 130 interrupted\n"
+        "(Ctrl-C, SIGTERM, or the terminal hung up); with several ports the highest.");
+    // The usage text of the parsed command line, as a parse error prints it.
+    commands.push_back({sub, [options, &app] { return runUpload(*options, app.help()); }});
 }

@@ -35,8 +35,7 @@ PortResult uploadToPort(const std::string& label, const std::string& port, const
     auto fail = [&](int id, int raisedId, std::string detail, int exitCode) {
         result.failure = UploadFailure{id, raisedId, std::move(detail), exitCode};
         if (trace) {
-            trace->note(label,
-                        "failed: " + failureText(*result.failure) + " " + result.failure->detail);
+            trace->note(label, "failed: " + failureLine(*result.failure, label));
         }
         observer.onFailure(label, *result.failure);
         return result;

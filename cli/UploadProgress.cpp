@@ -10,6 +10,29 @@ std::string failureText(const UploadFailure& failure)
     return failure.id != 0 ? std::string(res::loadString(failure.id)) : failure.detail;
 }
 
+std::string failureLine(const UploadFailure& failure, const std::string& port)
+{
+    const std::string text = failureText(failure);
+    std::string detail = failure.detail;
+    if (const std::string prefix = port + ": "; detail.rfind(prefix, 0) == 0) {
+        detail.erase(0, prefix.size());
+    }
+    if (failure.id == 0 || detail.empty() || detail == text) {
+        return text;
+    }
+    return text + " (" + detail + ")";
+}
+
+std::string pagesText(int count)
+{
+    return std::to_string(count) + " " + pageNoun(count);
+}
+
+const char* pageNoun(int count)
+{
+    return count == 1 ? "page" : "pages";
+}
+
 namespace {
 
 double lineMs(std::uint32_t bytes)

@@ -32,6 +32,15 @@ public:
 // The message shown for a failure: its string-table text, or the detail for
 // a failure the string table has no message for (id 0).
 std::string failureText(const UploadFailure& failure);
+// The message and, when it says more, the detail in parentheses, without
+// the port name that the line it goes into already starts with:
+// "Could not open port. (no serial device for it ...)".
+std::string failureLine(const UploadFailure& failure, const std::string& port);
+
+// "1 page", "5 pages".
+std::string pagesText(int count);
+// "page" for 1, else "pages".
+const char* pageNoun(int count);
 
 // Milliseconds still to go at the fixed pacing of the protocol (pauses and
 // the line time at 19200 bit/s) for a port that has sent `done` of `total`

@@ -8,6 +8,7 @@
 
 #include "cli/Commands.h"
 #include "cli/FirmwareSummary.h"
+#include "cli/UploadProgress.h"
 #include "firmware/CRecordDispatcher.h"
 
 namespace {
@@ -18,8 +19,8 @@ std::vector<std::string> differences(const CRecordDispatcher& image, const sim::
     std::vector<std::string> found;
     const int expected = image.blockCount(2);
     if (static_cast<std::size_t>(expected) != report.pages.size()) {
-        found.push_back("the file has " + std::to_string(expected) +
-                        " pages, the instrument received " + std::to_string(report.pages.size()));
+        found.push_back("the file has " + pagesText(expected) + ", the instrument received " +
+                        std::to_string(report.pages.size()));
     }
     for (int i = 0; i < expected && static_cast<std::size_t>(i) < report.pages.size(); ++i) {
         const DataBlock& page = *image.getBlock(2, i);

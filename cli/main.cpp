@@ -1,10 +1,15 @@
+#include <algorithm>
 #include <iostream>
+#include <string>
 
 #include "cli/Commands.h"
 
 int main(int argc, char** argv)
 {
-    CLI::App app{"tarnel-cli: inspect Kora firmware files and upload them to instruments"};
+    // Named, not taken from argv[0]: the usage lines say "tarnel-cli" however
+    // it was started, also before the command line has been parsed.
+    CLI::App app{"tarnel-cli: inspect Kora firmware files and upload them to instruments",
+                 "tarnel-cli"};
     app.require_subcommand(1);
     app.set_version_flag("--version", "tarnel-cli 1.2 (Kora Tarnel 1.0.0.1)");
 
@@ -13,6 +18,23 @@ int main(int argc, char** argv)
     addImageCommand(app, commands);
     addUploadCommand(app, commands);
     addPortsCommand(app, commands);
+
+    // The first word that is no option names the subcommand; CLI11 would
+    // only say that one is required.
+    for (int i = 1; i < argc; ++i) {
+        const std::string word = argv[i];
+        if (word.empty() || word[0] == '-') {
+            continue;
+        }
+        const bool known = std::any_of(commands.begin(), commands.end(), [&](const CliCommand& c) {
+            return c.sub->get_name() == word;
+        });
+        if (!known) {
+            std::cerr << "tarnel-cli: unknown command '" << word << "'\n" << app.help();
+            return EXIT_USAGE;
+        }
+        break;
+    }
 
     try {
         app.parse(argc, argv);

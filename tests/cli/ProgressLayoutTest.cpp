@@ -139,6 +139,8 @@ TEST(ProgressLayout, LinesAtCommonWidths)
          "/dev/...-if00-port0 [############                  ] 2/5 pages  40%  page 0x0102"},
         {40, failed(kById), kById.size(), "/dev...f00-port0 3/5 pages  60%  FAILED:"},
         {20, failed("simulator"), 9, "...or 3/5 pages  60%"},
+        {80, BarFields{"simulator", 1, 1, true, 7000, std::nullopt, "done"}, 9,
+         "simulator [##############################] 1/1 page 100%  00:07 elapsed  done"},
     };
     for (const LineCase& c : cases) {
         EXPECT_EQ(layoutBarLine(c.fields, c.column, c.width), c.expected) << c.width;

@@ -275,7 +275,7 @@ TEST(UploadE2E, HangUpStopsCleanlyAndTheTraceIsComplete)
     EXPECT_EQ(trace.sent, report["bytes"].get<std::size_t>())
         << "every byte received is in the trace";
     ASSERT_FALSE(trace.notes.empty());
-    EXPECT_NE(trace.notes.back().find("Interrupted"), std::string::npos) << trace.notes.back();
+    EXPECT_EQ(occurrences(trace.notes.back(), "Interrupted"), 1u) << trace.notes.back();
 }
 
 // A terminal for a child: a pseudo-terminal of a set size whose output a
@@ -387,7 +387,11 @@ TEST(UploadE2E, ProgressBarsFitTheTerminalAndFollowItsSize)
     }
     EXPECT_GT(lines.front().size(), 44u) << "drawn 60 columns wide: '" << lines.front() << "'";
     EXPECT_LE(lines.back().size(), 44u) << "drawn 44 columns wide: '" << lines.back() << "'";
+    EXPECT_NE(lines.back().find("1/1 page 100%"), std::string::npos) << lines.back();
     EXPECT_NE(lines.back().find("done"), std::string::npos) << lines.back();
+    EXPECT_NE(terminal.output().find("Done - disconnect instrument. 1 page sent"),
+              std::string::npos)
+        << terminal.output();
 }
 
 TEST(UploadE2E, SimulateVerifiesWhatTheBuiltInInstrumentReceived)

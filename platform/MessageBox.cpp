@@ -6,9 +6,9 @@
 namespace platform {
 namespace {
 
-MessageBoxHandler& handler()
+DetailedMessageBoxHandler& handler()
 {
-    static MessageBoxHandler h;
+    static DetailedMessageBoxHandler h;
     return h;
 }
 
@@ -16,14 +16,34 @@ MessageBoxHandler& handler()
 
 int messageBox(const std::string& text, const std::string& caption, unsigned style)
 {
+    return messageBox(text, caption, style, std::string());
+}
+
+int messageBox(const std::string& text, const std::string& caption, unsigned style,
+               const std::string& detail)
+{
     if (handler()) {
-        return handler()(text, caption, style);
+        return handler()(text, caption, style, detail);
     }
     std::cerr << caption << ": " << text << '\n';
+    if (!detail.empty()) {
+        std::cerr << "  " << detail << '\n';
+    }
     return IDOK;
 }
 
 void setMessageBoxHandler(MessageBoxHandler h)
+{
+    if (!h) {
+        handler() = nullptr;
+        return;
+    }
+    handler() = [h = std::move(h)](const std::string& text, const std::string& caption,
+                                   unsigned style,
+                                   const std::string&) { return h(text, caption, style); };
+}
+
+void setDetailedMessageBoxHandler(DetailedMessageBoxHandler h)
 {
     handler() = std::move(h);
 }

@@ -1,5 +1,7 @@
 #include "app/gui/CTarnelView.h"
 
+#include <filesystem>
+
 #include <wx/app.h>
 #include <wx/combobox.h>
 #include <wx/gauge.h>
@@ -137,6 +139,7 @@ void CTarnelView::OnInitialUpdate()
     }
     m_typedName = wxString::FromUTF8(m_fileName);
     m_fileNameCtrl->ChangeValue(m_typedName);
+    updateFileTooltip();
 
     m_doneText->setBackground(kDoneGreen);
     m_doneBrush = true;
@@ -147,6 +150,7 @@ void CTarnelView::OnInitialUpdate()
     if (m_portCombo.getCount() == 0) {
         m_ports = std::make_unique<std::vector<int>>(scanPortNumbers());
         fillPortList();
+        updatePortTooltip();
     }
 
     if (!m_instanceMutex) {
@@ -211,6 +215,30 @@ void CTarnelView::OnSelchangePort()
     const int index = m_portCombo.getCurSel();
     m_portText = m_portCombo.getLBText(index);
     m_document.setPort(m_portText);
+    updatePortTooltip();
+}
+
+// The box shows only "COMn": the tooltip tells which device that is now,
+// or why there is none.
+void CTarnelView::updatePortTooltip()
+{
+    const std::string text =
+        m_portCombo.getCount() == 0 ? describeNoPort() : describePort(m_portText);
+    portControl()->SetToolTip(wxString::FromUTF8(text));
+}
+
+// The field shows the file's name; its tooltip the whole path, from the root
+// also when the file was named relative to the working directory.
+void CTarnelView::updateFileTooltip()
+{
+    const std::string& path = m_document.GetPathName();
+    if (path.empty()) {
+        m_fileNameCtrl->UnsetToolTip();
+        return;
+    }
+    std::error_code ec;
+    const std::filesystem::path full = std::filesystem::absolute(path, ec);
+    m_fileNameCtrl->SetToolTip(wxString::FromUTF8(ec ? path : full.string()));
 }
 
 void CTarnelView::resetDisplay()
@@ -301,7 +329,7 @@ void CTarnelView::runUpload()
         return;
     }
     if (!m_programmer || m_programmer->openPort(m_portText) == 0) {
-        reportError(res::IDS_CANNOT_OPEN_PORT);
+        reportError(res::IDS_CANNOT_OPEN_PORT, linkError());
     }
     if (m_cancelled == 1) {
         return;
@@ -340,7 +368,7 @@ void CTarnelView::logLineState(const char* when)
 void CTarnelView::setUpPort()
 {
     if (!m_programmer || m_programmer->configurePort(kUploadBaud) == 0) {
-        reportError(res::IDS_CANNOT_SET_PORT_TIMEOUT);
+        reportError(res::IDS_CANNOT_SET_PORT_TIMEOUT, linkError());
     }
 }
 
@@ -367,7 +395,7 @@ void CTarnelView::transferPages()
             m_programmer->finish();
         }
     } catch (const CMessageError& error) {
-        reportError(error.id());
+        reportError(error.id(), error.what());
         m_cancelled = 1;
     }
     if (m_programmer) {
@@ -402,7 +430,15 @@ void CTarnelView::showCompletion()
     m_sweeping = false;
 }
 
-int CTarnelView::reportError(int messageId)
+// Why the link's last operation failed, taken before the error box purges
+// the input (which may leave a text of its own).
+std::string CTarnelView::linkError() const
+{
+    return m_programmer ? m_programmer->lastError()
+                        : std::string("the link to the instrument has been released");
+}
+
+int CTarnelView::reportError(int messageId, const std::string& detail)
 {
     if (m_programmer) {
         m_programmer->purgeInput(0);
@@ -413,7 +449,7 @@ int CTarnelView::reportError(int messageId)
         text = res::loadString(res::IDS_TIMEOUT);
     }
     const int answer =
-        platform::messageBox(text, caption, platform::MB_OKCANCEL | platform::MB_ICONHAND);
+        platform::messageBox(text, caption, platform::MB_OKCANCEL | platform::MB_ICONHAND, detail);
     if (answer == platform::IDCANCEL) {
         if (m_programmer) {
             m_programmer->closePort();

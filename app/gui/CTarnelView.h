@@ -37,7 +37,9 @@ public:
     void OnClose();
     void OnDestroy();
     void resetDisplay();
-    int reportError(int messageId);
+    // The error box; `detail` (what the serial layer knew) is shown under
+    // the message.
+    int reportError(int messageId, const std::string& detail = {});
     void releaseResources();
 
     bool isRunning() const { return m_runDepth > 0; }
@@ -75,6 +77,9 @@ private:
     void advanceProgress(int recordCount, int bytesWritten);
     void showCompletion();
     void fillPortList();
+    void updatePortTooltip();
+    void updateFileTooltip();
+    std::string linkError() const;
     bool hasPages() const;
     void loadAnimations();
     void limitFileNameTyping();

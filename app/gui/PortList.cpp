@@ -1,8 +1,52 @@
 #include "app/gui/PortList.h"
 
+#include <cerrno>
+#include <filesystem>
+
+#include <unistd.h>
+
 #include "transport/CPortScanner.h"
+#include "transport/PortNames.h"
 
 std::vector<int> scanPortNumbers()
 {
     return CPortScanner().scanPorts();
+}
+
+// Names the device only: nothing is opened, as opening may pulse the lines.
+std::string describePort(const std::string& name)
+{
+    std::string why;
+    const std::string path = transport::resolvePortName(name, &why);
+    if (path.empty()) {
+        return why;
+    }
+    const std::string text = name + ": " + path;
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) {
+        return text + " (no such device)";
+    }
+    if (::access(path.c_str(), R_OK | W_OK) != 0 && errno == EACCES) {
+        return text + " (no permission to use it)";
+    }
+    const std::string byId = transport::serialByIdName(path);
+    return byId.empty() ? text : text + " (" + byId + ")";
+}
+
+// The names that map to a device, each on its line; of those that map to
+// none only the first, whose reason tells of the rest too.
+std::string describeNoPort()
+{
+    std::string text = "No port among COM" + std::to_string(CPortScanner::kFirstPort) + " to COM" +
+                       std::to_string(CPortScanner::kLastPort) + " could be opened.";
+    bool unmappedShown = false;
+    for (int n = CPortScanner::kFirstPort; n <= CPortScanner::kLastPort; ++n) {
+        const std::string name = "COM" + std::to_string(n);
+        const bool mapped = !transport::resolvePortName(name).empty();
+        if (mapped || !unmappedShown) {
+            text += "\n" + describePort(name);
+            unmappedShown = unmappedShown || !mapped;
+        }
+    }
+    return text;
 }

@@ -1,8 +1,8 @@
 #include "platform/gui/Dialogs.h"
 
+#include <gtk/gtk.h>
 #include <wx/app.h>
 #include <wx/filedlg.h>
-#include <wx/msgdlg.h>
 
 #include "platform/MessageBox.h"
 #include "platform/gui/TestScript.h"
@@ -16,28 +16,56 @@ FileDialogHandler& fileHandler()
     return handler;
 }
 
-int scriptedBox(const std::string& text, const std::string& caption, unsigned style)
+void logBox(const std::string& text, const std::string& caption, unsigned style,
+            const std::string& detail, int result)
+{
+    testLog("box\t" + escapeForLog(caption) + "\t" + escapeForLog(text) + "\t" +
+            ((style & MB_OKCANCEL) ? "okcancel" : "ok") + "\t" +
+            (result == IDOK ? "OK" : "CANCEL") +
+            (detail.empty() ? std::string() : "\t" + escapeForLog(detail)));
+}
+
+int scriptedBox(const std::string& text, const std::string& caption, unsigned style,
+                const std::string& detail)
 {
     std::string answer = nextTestAnswer().value_or("OK");
     int result = (answer == "CANCEL" && (style & MB_OKCANCEL)) ? IDCANCEL : IDOK;
-    testLog("box\t" + escapeForLog(caption) + "\t" + escapeForLog(text) + "\t" +
-            ((style & MB_OKCANCEL) ? "okcancel" : "ok") + "\t" +
-            (result == IDOK ? "OK" : "CANCEL"));
+    logBox(text, caption, style, detail, result);
     return result;
 }
 
-int toolkitBox(const std::string& text, const std::string& caption, unsigned style)
+// The toolkit's message box itself: the message as its main text, what the
+// layer below knew under it, and for an error the theme's error icon (the
+// toolkit's boxes show none of their own any more, so it is put in here).
+int toolkitBox(const std::string& text, const std::string& caption, unsigned style,
+               const std::string& detail)
 {
-    long flags = (style & MB_OKCANCEL) ? (wxOK | wxCANCEL) : wxOK;
-    if (style & MB_ICONHAND) {
-        flags |= wxICON_ERROR;
+    wxWindow* owner = dialogOwner();
+    GtkWindow* parent = owner ? GTK_WINDOW(owner->GetHandle()) : nullptr;
+    const bool error = style & MB_ICONHAND;
+    const bool okCancel = style & MB_OKCANCEL;
+    const auto flags = GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT);
+    GtkWidget* box = gtk_message_dialog_new(
+        parent, flags, error ? GTK_MESSAGE_ERROR : GTK_MESSAGE_INFO,
+        okCancel ? GTK_BUTTONS_OK_CANCEL : GTK_BUTTONS_OK, "%s", text.c_str());
+    gtk_window_set_title(GTK_WINDOW(box), caption.c_str());
+    if (!detail.empty()) {
+        gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(box), "%s", detail.c_str());
     }
-    wxMessageDialog box(dialogOwner(), wxString::FromUTF8(text), wxString::FromUTF8(caption),
-                        flags);
-    int result = box.ShowModal() == wxID_CANCEL ? IDCANCEL : IDOK;
-    testLog("box\t" + escapeForLog(caption) + "\t" + escapeForLog(text) + "\t" +
-            ((style & MB_OKCANCEL) ? "okcancel" : "ok") + "\t" +
-            (result == IDOK ? "OK" : "CANCEL"));
+    if (error) {
+        GtkWidget* icon = gtk_image_new_from_icon_name("dialog-error", GTK_ICON_SIZE_DIALOG);
+        G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+        gtk_message_dialog_set_image(GTK_MESSAGE_DIALOG(box), icon);
+        G_GNUC_END_IGNORE_DEPRECATIONS
+        gtk_widget_show(icon);
+    }
+    const int response = gtk_dialog_run(GTK_DIALOG(box));
+    gtk_widget_destroy(box);
+    // Closing an OK/Cancel box without a button is its Cancel.
+    const bool cancelled =
+        okCancel && (response == GTK_RESPONSE_CANCEL || response == GTK_RESPONSE_DELETE_EVENT);
+    const int result = cancelled ? IDCANCEL : IDOK;
+    logBox(text, caption, style, detail, result);
     return result;
 }
 
@@ -69,7 +97,7 @@ wxWindow* dialogOwner()
 
 void installToolkitMessageBox()
 {
-    platform::setMessageBoxHandler(testScriptActive() ? scriptedBox : toolkitBox);
+    platform::setDetailedMessageBoxHandler(testScriptActive() ? scriptedBox : toolkitBox);
 }
 
 void setFileDialogHandler(FileDialogHandler handler)

@@ -12,7 +12,8 @@ class wxWindow;
 namespace platform::gui {
 
 // Installs the toolkit's message box as platform::messageBox's handler.
-// The owner is the application's top window once it is shown, else none.
+// The owner is the application's top window once it is shown, else none;
+// a secondary text is shown under the message.
 void installToolkitMessageBox();
 
 // Path of the file picked, or empty when the dialog was cancelled.

@@ -1,10 +1,20 @@
 // The upload run's errors: each shown in the OK/Cancel box captioned
 // "Tarnel error", OK going on as the run allows, Cancel closing the tool.
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <gmock/gmock.h>
+#include <gtk/gtk.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include "app/CTarnelDoc.h"
 #include "app/gui/CGifAnimationCtrl.h"
 #include "platform/MessageBox.h"
 #include "platform/gui/CInstanceLock.h"
 #include "platform/gui/CStaticText.h"
+#include "platform/gui/Dialogs.h"
 #include "protocol/CDeviceProgrammer.h"
 #include "res/ResourceIds.h"
 #include "tests/gui/GuiFixture.h"
@@ -13,7 +23,28 @@ namespace guitest {
 namespace {
 
 using platform::gui::CInstanceLock;
+using ::testing::HasSubstr;
 constexpr unsigned kErrorBox = platform::MB_OKCANCEL | platform::MB_ICONHAND;
+
+// The name of the first themed icon shown inside `widget`, or empty.
+std::string shownIconName(GtkWidget* widget)
+{
+    if (GTK_IS_IMAGE(widget) && gtk_widget_get_visible(widget) &&
+        gtk_image_get_storage_type(GTK_IMAGE(widget)) == GTK_IMAGE_ICON_NAME) {
+        const gchar* name = nullptr;
+        gtk_image_get_icon_name(GTK_IMAGE(widget), &name, nullptr);
+        return name ? name : "";
+    }
+    std::string found;
+    if (GTK_IS_CONTAINER(widget)) {
+        GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+        for (GList* child = children; child && found.empty(); child = child->next) {
+            found = shownIconName(GTK_WIDGET(child->data));
+        }
+        g_list_free(children);
+    }
+    return found;
+}
 
 class ErrorPathTest : public DesktopTest {
 protected:
@@ -58,6 +89,14 @@ TEST_F(ErrorPathTest, PortThatCannotBeOpenedReportsOpenThenSetUpThenTheTransfer)
         EXPECT_EQ(box.style, kErrorBox);
         EXPECT_TRUE(box.hadOwner);
     }
+    // Under each message, what the serial layer knew: the device, the step
+    // and the system's reason.
+    const std::string device = m_dir.path() + "/no-such-port-1";
+    EXPECT_THAT(m_boxes[0].detail, HasSubstr(device));
+    EXPECT_THAT(m_boxes[0].detail, HasSubstr(std::strerror(ENOENT)));
+    // The set-up fails on the port that never opened, and says why.
+    EXPECT_THAT(m_boxes[1].detail, HasSubstr(device));
+    EXPECT_THAT(m_boxes[2].detail, HasSubstr("not written"));
     EXPECT_EQ(view()->m_cancelled, 1);
     expectNoCompletion();
 
@@ -77,9 +116,67 @@ TEST_F(ErrorPathTest, SilentInstrumentIsReportedAsNoConnection)
     command(res::ID_UPLOAD);
     ASSERT_EQ(texts(), std::vector<std::string>{"Could not connect to device."});
     EXPECT_EQ(m_boxes[0].caption, "Tarnel error");
+    EXPECT_THAT(m_boxes[0].detail, HasSubstr("no answer 0xB0"));
+    EXPECT_THAT(m_boxes[0].detail, HasSubstr(sim.slavePath()));
     EXPECT_TRUE(sim.report().pages.empty());
     EXPECT_EQ(view()->m_cancelled, 1);
     expectNoCompletion();
+}
+
+// A port that another program holds: the box names the holder.
+TEST_F(ErrorPathTest, BusyPortNamesItsHolder)
+{
+    auto& sim = instrument(1);
+    startTool(writeFirmware("fw.mot", 1));
+    const int held = ::open(sim.slavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+    m_answers.push_back(platform::IDCANCEL);
+    command(res::ID_UPLOAD);
+    ::close(held);
+    ASSERT_EQ(texts(), std::vector<std::string>{"Could not open port."});
+    EXPECT_THAT(m_boxes[0].detail, HasSubstr(sim.slavePath() + " is busy"));
+    EXPECT_THAT(m_boxes[0].detail, HasSubstr("process " + std::to_string(::getpid())));
+}
+
+// The toolkit's own box, as a user sees it: the message, the detail under
+// it, and the error icon (found in the installed icon theme).
+TEST_F(ErrorPathTest, ToolkitBoxShowsTheDetailUnderTheMessageWithTheErrorIcon)
+{
+    startTool();
+    platform::gui::installToolkitMessageBox();
+    bool found = false;
+    std::string text, secondary, icon;
+    after(300, [&] {
+        GList* windows = gtk_window_list_toplevels();
+        for (GList* w = windows; w; w = w->next) {
+            GtkWidget* widget = GTK_WIDGET(w->data);
+            if (!GTK_IS_MESSAGE_DIALOG(widget) || !gtk_widget_get_visible(widget)) {
+                continue;
+            }
+            found = true;
+            gchar* primary = nullptr;
+            gchar* second = nullptr;
+            g_object_get(widget, "text", &primary, "secondary-text", &second, nullptr);
+            text = primary ? primary : "";
+            secondary = second ? second : "";
+            g_free(primary);
+            g_free(second);
+            icon = shownIconName(widget);
+            gtk_dialog_response(GTK_DIALOG(widget), GTK_RESPONSE_OK);
+        }
+        g_list_free(windows);
+    });
+    const int answer = platform::messageBox("Could not open port.", "Tarnel error", kErrorBox,
+                                            "/dev/ttyUSB0: no such device");
+    EXPECT_EQ(answer, platform::IDOK);
+    ASSERT_TRUE(found) << "no message box was shown";
+    EXPECT_EQ(text, "Could not open port.");
+    EXPECT_EQ(secondary, "/dev/ttyUSB0: no such device");
+    ASSERT_FALSE(icon.empty()) << "the box shows no icon";
+    EXPECT_THAT(icon, HasSubstr("error"));
+    EXPECT_TRUE(gtk_icon_theme_has_icon(gtk_icon_theme_get_default(), icon.c_str()))
+        << icon << " is missing from the icon theme";
 }
 
 TEST_F(ErrorPathTest, CancelClosesTheToolAndReleasesEverything)
@@ -147,7 +244,7 @@ TEST_P(NoPagesTest, ReportsNoPagesAndOpensNoPort)
         [&](const std::string& text, const std::string& caption, unsigned style) {
             auto* link = view()->m_programmer ? view()->m_programmer->link() : nullptr;
             portOpenAtBox = link && link->isOpen();
-            m_boxes.push_back({caption, text, style, true, platform::IDOK});
+            m_boxes.push_back({caption, text, style, true, platform::IDOK, {}});
             return int(platform::IDOK);
         });
     ASSERT_TRUE(frame()->menuItemEnabled(res::ID_UPLOAD));

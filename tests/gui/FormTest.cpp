@@ -1,10 +1,19 @@
-// The form's controls as a user sees them: port names shown whole.
+// The form's controls as a user sees them: port names shown whole, tooltips
+// that tell what lies behind the port and file names.
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+
+#include <gmock/gmock.h>
 #include <gtk/gtk.h>
 #include <wx/combobox.h>
+#include <wx/textctrl.h>
 
 #include "platform/gui/DialogUnits.h"
+#include "res/ResourceIds.h"
 #include "res/Resources.h"
 #include "tests/gui/GuiFixture.h"
+#include "transport/PortNames.h"
 
 namespace guitest {
 namespace {
@@ -53,6 +62,110 @@ TEST_F(FormTest, PortBoxShowsEveryPortNameWhole)
         g_object_get(entry, "scroll-offset", &scrolled, nullptr);
         EXPECT_EQ(scrolled, 0) << name << " scrolled out of its box";
     }
+}
+
+// Sets (or, with none, removes) an environment variable for a scope.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const std::optional<std::string>& value) : m_name(name)
+    {
+        if (const char* old = std::getenv(name)) {
+            m_old = old;
+        }
+        set(value);
+    }
+    ~ScopedVariable() { set(m_old); }
+
+private:
+    void set(const std::optional<std::string>& value)
+    {
+        if (value) {
+            ::setenv(m_name, value->c_str(), 1);
+        } else {
+            ::unsetenv(m_name);
+        }
+    }
+    const char* m_name;
+    std::optional<std::string> m_old;
+};
+
+std::string tooltipOf(wxWindow* window)
+{
+    return window->GetToolTipText().utf8_string();
+}
+
+TEST_F(FormTest, PortTooltipNamesTheDeviceBehindTheChosenName)
+{
+    auto& second = instrument(2);
+    auto& tenth = instrument(10);
+    startTool();
+    auto* combo = static_cast<wxComboBox*>(view()->portControl());
+    ASSERT_EQ(view()->m_portText, "COM10");
+    EXPECT_EQ(tooltipOf(combo), "COM10: " + tenth.slavePath());
+
+    // The tooltip follows the choice.
+    combo->SetSelection(1);
+    wxCommandEvent change(wxEVT_COMBOBOX, res::IDC_PORT);
+    change.SetEventObject(combo);
+    combo->GetEventHandler()->ProcessEvent(change);
+    ASSERT_EQ(view()->m_portText, "COM2");
+    EXPECT_EQ(tooltipOf(combo), "COM2: " + second.slavePath());
+
+    // A device that went away since the scan is marked.
+    unopenablePort(10);
+    combo->SetSelection(0);
+    combo->GetEventHandler()->ProcessEvent(change);
+    ASSERT_EQ(view()->m_portText, "COM10");
+    EXPECT_EQ(tooltipOf(combo), "COM10: " + m_dir.path() + "/no-such-port-10 (no such device)");
+
+    // A name that maps to no device says why: here the device folder holds
+    // no serial device and COM10 names none of its own.
+    ScopedVariable noComVariable("TARNEL_COM10", std::nullopt);
+    const std::string devices = m_dir.file("dev");
+    std::filesystem::create_directory(devices);
+    ScopedVariable deviceFolder("TARNEL_DEV_DIR", devices);
+    combo->GetEventHandler()->ProcessEvent(change);
+    const std::string tooltip = tooltipOf(combo);
+    EXPECT_THAT(tooltip, ::testing::StartsWith("COM10: no serial device"));
+    EXPECT_THAT(tooltip, ::testing::HasSubstr("TARNEL_COM10"));
+}
+
+TEST_F(FormTest, PortTooltipWithoutAPortSaysNoneCouldBeOpened)
+{
+    startTool();  // every COMn names a device that is not there
+    ASSERT_EQ(view()->m_portCombo.getCount(), 0);
+    const std::string tooltip = tooltipOf(view()->portControl());
+    EXPECT_THAT(tooltip, ::testing::StartsWith("No port among COM1 to COM10 could be opened."));
+    // Each name with the device it stands for.
+    for (int n = 1; n <= 10; ++n) {
+        EXPECT_THAT(tooltip, ::testing::HasSubstr("\nCOM" + std::to_string(n) + ": " +
+                                                  m_dir.path() + "/no-such-port-" +
+                                                  std::to_string(n) + " (no such device)"));
+    }
+}
+
+// The field shows the file's name, the tooltip its whole path; a path given
+// relative to the working directory is shown from the root.
+TEST_F(FormTest, FileNameTooltipGivesTheFullPath)
+{
+    startTool();
+    EXPECT_EQ(tooltipOf(view()->fileNameControl()), "");
+    const std::string path = writeFirmware("fw.mot", 1);
+    m_filesToOpen.push_back(path);
+    command(res::ID_FILE_OPEN);
+    EXPECT_EQ(view()->fileNameControl()->GetValue(), "fw.mot");
+    EXPECT_EQ(tooltipOf(view()->fileNameControl()), path);
+}
+
+TEST_F(FormTest, FileNameTooltipOfARelativePathIsAbsolute)
+{
+    const std::string path = writeFirmware("relative.mot", 1);
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(m_dir.path());
+    startTool(std::string("relative.mot"));
+    std::filesystem::current_path(before);
+    EXPECT_EQ(view()->fileNameControl()->GetValue(), "relative.mot");
+    EXPECT_EQ(tooltipOf(view()->fileNameControl()), path);
 }
 
 }  // namespace

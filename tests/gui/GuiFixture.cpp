@@ -19,14 +19,16 @@ namespace guitest {
 void DesktopTest::SetUp()
 {
     m_activator = std::make_unique<wxEventLoopActivator>(&m_loop);
-    platform::setMessageBoxHandler([this](const std::string& text, const std::string& caption,
-                                          unsigned style) {
+    platform::setDetailedMessageBoxHandler([this](const std::string& text,
+                                                  const std::string& caption, unsigned style,
+                                                  const std::string& detail) {
         int answer = platform::IDOK;
         if (!m_answers.empty()) {
             answer = m_answers.front();
             m_answers.pop_front();
         }
-        m_boxes.push_back({caption, text, style, platform::gui::dialogOwner() != nullptr, answer});
+        m_boxes.push_back(
+            {caption, text, style, platform::gui::dialogOwner() != nullptr, answer, detail});
         return answer;
     });
     platform::gui::setFileDialogHandler([this] {

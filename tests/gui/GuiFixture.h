@@ -28,6 +28,7 @@ struct ShownBox {
     unsigned style = 0;
     bool hadOwner = false;
     int answer = 0;
+    std::string detail;  // the secondary text under the message
 };
 
 // A one-shot timer whose action runs wherever events are dispatched, also

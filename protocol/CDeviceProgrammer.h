@@ -66,7 +66,8 @@ public:
     void sendBytes(const std::uint8_t* data, const DataBlock& block, int delayMs);
 
     // Wakes the boot loader and prepares it for pages. Raises 103 when its
-    // answer 0xB0 has not come after the wake-up commands (no second try).
+    // answer 0xB0 has not come after the wake-up commands (no second try);
+    // the detail says what the link had seen instead.
     void connect();
     // Sends one page packet, pauses, sends the end command; returns the
     // packet bytes written. Raises 106 (no packet) or 112 (short write).

@@ -127,6 +127,8 @@ TEST(PortNames, EnvironmentPathsAndErrors)
         EXPECT_FALSE(error.empty()) << bad;
     }
     ::unsetenv("TARNEL_COM200");
+    testsupport::TempDir dev;  // the numbering counts the nodes of a folder of our own
+    ScopedEnvironment devDir({{std::string("TARNEL_DEV_DIR"), dev.path()}});
     error.clear();
     EXPECT_EQ(transport::resolvePortName("COM200", &error), "");
     EXPECT_NE(error.find("TARNEL_COM200"), std::string::npos) << error;

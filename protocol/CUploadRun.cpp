@@ -1,0 +1,119 @@
+#include "protocol/CUploadRun.h"
+
+#include "firmware/CRecordDispatcher.h"
+#include "protocol/CDeviceProgrammer.h"
+#include "protocol/CMessageError.h"
+#include "protocol/Pacing.h"
+#include "res/StringTable.h"
+
+namespace {
+
+// The progress a page is worth beside its packet bytes, per record it holds.
+constexpr int kRecordWeight = 6;
+
+}  // namespace
+
+CUploadRun::CUploadRun(CDeviceProgrammer& programmer, const CRecordDispatcher* image,
+                       IUploadRunObserver& observer, std::function<bool()> cancelled)
+    : m_programmer(programmer), m_image(image), m_observer(observer), m_cancelled(std::move(cancelled))
+{
+}
+
+bool CUploadRun::run(const std::string& port)
+{
+    m_pagesSent = 0;
+    if (m_cancelled()) {
+        return false;
+    }
+    // Without a page there is nothing to send: say so instead of reporting a
+    // transfer that never happened as done.
+    if (!m_image || !m_image->getBlock(pacing::kPageRecordType, 0)) {
+        raise(RunStep::OpenPort, res::IDS_NO_PAGES, {});
+        return false;
+    }
+
+    m_observer.stepStarted(RunStep::OpenPort);
+    if (m_programmer.openPort(port) == 0) {
+        raise(RunStep::OpenPort, res::IDS_CANNOT_OPEN_PORT, m_programmer.lastError());
+    } else {
+        m_observer.portOpened();
+    }
+    if (m_cancelled()) {
+        return false;
+    }
+    m_observer.stepStarted(RunStep::ConfigurePort);
+    if (m_programmer.configurePort(pacing::kBaudRate) == 0) {
+        raise(RunStep::ConfigurePort, res::IDS_CANNOT_SET_PORT_TIMEOUT, m_programmer.lastError());
+    }
+    if (m_cancelled()) {
+        return false;
+    }
+    const bool transferred = transfer(port);
+    m_observer.stepStarted(RunStep::StopListening);
+    m_programmer.stopListening();
+    if (!transferred || m_cancelled()) {
+        return false;
+    }
+    m_observer.stepStarted(RunStep::RestorePort);
+    m_programmer.configurePort(pacing::kIdleBaudRate);
+    m_observer.stepStarted(RunStep::ClosePort);
+    m_programmer.closePort();
+    m_observer.done();
+    return true;
+}
+
+bool CUploadRun::transfer(const std::string& port)
+{
+    m_observer.stepStarted(RunStep::StartListening);
+    if (m_programmer.startListening(pacing::kAnswerByte, pacing::kAnswerThreshold) == 0) {
+        // Without the reader the answer cannot be seen: not the instrument's fault.
+        raise(RunStep::StartListening, res::IDS_CANNOT_SEIZE_RESOURCES,
+              "could not start listening on " + port + ": " + m_programmer.lastError());
+        return false;
+    }
+    RunStep step = RunStep::Connect;
+    try {
+        m_observer.stepStarted(step);
+        m_programmer.connect();
+        if (m_cancelled()) {
+            return false;
+        }
+        m_observer.connected();
+        step = RunStep::SendPages;
+        m_observer.stepStarted(step);
+        for (int i = 0; !m_cancelled(); ++i) {
+            const DataBlock* page = m_image->getBlock(pacing::kPageRecordType, i);
+            if (!page) {
+                break;
+            }
+            // An interrupt during the page's pauses still leaves its packet
+            // sent: it counts as the instrument counts it.
+            const int written = m_programmer.writePage(*page);
+            if (written > 0) {
+                ++m_pagesSent;
+                m_observer.pageDone(i, *page, written + kRecordWeight * page->recordCount);
+            }
+        }
+        if (m_cancelled()) {
+            return false;
+        }
+        step = RunStep::Finish;
+        m_observer.stepStarted(step);
+        m_programmer.finish();
+    } catch (const CMessageError& error) {
+        raise(step, error.id(), error.what());
+        return false;
+    }
+    return true;
+}
+
+void CUploadRun::raise(RunStep step, int id, const std::string& detail)
+{
+    RunError error;
+    error.step = step;
+    error.raisedId = id;
+    // The link's time-out, when it struck, is what went wrong first.
+    error.id = m_programmer.hasTimedOut() ? res::IDS_TIMEOUT : id;
+    error.detail = detail.empty() ? m_programmer.lastError() : detail;
+    m_observer.errorRaised(error);
+}

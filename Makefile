@@ -28,10 +28,14 @@ demo: build
 	$(BUILD)/cli/tarnel-cli info examples/example.mot
 	$(BUILD)/cli/tarnel-cli upload examples/example.mot --simulate
 
-RUN_MAIN = cd $(BUILD) && $(CTEST)
-RUN_ASAN = cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  $(CTEST) -LE 'no-asan|fuzz-run'
-RUN_TSAN = cd $(TSAN_BUILD) && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 $(CTEST) -E '_NOT_BUILT' -LE no-tsan
+# Every test run goes through the device watch: no test may open a serial
+# or console node of this machine.
+WATCH = scripts/check-no-device-opens
+RUN_MAIN = $(WATCH) $(BUILD) --output-on-failure -j $(JOBS)
+RUN_ASAN = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  $(WATCH) $(ASAN_BUILD) --output-on-failure -j $(JOBS) -LE 'no-asan|fuzz-run'
+RUN_TSAN = TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+  $(WATCH) $(TSAN_BUILD) --output-on-failure -j $(JOBS) -E '_NOT_BUILT' -LE no-tsan
 
 # Every build first; then the test runs one after the other while the lint
 # runs beside them at the lowest priority, on what the tests leave idle

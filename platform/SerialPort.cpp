@@ -10,6 +10,7 @@
 #include <grp.h>
 #include <linux/serial.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -126,9 +127,17 @@ std::string deviceHolder(const std::string& path)
     return {};
 }
 
+std::unique_ptr<ISerialPort> makeSystemSerialPort()
+{
+    return std::make_unique<CSerialPort>();
+}
+
 CSerialPort::~CSerialPort()
 {
     close();
+    if (const int wake = m_wakeFd.exchange(-1); wake >= 0) {
+        ::close(wake);
+    }
 }
 
 void CSerialPort::setError(const std::string& text)
@@ -546,8 +555,36 @@ std::size_t CSerialPort::readQueued(std::uint8_t* data, std::size_t count)
     return got;
 }
 
-CSerialPort::Wait CSerialPort::wait(int timeoutMs, int wakeFd, bool watchPort)
+bool CSerialPort::clearWake()
 {
+    int wake = m_wakeFd.load();
+    if (wake < 0) {
+        wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+        if (wake < 0) {
+            setError(std::string("no wake-up descriptor (eventfd: ") + errnoText(errno) + ")");
+            return false;
+        }
+        m_wakeFd.store(wake);
+        return true;
+    }
+    std::uint64_t drained = 0;
+    while (::read(wake, &drained, sizeof drained) > 0) {
+    }
+    return true;
+}
+
+void CSerialPort::wakeWaiter()
+{
+    const int wake = m_wakeFd.load();
+    if (wake >= 0) {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const ssize_t n = ::write(wake, &one, sizeof one);
+    }
+}
+
+CSerialPort::Wait CSerialPort::wait(int timeoutMs, bool watchPort, bool watchWake)
+{
+    const int wakeFd = watchWake ? m_wakeFd.load() : -1;
     using namespace std::chrono;
     const auto deadline = steady_clock::now() + milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
     int emptyReadable = 0;

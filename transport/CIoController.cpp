@@ -2,7 +2,12 @@
 
 #include "transport/PortNames.h"
 
-CIoController::~CIoController() { CIoController::close(); }
+CIoController::CIoController() : m_handle(platform::makeSystemSerialPort()) {}
+
+CIoController::~CIoController()
+{
+    CIoController::close();
+}
 
 int CIoController::open(const std::string& name)
 {
@@ -11,7 +16,7 @@ int CIoController::open(const std::string& name)
     if (path.empty()) {
         return 0;
     }
-    if (!m_handle.open(path)) {
+    if (!m_handle->open(path)) {
         return 0;
     }
     m_portName = name;
@@ -23,16 +28,19 @@ int CIoController::close()
     if (!isOpen()) {
         return 1;
     }
-    if (!m_handle.close()) {
+    if (!m_handle->close()) {
         return 0;
     }
     m_portName.clear();
     return 1;
 }
 
-int CIoController::isOpen() const { return m_handle.isOpen() ? 1 : 0; }
+int CIoController::isOpen() const
+{
+    return m_handle->isOpen() ? 1 : 0;
+}
 
 std::string CIoController::lastError() const
 {
-    return m_nameError.empty() ? m_handle.lastError() : m_nameError;
+    return m_nameError.empty() ? m_handle->lastError() : m_nameError;
 }

@@ -2,21 +2,22 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
-#include "platform/SerialPort.h"
+#include "platform/ISerialPort.h"
 #include "transport/CIoState.h"
 
 // Handler the reader thread calls: (userValue, line-error flags).
 using ReceiveCallback = std::function<void(int userValue, std::uint32_t errorFlags)>;
 
-// The byte channel to a device: owns the open device and its name and
-// declares what a concrete channel provides. Results follow the tool's
-// convention: 1 (or a byte count) for success, 0 for failure; lastError()
-// then tells why (errno text, port, step).
+// The byte channel to a device: owns the port and the name it was opened
+// by, and declares what a concrete channel provides. Results follow the
+// tool's convention: 1 (or a byte count) for success, 0 for failure;
+// lastError() then tells why (errno text, port, step).
 class CIoController {
 public:
-    CIoController() = default;
+    CIoController();
     virtual ~CIoController();
     CIoController(const CIoController&) = delete;
     CIoController& operator=(const CIoController&) = delete;
@@ -40,12 +41,12 @@ public:
 
     const std::string& portName() const { return m_portName; }
     // The device path the name resolved to (empty while closed).
-    const std::string& devicePath() const { return m_handle.path(); }
+    const std::string& devicePath() const { return m_handle->path(); }
     // Why the last failing operation failed; empty when nothing failed.
     std::string lastError() const;
 
 protected:
-    std::string m_portName;        // empty while closed
-    platform::CSerialPort m_handle;
-    std::string m_nameError;       // a name that maps to no device
+    std::string m_portName;                           // empty while closed
+    std::unique_ptr<platform::ISerialPort> m_handle;  // never null
+    std::string m_nameError;                          // a name that maps to no device
 };

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/SerialPort.h"
+#include "platform/ISerialPort.h"
 #include "transport/PortNames.h"
 
 std::vector<int> CPortScanner::scanPorts()
@@ -27,8 +27,8 @@ bool CPortScanner::probePort(int n)
     if (path.empty()) {
         return false;
     }
-    platform::CSerialPort probe;
-    const bool opened = probe.open(path);
-    probe.close();
+    const auto probe = platform::makeSystemSerialPort();
+    const bool opened = probe->open(path);
+    probe->close();
     return opened;
 }

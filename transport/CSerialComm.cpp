@@ -1,11 +1,6 @@
 #include "transport/CSerialComm.h"
 
-#include <cerrno>
-#include <cstring>
 #include <system_error>
-
-#include <sys/eventfd.h>
-#include <unistd.h>
 
 namespace {
 
@@ -13,7 +8,7 @@ namespace {
 // stop request.
 thread_local const CSerialComm* t_readerOf = nullptr;
 
-// How often a wait looks again when poll() cannot say what it waits for:
+// How often a wait looks again when the port cannot say what it waits for:
 // part of a request is queued (more must come), or the handler left the
 // queue as it was.
 constexpr int kPartialRecheckMs = 2;
@@ -25,19 +20,12 @@ constexpr std::uint32_t kWriteSlackMs = 2000;
 
 }  // namespace
 
-CSerialComm::CSerialComm(platform::CClock& clock) : m_clock(clock)
-{
-    m_wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    m_wakeError = m_wakeFd < 0 ? errno : 0;
-}
+CSerialComm::CSerialComm(platform::CClock& clock) : m_clock(clock) {}
 
 CSerialComm::~CSerialComm()
 {
     CSerialComm::stopReader();
     CIoController::close();
-    if (m_wakeFd >= 0) {
-        ::close(m_wakeFd);
-    }
 }
 
 int CSerialComm::open(const std::string& name)
@@ -46,7 +34,7 @@ int CSerialComm::open(const std::string& name)
     if (!CIoController::open(name)) {
         return 0;
     }
-    m_handle.raiseDtr();
+    m_handle->raiseDtr();
     return 1;
 }
 
@@ -68,10 +56,10 @@ unsigned CSerialComm::write(const std::uint8_t* buffer, unsigned count)
     if (!isOpen() || count == 0) {
         return 0;
     }
-    const std::uint32_t baud = m_handle.baudRate() ? m_handle.baudRate() : 9600;
+    const std::uint32_t baud = m_handle->baudRate() ? m_handle->baudRate() : 9600;
     const std::uint32_t lineMs =
         static_cast<std::uint32_t>(std::uint64_t(count) * 10 * 1000 / baud);
-    const std::size_t n = m_handle.write(buffer, count, kWriteSlackMs + 2 * lineMs);
+    const std::size_t n = m_handle->write(buffer, count, kWriteSlackMs + 2 * lineMs);
     trace(true, buffer, n);
     return static_cast<unsigned>(n);
 }
@@ -82,19 +70,19 @@ unsigned CSerialComm::read(std::uint8_t* buffer, unsigned count)
     if (count == 0 || !isOpen()) {
         return 0;
     }
+    // Only the reader's own reads end when the reader is stopped.
     const bool onReader = t_readerOf == this;
-    const int wakeFd = onReader ? m_wakeFd : -1;
     const std::uint32_t start = m_clock.tickCount();
     for (;;) {
-        if (m_handle.takeLineErrors() != 0) {
+        if (m_handle->takeLineErrors() != 0) {
             return 0;
         }
-        const int queued = m_handle.bytesWaiting();
+        const int queued = m_handle->bytesWaiting();
         if (queued < 0) {
             return 0;  // the line is gone
         }
         if (static_cast<unsigned>(queued) >= count) {
-            const std::size_t n = m_handle.readQueued(buffer, count);
+            const std::size_t n = m_handle->readQueued(buffer, count);
             m_bytesTaken.fetch_add(n);
             trace(false, buffer, n);
             return static_cast<unsigned>(n);
@@ -117,14 +105,14 @@ unsigned CSerialComm::read(std::uint8_t* buffer, unsigned count)
         if (partial) {
             waitMs = waitMs < 0 ? kPartialRecheckMs : std::min(waitMs, kPartialRecheckMs);
         }
-        switch (m_handle.wait(waitMs, wakeFd, !partial)) {
-            case platform::CSerialPort::Wait::Gone:
+        switch (m_handle->wait(waitMs, !partial, onReader)) {
+            case platform::ISerialPort::Wait::Gone:
                 return 0;
-            case platform::CSerialPort::Wait::Woken:
+            case platform::ISerialPort::Wait::Woken:
                 m_timedOut = 1;  // the reader is being stopped: the byte did not come in time
                 return 0;
-            case platform::CSerialPort::Wait::Readable:
-            case platform::CSerialPort::Wait::TimedOut:
+            case platform::ISerialPort::Wait::Readable:
+            case platform::ISerialPort::Wait::TimedOut:
                 break;
         }
     }
@@ -144,7 +132,7 @@ int CSerialComm::setState(const CIoState& state)
     }
     const platform::LineSettings settings{serial->m_baudRate, serial->m_byteSize, serial->m_parity,
                                           serial->m_stopBits};
-    return m_handle.setLine(settings) ? 1 : 0;
+    return m_handle->setLine(settings) ? 1 : 0;
 }
 
 int CSerialComm::getState(CIoState& state)
@@ -154,7 +142,7 @@ int CSerialComm::getState(CIoState& state)
         return 0;
     }
     platform::LineSettings settings{0, 0, 0, 0};
-    const bool ok = isOpen() && m_handle.getLine(settings);
+    const bool ok = isOpen() && m_handle->getLine(settings);
     serial->m_baudRate = ok ? settings.baudRate : 0;
     serial->m_byteSize = ok ? settings.byteSize : 0;
     serial->m_parity = ok ? settings.parity : 0;
@@ -165,8 +153,8 @@ int CSerialComm::getState(CIoState& state)
 int CSerialComm::purge(int)
 {
     if (isOpen()) {
-        m_handle.takeLineErrors();  // clears the error state, as a purge does
-        m_handle.purgeInput();
+        m_handle->takeLineErrors();  // clears the error state, as a purge does
+        m_handle->purgeInput();
     }
     return 0;
 }
@@ -179,12 +167,8 @@ int CSerialComm::startReader(ReceiveCallback callback, int userValue, unsigned t
     if (!isOpen()) {
         return readerFailure("the port is not open");
     }
-    if (m_wakeFd < 0) {
-        return readerFailure(std::string("no wake-up descriptor (eventfd: ") +
-                             std::strerror(m_wakeError) + ")");
-    }
-    std::uint64_t drained = 0;
-    while (::read(m_wakeFd, &drained, sizeof drained) > 0) {
+    if (!m_handle->clearWake()) {
+        return readerFailure(m_handle->lastError());
     }
     m_readerIdle = 0;
     try {
@@ -200,7 +184,7 @@ int CSerialComm::startReader(ReceiveCallback callback, int userValue, unsigned t
 int CSerialComm::readerFailure(const std::string& why)
 {
     const std::string& path = devicePath();
-    m_handle.noteError((path.empty() ? std::string() : path + ": ") + "start reader: " + why);
+    m_handle->noteError((path.empty() ? std::string() : path + ": ") + "start reader: " + why);
     return 0;
 }
 
@@ -210,8 +194,7 @@ int CSerialComm::stopReader()
     if (!m_thread.joinable()) {
         return 1;
     }
-    const std::uint64_t one = 1;
-    [[maybe_unused]] const ssize_t n = ::write(m_wakeFd, &one, sizeof one);
+    m_handle->wakeWaiter();
     m_thread.join();
     return 1;
 }
@@ -230,11 +213,11 @@ void CSerialComm::readerLoop(ReaderParams params)
     bool gone = false;
     while (m_readerIdle.load() == 0) {
         if (gone) {
-            m_handle.wait(-1, m_wakeFd, false);
+            m_handle->wait(-1, false, true);
             continue;
         }
-        const std::uint32_t errors = m_handle.takeLineErrors();
-        const int queued = m_handle.bytesWaiting();
+        const std::uint32_t errors = m_handle->takeLineErrors();
+        const int queued = m_handle->bytesWaiting();
         if (queued < 0) {
             gone = true;
             continue;
@@ -251,18 +234,18 @@ void CSerialComm::readerLoop(ReaderParams params)
             // took (a byte arriving in its pause). Only one that read nothing
             // and left the queue as it was waits for the count to change.
             const bool read = m_bytesTaken.load() != takenBefore;
-            const int after = m_handle.bytesWaiting();
+            const int after = m_handle->bytesWaiting();
             unchanged = !read && after == queued ? queued : -1;
             continue;
         }
-        // Nothing queued: poll() says when something comes. Otherwise it
+        // Nothing queued: the port says when something comes. Otherwise it
         // cannot say "more came", so look again shortly.
         const bool empty = queued == 0;
         if (empty) {
             unchanged = -1;
         }
-        const auto woke = m_handle.wait(empty ? -1 : kUnchangedRecheckMs, m_wakeFd, empty);
-        if (woke == platform::CSerialPort::Wait::Gone) {
+        const auto woke = m_handle->wait(empty ? -1 : kUnchangedRecheckMs, empty, true);
+        if (woke == platform::ISerialPort::Wait::Gone) {
             gone = true;
         }
     }

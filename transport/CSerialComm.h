@@ -21,8 +21,8 @@
 // once `count` are queued. A pending line error (or a line that is gone)
 // gives 0 at once with timedOut() 0; no bytes within the read time-out give
 // 0 with timedOut() 1 and leave what is queued; a time-out of 0 waits
-// without limit. It waits in poll(), measuring the time-out on the clock
-// given to the constructor. A read made by the handler on the reader thread
+// without limit. It waits in the port's wait, measuring the time-out on the
+// clock given to the constructor. A read made by the handler on the reader thread
 // also ends, as a time-out, when stopReader is called.
 class CSerialComm : public CIoController {
 public:
@@ -70,7 +70,7 @@ public:
     void setTraceHook(TraceHook hook) { m_trace = std::move(hook); }
 
     // Bytes received and not yet read; -1 when the line is gone or closed.
-    int queuedBytes() { return isOpen() ? m_handle.bytesWaiting() : -1; }
+    int queuedBytes() { return isOpen() ? m_handle->bytesWaiting() : -1; }
     int timedOut() const { return m_timedOut.load(); }
     unsigned timeoutMs() const { return m_timeoutMs.load(); }
     bool readerRunning() const { return m_readerIdle.load() == 0; }
@@ -94,7 +94,5 @@ private:
     std::atomic<std::uint32_t> m_timeoutMs{0};
     // Counted by every read, so the reader sees whether a handler read.
     std::atomic<std::uint64_t> m_bytesTaken{0};
-    int m_wakeFd = -1;  // eventfd: stopReader wakes the reader's poll()
-    int m_wakeError = 0;
     TraceHook m_trace;
 };

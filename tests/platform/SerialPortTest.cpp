@@ -5,7 +5,6 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
-#include <sys/eventfd.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -43,7 +42,7 @@ termios settingsOf(const std::string& path)
 bool waitQueued(CSerialPort& port, int count)
 {
     for (int i = 0; i < 100 && port.bytesWaiting() < count; ++i) {
-        port.wait(10, -1);
+        port.wait(10, true, false);
     }
     return port.bytesWaiting() == count;
 }
@@ -353,21 +352,20 @@ TEST_F(SerialPort, WriteThatCannotGoOutEndsShortAfterItsTime)
 TEST_F(SerialPort, WaitEndsOnInputWakeUpTimeOutOrHangUp)
 {
     openRaw();
-    const int wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    EXPECT_EQ(m_port.wait(20, wake), CSerialPort::Wait::TimedOut);
-    const std::uint64_t one = 1;
-    ASSERT_EQ(::write(wake, &one, sizeof one), static_cast<ssize_t>(sizeof one));
-    EXPECT_EQ(m_port.wait(-1, wake), CSerialPort::Wait::Woken);
-    EXPECT_EQ(m_port.wait(-1, wake, false), CSerialPort::Wait::Woken);
-    std::uint64_t drained = 0;
-    ASSERT_EQ(::read(wake, &drained, sizeof drained), static_cast<ssize_t>(sizeof drained));
+    ASSERT_TRUE(m_port.clearWake()) << m_port.lastError();
+    EXPECT_EQ(m_port.wait(20, true, true), CSerialPort::Wait::TimedOut);
+    m_port.wakeWaiter();
+    EXPECT_EQ(m_port.wait(-1, true, true), CSerialPort::Wait::Woken);
+    EXPECT_EQ(m_port.wait(-1, false, true), CSerialPort::Wait::Woken);
+    EXPECT_EQ(m_port.wait(20, true, false), CSerialPort::Wait::TimedOut);  // not watched
+    ASSERT_TRUE(m_port.clearWake());
+    EXPECT_EQ(m_port.wait(20, false, true), CSerialPort::Wait::TimedOut);  // taken back
 
     m_pty.send({9});
-    EXPECT_EQ(m_port.wait(1000, wake), CSerialPort::Wait::Readable);
+    EXPECT_EQ(m_port.wait(1000, true, true), CSerialPort::Wait::Readable);
     m_port.purgeInput();
     m_pty.closeMaster();
-    EXPECT_EQ(m_port.wait(1000, wake), CSerialPort::Wait::Gone);
-    ::close(wake);
+    EXPECT_EQ(m_port.wait(1000, true, true), CSerialPort::Wait::Gone);
 }
 
 }  // namespace

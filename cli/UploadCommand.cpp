@@ -20,7 +20,7 @@
 #include "cli/UploadTrace.h"
 #include "cli/UploadVerify.h"
 #include "platform/MessageBox.h"
-#include "res/StringTable.h"
+#include "protocol/Messages.h"
 #include "sim/CInstrumentSim.h"
 #include "transport/PortNames.h"
 
@@ -166,7 +166,7 @@ int runUpload(const UploadOptions& options, const std::string& usage)
     }
     if (!firmware.image || firmware.image->blockCount(2) == 0) {
         std::cerr << "tarnel-cli upload: " << options.file << ": "
-                  << res::loadString(res::IDS_NO_PAGES) << '\n';
+                  << messages::messageText(messages::IDS_NO_PAGES) << '\n';
         return EXIT_FILE_ERROR;
     }
 

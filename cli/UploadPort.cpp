@@ -7,8 +7,8 @@
 #include "firmware/CRecordDispatcher.h"
 #include "protocol/CDeviceProgrammer.h"
 #include "protocol/CMessageError.h"
+#include "protocol/Messages.h"
 #include "protocol/Pacing.h"
-#include "res/StringTable.h"
 
 namespace {
 
@@ -50,7 +50,7 @@ PortResult uploadToPort(const std::string& label, const std::string& port, const
         result.pages = doc.m_image->blockCount(kPageRecordType);
     }
     if (result.pages == 0) {
-        return fail(res::IDS_NO_PAGES, res::IDS_NO_PAGES, file, EXIT_FILE_ERROR);
+        return fail(messages::IDS_NO_PAGES, messages::IDS_NO_PAGES, file, EXIT_FILE_ERROR);
     }
 
     CDeviceProgrammer programmer(clock, [&] {
@@ -62,8 +62,8 @@ PortResult uploadToPort(const std::string& label, const std::string& port, const
     observer.onStart(label, result.pages);
 
     if (!programmer.openPort(port)) {
-        return fail(res::IDS_CANNOT_OPEN_PORT, res::IDS_CANNOT_OPEN_PORT, programmer.lastError(),
-                    EXIT_PORT_ERROR);
+        return fail(messages::IDS_CANNOT_OPEN_PORT, messages::IDS_CANNOT_OPEN_PORT,
+                    programmer.lastError(), EXIT_PORT_ERROR);
     }
     result.device = programmer.link()->devicePath();
     if (trace) {
@@ -76,8 +76,8 @@ PortResult uploadToPort(const std::string& label, const std::string& port, const
     if (!programmer.configurePort(kUploadBaud)) {
         std::string detail = programmer.lastError();
         programmer.closePort();
-        return fail(res::IDS_CANNOT_SET_PORT_TIMEOUT, res::IDS_CANNOT_SET_PORT_TIMEOUT, detail,
-                    EXIT_PORT_ERROR);
+        return fail(messages::IDS_CANNOT_SET_PORT_TIMEOUT, messages::IDS_CANNOT_SET_PORT_TIMEOUT,
+                    detail, EXIT_PORT_ERROR);
     }
     if (!programmer.startListening(kAnswerByte, kAnswerThreshold)) {
         // Without the reader the answer cannot be seen: not the instrument's fault.
@@ -107,7 +107,7 @@ PortResult uploadToPort(const std::string& label, const std::string& port, const
         programmer.finish();
     } catch (const CMessageError& e) {
         // The link's time-out, when it struck, is what went wrong first.
-        const int id = programmer.hasTimedOut() ? res::IDS_TIMEOUT : e.id();
+        const int id = programmer.hasTimedOut() ? messages::IDS_TIMEOUT : e.id();
         programmer.purgeInput(0);
         programmer.stopListening();
         programmer.closePort();

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
+#include "protocol/Messages.h"
 #include "protocol/Pacing.h"
-#include "res/StringTable.h"
 
 std::string failureText(const UploadFailure& failure)
 {
-    return failure.id != 0 ? std::string(res::loadString(failure.id)) : failure.detail;
+    return failure.id != 0 ? std::string(messages::messageText(failure.id)) : failure.detail;
 }
 
 std::string failureLine(const UploadFailure& failure, const std::string& port)

@@ -10,7 +10,7 @@
 #include "protocol/CDeviceProgrammerSteps.h"
 #include "protocol/CMessageError.h"
 #include "protocol/ICommandSource.h"
-#include "res/StringTable.h"
+#include "protocol/Messages.h"
 
 namespace {
 
@@ -23,8 +23,11 @@ std::string hexByte(std::uint8_t b)
 
 }  // namespace
 
-CDeviceProgrammer::CDeviceProgrammer(platform::CClock& clock, std::function<void()> pump)
-    : m_clock(clock), m_pump(std::move(pump)), m_link(std::make_unique<CKoraComm>(clock))
+CDeviceProgrammer::CDeviceProgrammer(platform::CClock& clock, std::function<void()> pump,
+                                     std::unique_ptr<platform::ISerialPort> port)
+    : m_clock(clock),
+      m_pump(std::move(pump)),
+      m_link(std::make_unique<CKoraComm>(clock, std::move(port)))
 {
 }
 
@@ -169,7 +172,7 @@ void CDeviceProgrammer::sendBytes(const std::uint8_t* data, const DataBlock& blo
             return;  // released by the pump: the sequence ends here
         }
         if (m_link->write(&bytes[i], 1) != 1) {
-            throw CMessageError(res::IDS_WRITE_INCONSISTENT,
+            throw CMessageError(messages::IDS_WRITE_INCONSISTENT,
                                 "byte " + std::to_string(i + 1) + " of " +
                                     std::to_string(bytes.size()) + " (" + hexByte(bytes[i]) +
                                     ") not written: " + m_link->lastError());
@@ -206,7 +209,7 @@ void CDeviceProgrammer::connect()
         const std::string seen =
             describeMissingAnswer(m_link->readings(), m_link->readingCount(), m_link->queuedBytes(),
                                   m_link->readerRunning(), window);
-        throw CMessageError(res::IDS_CANNOT_CONNECT,
+        throw CMessageError(messages::IDS_CANNOT_CONNECT,
                             "no answer " + hexByte(CKoraComm::kAnswerByte) +
                                 " from the boot loader on " + m_link->devicePath() +
                                 " after the wake-up commands: " + seen);
@@ -245,7 +248,7 @@ int CDeviceProgrammer::writePage(const DataBlock& page)
     std::vector<std::uint8_t> packet = buildPagePacket(page);
     if (packet.empty()) {
         throw CMessageError(
-            res::IDS_CANNOT_CREATE_PAGE_BUFFER,
+            messages::IDS_CANNOT_CREATE_PAGE_BUFFER,
             m_document ? "the page or the page command is malformed" : "no command set loaded");
     }
     setReadTimeout(kPageReadTimeoutMs);
@@ -257,7 +260,7 @@ int CDeviceProgrammer::writePage(const DataBlock& page)
             std::snprintf(text, sizeof text, "0x%02X%02X", page.address[1], page.address[0]);
             where = " for page " + std::string(text);
         }
-        throw CMessageError(res::IDS_WRITE_INCONSISTENT,
+        throw CMessageError(messages::IDS_WRITE_INCONSISTENT,
                             "wrote " + std::to_string(written) + " of " +
                                 std::to_string(packet.size()) + " packet bytes" + where + ": " +
                                 m_link->lastError());

@@ -3,8 +3,8 @@
 #include "firmware/CRecordDispatcher.h"
 #include "protocol/CDeviceProgrammer.h"
 #include "protocol/CMessageError.h"
+#include "protocol/Messages.h"
 #include "protocol/Pacing.h"
-#include "res/StringTable.h"
 
 namespace {
 
@@ -15,7 +15,10 @@ constexpr int kRecordWeight = 6;
 
 CUploadRun::CUploadRun(CDeviceProgrammer& programmer, const CRecordDispatcher* image,
                        IUploadRunObserver& observer, std::function<bool()> cancelled)
-    : m_programmer(programmer), m_image(image), m_observer(observer), m_cancelled(std::move(cancelled))
+    : m_programmer(programmer),
+      m_image(image),
+      m_observer(observer),
+      m_cancelled(std::move(cancelled))
 {
 }
 
@@ -28,13 +31,13 @@ bool CUploadRun::run(const std::string& port)
     // Without a page there is nothing to send: say so instead of reporting a
     // transfer that never happened as done.
     if (!m_image || !m_image->getBlock(pacing::kPageRecordType, 0)) {
-        raise(RunStep::OpenPort, res::IDS_NO_PAGES, {});
+        raise(RunStep::OpenPort, messages::IDS_NO_PAGES, {});
         return false;
     }
 
     m_observer.stepStarted(RunStep::OpenPort);
     if (m_programmer.openPort(port) == 0) {
-        raise(RunStep::OpenPort, res::IDS_CANNOT_OPEN_PORT, m_programmer.lastError());
+        raise(RunStep::OpenPort, messages::IDS_CANNOT_OPEN_PORT, m_programmer.lastError());
     } else {
         m_observer.portOpened();
     }
@@ -43,7 +46,8 @@ bool CUploadRun::run(const std::string& port)
     }
     m_observer.stepStarted(RunStep::ConfigurePort);
     if (m_programmer.configurePort(pacing::kBaudRate) == 0) {
-        raise(RunStep::ConfigurePort, res::IDS_CANNOT_SET_PORT_TIMEOUT, m_programmer.lastError());
+        raise(RunStep::ConfigurePort, messages::IDS_CANNOT_SET_PORT_TIMEOUT,
+              m_programmer.lastError());
     }
     if (m_cancelled()) {
         return false;
@@ -67,7 +71,7 @@ bool CUploadRun::transfer(const std::string& port)
     m_observer.stepStarted(RunStep::StartListening);
     if (m_programmer.startListening(pacing::kAnswerByte, pacing::kAnswerThreshold) == 0) {
         // Without the reader the answer cannot be seen: not the instrument's fault.
-        raise(RunStep::StartListening, res::IDS_CANNOT_SEIZE_RESOURCES,
+        raise(RunStep::StartListening, messages::IDS_CANNOT_SEIZE_RESOURCES,
               "could not start listening on " + port + ": " + m_programmer.lastError());
         return false;
     }
@@ -113,7 +117,7 @@ void CUploadRun::raise(RunStep step, int id, const std::string& detail)
     error.step = step;
     error.raisedId = id;
     // The link's time-out, when it struck, is what went wrong first.
-    error.id = m_programmer.hasTimedOut() ? res::IDS_TIMEOUT : id;
+    error.id = m_programmer.hasTimedOut() ? messages::IDS_TIMEOUT : id;
     error.detail = detail.empty() ? m_programmer.lastError() : detail;
     m_observer.errorRaised(error);
 }

@@ -7,20 +7,9 @@
 namespace res {
 namespace {
 
-// Sorted by id; texts in UTF-8.
-constexpr std::array<std::pair<int, std::string_view>, 24> kStrings{{
-    {102, "Tarnel error"},
-    {103, "Could not connect to device."},
-    {104, "Could not get port state."},
-    {105, "Invalid pointer passed to method."},
-    {106, "Could not create page buffer."},
-    {107, "Could not seize resources."},
-    {108, "Could not open port."},
-    {109, "Program is already running."},
-    {110, "Could not set port timeout."},
-    {111, "Timeout error"},
-    {112, "Bytes written inconsistent with desired write."},
-    {113, "No firmware pages to upload."},
+// Sorted by id; texts in UTF-8. The messages (102 to 113) are the
+// protocol's own.
+constexpr std::array<std::pair<int, std::string_view>, 12> kStrings{{
     {32771, "Start upload presently opened file.\nUpload"},
     {57344, "Tarnel"},
     {57345, "For Help, press F1"},
@@ -39,6 +28,9 @@ constexpr std::array<std::pair<int, std::string_view>, 24> kStrings{{
 
 std::string_view loadString(int id)
 {
+    if (const std::string_view message = messages::messageText(id); !message.empty()) {
+        return message;
+    }
     auto it = std::lower_bound(kStrings.begin(), kStrings.end(), id,
                                [](const auto& entry, int key) { return entry.first < key; });
     if (it == kStrings.end() || it->first != id) {

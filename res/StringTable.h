@@ -2,23 +2,26 @@
 
 #include <string_view>
 
-// The string table: the tool's messages (whose numbers double as error ids),
-// the command prompts (status text, newline, tooltip) and the titles.
+#include "protocol/Messages.h"
+
+// The string table: the tool's messages (whose numbers double as error ids,
+// taken from the protocol's vocabulary), the command prompts (status text,
+// newline, tooltip) and the titles.
 namespace res {
 
 enum StringId : int {
-    IDS_ERROR_CAPTION = 102,         // caption of the upload error box
-    IDS_CANNOT_CONNECT = 103,
-    IDS_CANNOT_GET_PORT_STATE = 104,
-    IDS_INVALID_POINTER = 105,
-    IDS_CANNOT_CREATE_PAGE_BUFFER = 106,
-    IDS_CANNOT_SEIZE_RESOURCES = 107,
-    IDS_CANNOT_OPEN_PORT = 108,
-    IDS_ALREADY_RUNNING = 109,
-    IDS_CANNOT_SET_PORT_TIMEOUT = 110,
-    IDS_TIMEOUT = 111,
-    IDS_WRITE_INCONSISTENT = 112,
-    IDS_NO_PAGES = 113,
+    IDS_ERROR_CAPTION = messages::IDS_ERROR_CAPTION,
+    IDS_CANNOT_CONNECT = messages::IDS_CANNOT_CONNECT,
+    IDS_CANNOT_GET_PORT_STATE = messages::IDS_CANNOT_GET_PORT_STATE,
+    IDS_INVALID_POINTER = messages::IDS_INVALID_POINTER,
+    IDS_CANNOT_CREATE_PAGE_BUFFER = messages::IDS_CANNOT_CREATE_PAGE_BUFFER,
+    IDS_CANNOT_SEIZE_RESOURCES = messages::IDS_CANNOT_SEIZE_RESOURCES,
+    IDS_CANNOT_OPEN_PORT = messages::IDS_CANNOT_OPEN_PORT,
+    IDS_ALREADY_RUNNING = messages::IDS_ALREADY_RUNNING,
+    IDS_CANNOT_SET_PORT_TIMEOUT = messages::IDS_CANNOT_SET_PORT_TIMEOUT,
+    IDS_TIMEOUT = messages::IDS_TIMEOUT,
+    IDS_WRITE_INCONSISTENT = messages::IDS_WRITE_INCONSISTENT,
+    IDS_NO_PAGES = messages::IDS_NO_PAGES,
     IDS_PROMPT_UPLOAD = 32771,
     IDS_APP_TITLE = 57344,
     IDS_IDLE_MESSAGE = 57345,

@@ -27,7 +27,9 @@ class CDocumentBase;
 // The pump is called after every command byte and every page packet (the
 // desktop passes its frame's message pump; the command line passes none).
 // Every pause goes through the clock (the desktop passes one whose sleep
-// dispatches events; tests pass a virtual clock).
+// dispatches events; tests pass a virtual clock). The link talks through the
+// system's serial port unless a port is given (tests and simulations pass
+// the device end of an in-memory line).
 //
 // Failures of the exchange are raised as CMessageError with the message id
 // (103 no answer, 106 no packet, 112 short write) and the layer's detail;
@@ -35,7 +37,8 @@ class CDocumentBase;
 class CDeviceProgrammer {
 public:
     explicit CDeviceProgrammer(platform::CClock& clock = platform::systemClock(),
-                               std::function<void()> pump = {});
+                               std::function<void()> pump = {},
+                               std::unique_ptr<platform::ISerialPort> port = nullptr);
     ~CDeviceProgrammer();
     CDeviceProgrammer(const CDeviceProgrammer&) = delete;
     CDeviceProgrammer& operator=(const CDeviceProgrammer&) = delete;

@@ -2,7 +2,10 @@
 
 #include "transport/PortNames.h"
 
-CIoController::CIoController() : m_handle(platform::makeSystemSerialPort()) {}
+CIoController::CIoController(std::unique_ptr<platform::ISerialPort> port)
+    : m_handle(port ? std::move(port) : platform::makeSystemSerialPort())
+{
+}
 
 CIoController::~CIoController()
 {

@@ -15,9 +15,14 @@ using ReceiveCallback = std::function<void(int userValue, std::uint32_t errorFla
 // by, and declares what a concrete channel provides. Results follow the
 // tool's convention: 1 (or a byte count) for success, 0 for failure;
 // lastError() then tells why (errno text, port, step).
+//
+// The port is the system's serial port unless another is given (an
+// in-memory line of a test or a simulation). Names are resolved to device
+// paths here for every port; an in-memory line takes the path a name
+// resolves to.
 class CIoController {
 public:
-    CIoController();
+    explicit CIoController(std::unique_ptr<platform::ISerialPort> port = nullptr);
     virtual ~CIoController();
     CIoController(const CIoController&) = delete;
     CIoController& operator=(const CIoController&) = delete;

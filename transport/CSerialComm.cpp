@@ -20,7 +20,10 @@ constexpr std::uint32_t kWriteSlackMs = 2000;
 
 }  // namespace
 
-CSerialComm::CSerialComm(platform::CClock& clock) : m_clock(clock) {}
+CSerialComm::CSerialComm(platform::CClock& clock, std::unique_ptr<platform::ISerialPort> port)
+    : CIoController(std::move(port)), m_clock(clock)
+{
+}
 
 CSerialComm::~CSerialComm()
 {

@@ -30,7 +30,9 @@ public:
     // that wrote or read it (the reader thread for the handler's reads).
     using TraceHook = std::function<void(bool sent, const std::uint8_t* bytes, std::size_t count)>;
 
-    explicit CSerialComm(platform::CClock& clock = platform::systemClock());
+    // `port`: none for the system's serial port.
+    explicit CSerialComm(platform::CClock& clock = platform::systemClock(),
+                         std::unique_ptr<platform::ISerialPort> port = nullptr);
     ~CSerialComm() override;
 
     // The channel's open, then DTR raised.

@@ -1,0 +1,82 @@
+// The channel takes its port from outside; port names are resolved here
+// for every port, the in-memory line included.
+#include <cstdlib>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "platform/CMemoryPort.h"
+#include "platform/VirtualClock.h"
+#include "transport/CSerialComm.h"
+
+namespace {
+
+// Sets one variable for the test's lifetime (gtest runs each test of this
+// program in a process of its own under ctest).
+class CScopedEnv {
+public:
+    CScopedEnv(const char* name, const char* value) : m_name(name)
+    {
+        const char* before = std::getenv(name);
+        m_had = before != nullptr;
+        m_before = before ? before : "";
+        ::setenv(name, value, 1);
+    }
+    ~CScopedEnv()
+    {
+        if (m_had) {
+            ::setenv(m_name.c_str(), m_before.c_str(), 1);
+        } else {
+            ::unsetenv(m_name.c_str());
+        }
+    }
+
+private:
+    std::string m_name;
+    std::string m_before;
+    bool m_had = false;
+};
+
+TEST(IoController, OpensAGivenPortByItsResolvedName)
+{
+    platform::CVirtualClock clock;
+    platform::CMemoryFarEnd far(clock, "/memory/COM3");
+    CSerialComm comm(clock, far.makePort());
+    CScopedEnv com3("TARNEL_COM3", "/memory/COM3");
+
+    EXPECT_EQ(comm.open("COM3"), 1) << comm.lastError();
+    EXPECT_EQ(comm.portName(), "COM3");
+    EXPECT_EQ(comm.devicePath(), "/memory/COM3");
+    EXPECT_TRUE(far.deviceOpen());
+    EXPECT_EQ(far.dtrRaises(), 1u);  // the serial open raises DTR
+    EXPECT_TRUE(comm.lastError().empty());
+    EXPECT_EQ(comm.close(), 1);
+    EXPECT_TRUE(comm.portName().empty());
+    EXPECT_FALSE(far.deviceOpen());
+
+    // A name that maps to no device never reaches the port.
+    EXPECT_EQ(comm.open("tty2"), 0);
+    EXPECT_NE(comm.lastError().find("'tty2' is neither a port name"), std::string::npos)
+        << comm.lastError();
+    EXPECT_EQ(comm.open("/memory/COM4"), 0);
+    EXPECT_EQ(comm.lastError(), "/memory/COM4: no such device");
+    EXPECT_EQ(far.dtrRaises(), 1u);
+}
+
+// A close the system refuses keeps the port open and its name.
+TEST(IoController, RefusedCloseKeepsTheNameAndTheOpenPort)
+{
+    platform::CMemoryFarEnd far;
+    CSerialComm comm(platform::systemClock(), far.makePort());
+    ASSERT_EQ(comm.open("/memory/kora"), 1);
+    far.failNextClose("Input/output error");
+    EXPECT_EQ(comm.close(), 0);
+    EXPECT_EQ(comm.isOpen(), 1);
+    EXPECT_EQ(comm.portName(), "/memory/kora");
+    EXPECT_EQ(comm.lastError(), "/memory/kora: close: Input/output error");
+    EXPECT_EQ(comm.close(), 1);
+    EXPECT_TRUE(comm.portName().empty());
+    EXPECT_TRUE(comm.devicePath().empty());
+}
+
+}  // namespace

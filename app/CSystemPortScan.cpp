@@ -1,4 +1,4 @@
-#include "app/gui/PortList.h"
+#include "app/CSystemPortScan.h"
 
 #include <cerrno>
 #include <filesystem>
@@ -8,13 +8,13 @@
 #include "transport/CPortScanner.h"
 #include "transport/PortNames.h"
 
-std::vector<int> scanPortNumbers()
+std::vector<int> CSystemPortScan::scanPorts()
 {
     return CPortScanner().scanPorts();
 }
 
 // Names the device only: nothing is opened, as opening may pulse the lines.
-std::string describePort(const std::string& name)
+std::string CSystemPortScan::describePort(const std::string& name)
 {
     std::string why;
     const std::string path = transport::resolvePortName(name, &why);
@@ -35,7 +35,7 @@ std::string describePort(const std::string& name)
 
 // The names that map to a device, each on its line; of those that map to
 // none only the first, whose reason tells of the rest too.
-std::string describeNoPort()
+std::string CSystemPortScan::describeNoPort()
 {
     std::string text = "No port among COM" + std::to_string(CPortScanner::kFirstPort) + " to COM" +
                        std::to_string(CPortScanner::kLastPort) + " could be opened.";

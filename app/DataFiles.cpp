@@ -1,4 +1,4 @@
-#include "app/gui/DataFiles.h"
+#include "app/DataFiles.h"
 
 #include <filesystem>
 #include <system_error>

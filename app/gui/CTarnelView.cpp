@@ -7,11 +7,11 @@
 #include <wx/gauge.h>
 #include <wx/textctrl.h>
 
+#include "app/CSystemPortScan.h"
 #include "app/CTarnelDoc.h"
+#include "app/DataFiles.h"
 #include "app/gui/CGifAnimationCtrl.h"
 #include "app/gui/CMainFrame.h"
-#include "app/gui/DataFiles.h"
-#include "app/gui/PortList.h"
 #include "firmware/CRecordDispatcher.h"
 #include "platform/MessageBox.h"
 #include "platform/gui/CInstanceLock.h"
@@ -148,7 +148,7 @@ void CTarnelView::OnInitialUpdate()
     resetDisplay();
 
     if (m_portCombo.getCount() == 0) {
-        m_ports = std::make_unique<std::vector<int>>(scanPortNumbers());
+        m_ports = std::make_unique<std::vector<int>>(CSystemPortScan().scanPorts());
         fillPortList();
         updatePortTooltip();
     }
@@ -222,8 +222,9 @@ void CTarnelView::OnSelchangePort()
 // or why there is none.
 void CTarnelView::updatePortTooltip()
 {
-    const std::string text =
-        m_portCombo.getCount() == 0 ? describeNoPort() : describePort(m_portText);
+    const std::string text = m_portCombo.getCount() == 0
+                                 ? CSystemPortScan().describeNoPort()
+                                 : CSystemPortScan().describePort(m_portText);
     portControl()->SetToolTip(wxString::FromUTF8(text));
 }
 

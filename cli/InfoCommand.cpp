@@ -10,7 +10,8 @@
 #include "cli/Commands.h"
 #include "cli/FirmwareCommand.h"
 #include "cli/FirmwareSummary.h"
-#include "protocol/Pacing.h"
+#include "protocol/CUploadRun.h"
+#include "protocol/UploadTime.h"
 
 namespace {
 
@@ -77,7 +78,7 @@ Figures figuresOf(const CRecordDispatcher& image)
     for (int i = 0; const DataBlock* header = image.getBlock(0, i); ++i) {
         f.headers.push_back({textOf(*header), header->length});
     }
-    f.uploadMs = pacing::uploadMilliseconds(static_cast<std::uint64_t>(f.pages), f.pageBytes);
+    f.uploadMs = upload_time::uploadMilliseconds(static_cast<std::uint64_t>(f.pages), f.pageBytes);
     return f;
 }
 
@@ -107,7 +108,8 @@ nlohmann::ordered_json jsonOf(const FirmwareSummary& s)
     j["blocks"] = {{"0", f.blocks[0]}, {"1", f.blocks[1]}, {"9", f.blocks[9]}};
     nlohmann::ordered_json diagnostics = nlohmann::ordered_json::array();
     for (const CDiagnostic& d : s.diagnostics) {
-        diagnostics.push_back({{"line", d.line}, {"kind", kindName(d.kind)}, {"message", describe(d)}});
+        diagnostics.push_back(
+            {{"line", d.line}, {"kind", kindName(d.kind)}, {"message", describe(d)}});
     }
     j["diagnostics"] = diagnostics;
     j["diagnosticCount"] = s.diagnosticCount;
@@ -175,7 +177,8 @@ void printText(const FirmwareSummary& s)
 {
     const Figures f = figuresOf(*s.image);
     std::printf("file         %s\n", s.path.c_str());
-    std::printf("format       %s\n", s.enciphered ? "enciphered S-records (.moc)" : "plain S-records (.mot)");
+    std::printf("format       %s\n",
+                s.enciphered ? "enciphered S-records (.moc)" : "plain S-records (.mot)");
     std::printf("length       %d bytes\n", s.length);
     if (f.headers.empty()) {
         std::printf("header       none\n");
@@ -198,9 +201,11 @@ void printText(const FirmwareSummary& s)
     } else {
         std::printf("diagnostics  %lld\n", static_cast<long long>(s.diagnosticCount));
         for (std::size_t i = 0; i < s.diagnostics.size() && i < kShownDiagnostics; ++i) {
-            std::printf("  line %d: %s\n", s.diagnostics[i].line, describe(s.diagnostics[i]).c_str());
+            std::printf("  line %d: %s\n", s.diagnostics[i].line,
+                        describe(s.diagnostics[i]).c_str());
         }
-        const long long more = s.diagnosticCount - static_cast<long long>(std::min(s.diagnostics.size(), kShownDiagnostics));
+        const long long more = s.diagnosticCount - static_cast<long long>(std::min(
+                                                       s.diagnostics.size(), kShownDiagnostics));
         if (more > 0) {
             std::printf("  ... and %lld more (all in --json up to %zu)\n", more,
                         FirmwareSummary::kKeptDiagnostics);
@@ -209,8 +214,8 @@ void printText(const FirmwareSummary& s)
     if (f.pages == 0) {
         std::printf("upload       refused, %s\n", kRefusal);
     } else {
-        std::printf("upload time  %s (%d page%s at %u bit/s)\n", durationText(f.uploadMs).c_str(),
-                    f.pages, f.pages == 1 ? "" : "s", pacing::kBaudRate);
+        std::printf("upload time  %s (%d page%s at %d bit/s)\n", durationText(f.uploadMs).c_str(),
+                    f.pages, f.pages == 1 ? "" : "s", CUploadRun::kBaudRate);
     }
 }
 
@@ -218,5 +223,6 @@ void printText(const FirmwareSummary& s)
 
 void addInfoCommand(CLI::App& app, std::vector<CliCommand>& commands)
 {
-    addFirmwareCommand(app, commands, "info", "Summarise a firmware file (.mot or .moc)", {jsonOf, 2, printText});
+    addFirmwareCommand(app, commands, "info", "Summarise a firmware file (.mot or .moc)",
+                       {jsonOf, 2, printText});
 }

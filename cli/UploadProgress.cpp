@@ -2,8 +2,9 @@
 
 #include <algorithm>
 
+#include "firmware/CS2Handler.h"
 #include "protocol/Messages.h"
-#include "protocol/Pacing.h"
+#include "protocol/UploadTime.h"
 
 std::string failureText(const UploadFailure& failure)
 {
@@ -33,24 +34,12 @@ const char* pageNoun(int count)
     return count == 1 ? "page" : "pages";
 }
 
-namespace {
-
-double lineMs(std::uint32_t bytes)
-{
-    return bytes * pacing::kBitsPerByte * 1000.0 / pacing::kBaudRate;
-}
-
-}  // namespace
-
 std::uint32_t remainingMs(bool connected, std::uint32_t connectElapsedMs, int done, int total)
 {
-    const double perPage = pacing::kPagePauseMs + lineMs(pacing::kPageOverheadBytes + 256);
-    double left =
-        std::max(0, total - done) * perPage + pacing::kFinishMs + lineMs(pacing::kFinishBytes);
+    double left = std::max(0, total - done) * upload_time::pageMs(CS2Handler::kPageSize) +
+                  programmer_steps::kFinishMs + upload_time::lineMs(programmer_steps::kFinishBytes);
     if (!connected) {
-        const double connect = pacing::kConnectBeforeAnswerMs + pacing::kConnectAfterAnswerMs +
-                               lineMs(pacing::kConnectBytes);
-        left += std::max(0.0, connect - connectElapsedMs);
+        left += std::max(0.0, upload_time::connectMs() - connectElapsedMs);
     }
     return static_cast<std::uint32_t>(left + 0.5);
 }

@@ -3,35 +3,6 @@
 #include <cstring>
 #include <string_view>
 
-namespace {
-
-struct CommandText {
-    int id;
-    const char* text;  // null: end of the list
-};
-
-// The first pair of each text is the first byte sent.
-constexpr CommandText kCommands[] = {
-    {1, "B0B0"},
-    {2, "B1B1"},
-    {3, "B2B2"},
-    {4, "B3B3"},
-    {5, "B4B4"},
-    {6, "F5DFFFFF0700000000000000"},
-    {7, "FD"},
-    {8, "50"},
-    {9, "00000000000000000000000000000000"},
-    {10, "A7D0"},
-    {11, "41"},
-    {12, "70"},
-    {13, "00"},
-    {14, "75"},
-    {15, "FB"},
-    {CChipCommand::kEndMarker, nullptr},
-};
-
-}  // namespace
-
 CChipCommand::CChipCommand()
 {
     buildTable();
@@ -39,7 +10,7 @@ CChipCommand::CChipCommand()
 
 void CChipCommand::buildTable()
 {
-    for (const CommandText& command : kCommands) {
+    for (const ChipCommandText& command : kChipCommandTexts) {
         if (command.text == nullptr) {
             break;
         }

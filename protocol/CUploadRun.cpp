@@ -4,7 +4,6 @@
 #include "protocol/CDeviceProgrammer.h"
 #include "protocol/CMessageError.h"
 #include "protocol/Messages.h"
-#include "protocol/Pacing.h"
 
 namespace {
 
@@ -30,7 +29,7 @@ bool CUploadRun::run(const std::string& port)
     }
     // Without a page there is nothing to send: say so instead of reporting a
     // transfer that never happened as done.
-    if (!m_image || !m_image->getBlock(pacing::kPageRecordType, 0)) {
+    if (!m_image || !m_image->getBlock(kPageRecordType, 0)) {
         raise(RunStep::OpenPort, messages::IDS_NO_PAGES, {});
         return false;
     }
@@ -45,7 +44,7 @@ bool CUploadRun::run(const std::string& port)
         return false;
     }
     m_observer.stepStarted(RunStep::ConfigurePort);
-    if (m_programmer.configurePort(pacing::kBaudRate) == 0) {
+    if (m_programmer.configurePort(kBaudRate) == 0) {
         raise(RunStep::ConfigurePort, messages::IDS_CANNOT_SET_PORT_TIMEOUT,
               m_programmer.lastError());
     }
@@ -59,7 +58,7 @@ bool CUploadRun::run(const std::string& port)
         return false;
     }
     m_observer.stepStarted(RunStep::RestorePort);
-    m_programmer.configurePort(pacing::kIdleBaudRate);
+    m_programmer.configurePort(kIdleBaudRate);
     m_observer.stepStarted(RunStep::ClosePort);
     m_programmer.closePort();
     m_observer.done();
@@ -69,7 +68,7 @@ bool CUploadRun::run(const std::string& port)
 bool CUploadRun::transfer(const std::string& port)
 {
     m_observer.stepStarted(RunStep::StartListening);
-    if (m_programmer.startListening(pacing::kAnswerByte, pacing::kAnswerThreshold) == 0) {
+    if (m_programmer.startListening(kAnswerByte, kAnswerThreshold) == 0) {
         // Without the reader the answer cannot be seen: not the instrument's fault.
         raise(RunStep::StartListening, messages::IDS_CANNOT_SEIZE_RESOURCES,
               "could not start listening on " + port + ": " + m_programmer.lastError());
@@ -86,7 +85,7 @@ bool CUploadRun::transfer(const std::string& port)
         step = RunStep::SendPages;
         m_observer.stepStarted(step);
         for (int i = 0; !m_cancelled(); ++i) {
-            const DataBlock* page = m_image->getBlock(pacing::kPageRecordType, i);
+            const DataBlock* page = m_image->getBlock(kPageRecordType, i);
             if (!page) {
                 break;
             }

@@ -17,7 +17,7 @@ enum class RunStep {
     SendPages,       // every page of the image
     Finish,          // closes the transfer
     StopListening,
-    RestorePort,     // back to 9600 bit/s
+    RestorePort,  // back to 9600 bit/s
     ClosePort,
 };
 
@@ -61,8 +61,18 @@ public:
 // run is its own (the command line closes it at once).
 class CUploadRun {
 public:
-    CUploadRun(CDeviceProgrammer& programmer, const CRecordDispatcher* image, IUploadRunObserver& observer,
-               std::function<bool()> cancelled);
+    // The line during the transfer, and after a completed one.
+    static constexpr int kBaudRate = 19200;
+    static constexpr int kIdleBaudRate = 9600;
+    // How the link's reader is started: the user value it is given (the
+    // boot loader's answer) and its threshold of one byte.
+    static constexpr int kAnswerByte = 0xB0;
+    static constexpr unsigned kAnswerThreshold = 1;
+    // The image's blocks that are the pages (S2 records).
+    static constexpr int kPageRecordType = 2;
+
+    CUploadRun(CDeviceProgrammer& programmer, const CRecordDispatcher* image,
+               IUploadRunObserver& observer, std::function<bool()> cancelled);
 
     // True when the run went through to the closed port.
     bool run(const std::string& port);

@@ -15,7 +15,7 @@
 #include "cli/UploadPort.h"
 #include "platform/MessageBox.h"
 #include "platform/VirtualClock.h"
-#include "protocol/Pacing.h"
+#include "protocol/CDeviceProgrammerSteps.h"
 #include "sim/CInstrumentSim.h"
 #include "tests/support/FirmwareText.h"
 
@@ -98,8 +98,8 @@ TEST_P(UploadInterrupt, CountsEveryPageWhosePacketWentOut)
                std::chrono::steady_clock::now() < limit) {
             std::this_thread::sleep_for(20us);
         }
-        const bool pageEnd = afterPacket && ms == pacing::kPageEndPauseMs;
-        afterPacket = ms == pacing::kPagePacketPauseMs;
+        const bool pageEnd = afterPacket && ms == programmer_steps::kPageEnd.pauseMs;
+        afterPacket = ms == programmer_steps::kAfterPacketMs;
         packets += afterPacket;
         const bool hit = (c.pause == Pause::InConnect && firstPause) ||
                          (c.pause == Pause::AfterPacket && afterPacket && packets == c.page) ||

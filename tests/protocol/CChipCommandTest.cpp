@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "protocol/CChipCommand.h"
-#include "protocol/Pacing.h"
+#include "protocol/UploadTime.h"
 
 namespace {
 
@@ -56,9 +56,9 @@ TEST(ChipCommand, CopyOwnsItsBytesAndUnknownIdsGiveNothing)
 TEST(Pacing, UploadTimeAddsPausesAndLineTime)
 {
     // No pages: connect and finish only (42 bytes on the line).
-    EXPECT_NEAR(pacing::uploadMilliseconds(0, 0), 1100 + 4480 + 1015 + 42 * 10 * 1000.0 / 19200, 1e-9);
+    EXPECT_NEAR(upload_time::uploadMilliseconds(0, 0), 1100 + 4480 + 1015 + 42 * 10 * 1000.0 / 19200, 1e-9);
     // Each full page adds 190 ms of pauses and 260 bytes of line time (~135 ms).
-    const double perPage = pacing::uploadMilliseconds(1, 256) - pacing::uploadMilliseconds(0, 0);
+    const double perPage = upload_time::uploadMilliseconds(1, 256) - upload_time::uploadMilliseconds(0, 0);
     EXPECT_NEAR(perPage, 190 + 260 * 10 * 1000.0 / 19200, 1e-9);
 }
 

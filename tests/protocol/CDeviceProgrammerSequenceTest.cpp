@@ -6,8 +6,8 @@
 
 #include "app/CTarnelDoc.h"
 #include "firmware/CRecordDispatcher.h"
+#include "protocol/CDeviceProgrammerSteps.h"
 #include "protocol/CMessageError.h"
-#include "protocol/Pacing.h"
 #include "tests/protocol/ProgrammerRig.h"
 #include "tests/support/FirmwareText.h"
 
@@ -138,7 +138,7 @@ TEST_F(ProgrammerSequence, SilentBootLoaderGetsExactlyTwentyBytesThen103)
     EXPECT_EQ(m_rig.m_segments, wakeUp());
     EXPECT_EQ(m_rig.allReceived().size(), 20u);
     EXPECT_TRUE(m_rig.m_pty.drain().empty());
-    EXPECT_EQ(sum(m_rig.pauses(), 0, m_rig.pauses().size()), pacing::kConnectBeforeAnswerMs);
+    EXPECT_EQ(sum(m_rig.pauses(), 0, m_rig.pauses().size()), programmer_steps::kConnectBeforeAnswerMs);
     EXPECT_EQ(m_rig.m_programmer.hasTimedOut(), 0);
     EXPECT_NE(m_detail.find(m_rig.m_pty.slavePath()), std::string::npos) << m_detail;
     EXPECT_TRUE(m_detail.ends_with(": nothing at all came")) << m_detail;
@@ -220,9 +220,9 @@ TEST_F(ProgrammerSequence, ConnectPausesSumToTheFixedPacing)
     EXPECT_EQ(sum(p, 0, 21), 1100u);
     EXPECT_EQ(sum(p, 21, 41), 4480u);
     EXPECT_EQ(sum(p, 41, 43), 1015u);
-    EXPECT_EQ(pacing::kConnectBeforeAnswerMs, 1100u);
-    EXPECT_EQ(pacing::kConnectAfterAnswerMs, 4480u);
-    EXPECT_EQ(pacing::kFinishMs, 1015u);
+    EXPECT_EQ(programmer_steps::kConnectBeforeAnswerMs, 1100u);
+    EXPECT_EQ(programmer_steps::kConnectAfterAnswerMs, 4480u);
+    EXPECT_EQ(programmer_steps::kFinishMs, 1015u);
 }
 
 // An image without pages: connect, then finish at once.

@@ -12,7 +12,7 @@
 
 #include "protocol/CDeviceProgrammer.h"
 #include "protocol/CMessageError.h"
-#include "protocol/Pacing.h"
+#include "protocol/CUploadRun.h"
 #include "tests/protocol/ProgrammerRig.h"
 
 namespace {
@@ -101,8 +101,8 @@ TEST(ConnectOverPty, AnswerAfterBytesThatCameDuringTheHandlersPauseIsSeen)
         self = &programmer;
         programmer.setDocument(&commands);
         ASSERT_EQ(programmer.openPort(pty.slavePath()), 1) << programmer.lastError();
-        ASSERT_EQ(programmer.configurePort(static_cast<int>(pacing::kBaudRate)), 1);
-        ASSERT_EQ(programmer.startListening(pacing::kAnswerByte, pacing::kAnswerThreshold), 1);
+        ASSERT_EQ(programmer.configurePort(static_cast<int>(CUploadRun::kBaudRate)), 1);
+        ASSERT_EQ(programmer.startListening(CUploadRun::kAnswerByte, CUploadRun::kAnswerThreshold), 1);
         CScriptedFarEnd farEnd(pty, c.script);
         int error = 0;
         std::string detail;

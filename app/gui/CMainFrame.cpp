@@ -7,8 +7,9 @@
 #include <wx/toolbar.h>
 
 #include "app/CTarnelDoc.h"
+#include "app/CTarnelView.h"
 #include "app/gui/CTarnelApp.h"
-#include "app/gui/CTarnelView.h"
+#include "app/gui/CTarnelForm.h"
 #include "platform/MessageBox.h"
 #include "platform/gui/CommandIds.h"
 #include "platform/gui/MessagePump.h"
@@ -108,19 +109,25 @@ bool CMainFrame::OnCreate()
     return m_toolBar->Realize();
 }
 
-void CMainFrame::setView(CTarnelView* view)
+void CMainFrame::setForm(CTarnelForm* form)
 {
-    m_view = view;
+    m_form = form;
     // The smallest frame that shows the whole form below menu and toolbar.
-    SetClientSize(view->formSize());
-    view->SetSize(wxRect(wxPoint(0, 0), view->formSize()));
+    SetClientSize(form->formSize());
+    form->SetSize(wxRect(wxPoint(0, 0), form->formSize()));
     const wxSize outer = GetSize();
     SetSizeHints(outer, outer);
 }
 
+CTarnelView* CMainFrame::GetActiveView() const
+{
+    return m_form ? &m_form->view() : nullptr;
+}
+
 CTarnelDoc* CMainFrame::GetActiveDocument() const
 {
-    return m_view ? &m_view->document() : nullptr;
+    CTarnelView* view = GetActiveView();
+    return view ? &view->document() : nullptr;
 }
 
 void CMainFrame::pumpMessages()
@@ -130,12 +137,12 @@ void CMainFrame::pumpMessages()
 
 bool CMainFrame::isCommandEnabled(int commandId) const
 {
-    const CTarnelDoc* doc = GetActiveDocument();
+    const CTarnelView* view = GetActiveView();
     switch (commandId) {
         case res::ID_UPLOAD:
-            return doc && doc->canUpload();
+            return view && view->uploadEnabled();
         case res::ID_FILE_OPEN:
-            return doc && !doc->m_busy;
+            return view && view->fileOpenEnabled();
         default:
             return true;
     }
@@ -212,8 +219,8 @@ void CMainFrame::runCommand(int commandId)
 {
     switch (commandId) {
         case res::ID_UPLOAD:
-            if (m_view) {
-                m_view->OnUpload();
+            if (CTarnelView* view = GetActiveView()) {
+                view->OnUpload();
             }
             break;
         case res::ID_FILE_OPEN:
@@ -278,10 +285,11 @@ void CMainFrame::requestClose()
 void CMainFrame::OnClose(wxCloseEvent& event)
 {
     m_closing = true;
-    if (m_view) {
-        m_view->OnClose();
+    CTarnelView* view = GetActiveView();
+    if (view) {
+        view->OnClose();
     }
-    if (m_view && m_view->isRunning()) {
+    if (view && view->isRunning()) {
         m_destroyPending = true;
         if (event.CanVeto()) {
             event.Veto();
@@ -303,8 +311,8 @@ void CMainFrame::completeClose()
 CMainFrame::~CMainFrame()
 {
     m_closing = true;
-    if (m_view) {
-        m_view->OnDestroy();
+    if (CTarnelView* view = GetActiveView()) {
+        view->OnDestroy();
     }
     m_app.onFrameDestroyed();
 }

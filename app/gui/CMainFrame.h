@@ -4,6 +4,7 @@
 
 class CTarnelApp;
 class CTarnelDoc;
+class CTarnelForm;
 class CTarnelView;
 class wxToolBar;
 
@@ -19,8 +20,9 @@ public:
     // Menu, accelerators and toolbar; false when the toolbar cannot be made.
     bool OnCreate();
     // Puts the form in and sizes the frame to show it whole.
-    void setView(CTarnelView* view);
-    CTarnelView* GetActiveView() const { return m_view; }
+    void setForm(CTarnelForm* form);
+    CTarnelForm* form() const { return m_form; }
+    CTarnelView* GetActiveView() const;
     CTarnelDoc* GetActiveDocument() const;
 
     // Dispatches the events waiting now; stops when closing or quitting.
@@ -57,7 +59,7 @@ private:
     void showHelp(int id);
 
     CTarnelApp& m_app;
-    CTarnelView* m_view = nullptr;
+    CTarnelForm* m_form = nullptr;
     wxToolBar* m_toolBar = nullptr;
     bool m_destroyPending = false;
 };

@@ -4,9 +4,10 @@
 #include <wx/iconbndl.h>
 
 #include "app/CTarnelDoc.h"
+#include "app/CTarnelView.h"
 #include "app/gui/CAboutDlg.h"
 #include "app/gui/CMainFrame.h"
-#include "app/gui/CTarnelView.h"
+#include "app/gui/CTarnelForm.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/MessagePump.h"
 #include "platform/gui/RecentFileList.h"
@@ -69,8 +70,8 @@ bool CTarnelApp::createShell(const std::optional<std::string>& path)
     }
     m_frame = frame;
     frame->SetIcons(applicationIcons());
-    auto* view = new CTarnelView(*frame, *m_document, m_clockFactory ? m_clockFactory() : nullptr);
-    frame->setView(view);
+    auto* form = new CTarnelForm(*frame, *m_document, m_clockFactory ? m_clockFactory() : nullptr);
+    frame->setForm(form);
     SetTopWindow(frame);
 
     if (path) {
@@ -81,7 +82,7 @@ bool CTarnelApp::createShell(const std::optional<std::string>& path)
         m_document->OnNewDocument();
     }
     updateTitle();
-    view->OnInitialUpdate();
+    form->view().OnInitialUpdate();
 
     frame->updateCommands();
     frame->Show();

@@ -23,7 +23,7 @@ protected:
     // The port box's own entry, where the chosen name is drawn.
     GtkEntry* portEntry()
     {
-        auto* combo = static_cast<wxComboBox*>(view()->portControl());
+        auto* combo = static_cast<wxComboBox*>(form()->portControl());
         GtkWidget* child = gtk_bin_get_child(GTK_BIN(combo->GetHandle()));
         return GTK_IS_ENTRY(child) ? GTK_ENTRY(child) : nullptr;
     }
@@ -35,12 +35,12 @@ TEST_F(FormTest, PortBoxShowsEveryPortNameWhole)
     instrument(1);
     instrument(10);
     startTool();
-    auto* combo = static_cast<wxComboBox*>(view()->portControl());
+    auto* combo = static_cast<wxComboBox*>(form()->portControl());
     GtkEntry* entry = portEntry();
     ASSERT_TRUE(entry);
 
     // The box keeps the template's width; only its parts share it out anew.
-    const auto units = platform::gui::CDialogUnits::ofFont(*view(), view()->GetFont());
+    const auto units = platform::gui::CDialogUnits::ofFont(*form(), form()->GetFont());
     const auto* box = res::findControl(res::uploadForm(), res::IDC_PORT);
     GtkAllocation whole{};
     gtk_widget_get_allocation(GTK_WIDGET(combo->GetHandle()), &whole);
@@ -99,7 +99,7 @@ TEST_F(FormTest, PortTooltipNamesTheDeviceBehindTheChosenName)
     auto& second = instrument(2);
     auto& tenth = instrument(10);
     startTool();
-    auto* combo = static_cast<wxComboBox*>(view()->portControl());
+    auto* combo = static_cast<wxComboBox*>(form()->portControl());
     ASSERT_EQ(view()->m_portText, "COM10");
     EXPECT_EQ(tooltipOf(combo), "COM10: " + tenth.slavePath());
 
@@ -133,8 +133,8 @@ TEST_F(FormTest, PortTooltipNamesTheDeviceBehindTheChosenName)
 TEST_F(FormTest, PortTooltipWithoutAPortSaysNoneCouldBeOpened)
 {
     startTool();  // every COMn names a device that is not there
-    ASSERT_EQ(view()->m_portCombo.getCount(), 0);
-    const std::string tooltip = tooltipOf(view()->portControl());
+    ASSERT_EQ(form()->m_portCombo.getCount(), 0);
+    const std::string tooltip = tooltipOf(form()->portControl());
     EXPECT_THAT(tooltip, ::testing::StartsWith("No port among COM1 to COM10 could be opened."));
     // Each name with the device it stands for.
     for (int n = 1; n <= 10; ++n) {
@@ -149,12 +149,12 @@ TEST_F(FormTest, PortTooltipWithoutAPortSaysNoneCouldBeOpened)
 TEST_F(FormTest, FileNameTooltipGivesTheFullPath)
 {
     startTool();
-    EXPECT_EQ(tooltipOf(view()->fileNameControl()), "");
+    EXPECT_EQ(tooltipOf(form()->fileNameControl()), "");
     const std::string path = writeFirmware("fw.mot", 1);
     m_filesToOpen.push_back(path);
     command(res::ID_FILE_OPEN);
-    EXPECT_EQ(view()->fileNameControl()->GetValue(), "fw.mot");
-    EXPECT_EQ(tooltipOf(view()->fileNameControl()), path);
+    EXPECT_EQ(form()->fileNameControl()->GetValue(), "fw.mot");
+    EXPECT_EQ(tooltipOf(form()->fileNameControl()), path);
 }
 
 TEST_F(FormTest, FileNameTooltipOfARelativePathIsAbsolute)
@@ -164,8 +164,8 @@ TEST_F(FormTest, FileNameTooltipOfARelativePathIsAbsolute)
     std::filesystem::current_path(m_dir.path());
     startTool(std::string("relative.mot"));
     std::filesystem::current_path(before);
-    EXPECT_EQ(view()->fileNameControl()->GetValue(), "relative.mot");
-    EXPECT_EQ(tooltipOf(view()->fileNameControl()), path);
+    EXPECT_EQ(form()->fileNameControl()->GetValue(), "relative.mot");
+    EXPECT_EQ(tooltipOf(form()->fileNameControl()), path);
 }
 
 }  // namespace

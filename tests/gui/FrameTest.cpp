@@ -31,10 +31,10 @@ TEST_F(FrameTest, FrameHasAFixedPlaceAndSizeAndShowsTheWholeForm)
 
     // Every control lies inside the frame's client area, and none overlaps
     // another but the two animations, which share their place.
-    const wxRect client(wxPoint(0, 0), view()->GetClientSize());
-    EXPECT_TRUE(wxRect(wxPoint(0, 0), frame()->GetClientSize()).Contains(view()->GetRect()));
+    const wxRect client(wxPoint(0, 0), form()->GetClientSize());
+    EXPECT_TRUE(wxRect(wxPoint(0, 0), frame()->GetClientSize()).Contains(form()->GetRect()));
     std::vector<std::pair<int, wxRect>> rects;
-    for (wxWindow* child : view()->GetChildren()) {
+    for (wxWindow* child : form()->GetChildren()) {
         const wxRect r = child->GetRect();
         EXPECT_TRUE(client.Contains(r)) << "control " << child->GetId() << " is clipped";
         rects.emplace_back(child->GetId(), r);
@@ -105,7 +105,7 @@ TEST_F(FrameTest, HelpCommandsShowTheToolsHelp)
 {
     startTool();
     command(res::ID_HELP_FINDER);
-    view()->portControl()->SetFocus();
+    form()->portControl()->SetFocus();
     settle();
     command(res::ID_HELP);
     ASSERT_EQ(m_boxes.size(), 2u);

@@ -13,9 +13,10 @@
 #include <wx/timer.h>
 #include <wx/weakref.h>
 
+#include "app/CTarnelView.h"
 #include "app/gui/CMainFrame.h"
 #include "app/gui/CTarnelApp.h"
-#include "app/gui/CTarnelView.h"
+#include "app/gui/CTarnelForm.h"
 #include "sim/CInstrumentSim.h"
 #include "tests/support/FirmwareText.h"
 
@@ -53,6 +54,7 @@ protected:
     CTarnelApp& app();
     CMainFrame* frame() { return m_frame.get(); }
     CTarnelView* view() { return m_frame ? m_frame->GetActiveView() : nullptr; }
+    CTarnelForm* form() { return m_frame ? m_frame->form() : nullptr; }
 
     // Starts the tool as `tarnel [path]`.
     void startTool(const std::optional<std::string>& path = std::nullopt);

@@ -23,11 +23,11 @@ TEST_F(RunControlTest, OpenAndUploadAreDisabledWhileARunIsOn)
     // A click on a blank part of the form tells when the clicks before it
     // have been dispatched: the X server delivers them in order.
     bool blankClicked = false;
-    view()->Bind(wxEVT_LEFT_DOWN, [&](wxMouseEvent& event) {
+    form()->Bind(wxEVT_LEFT_DOWN, [&](wxMouseEvent& event) {
         blankClicked = true;
         event.Skip();
     });
-    const wxPoint blank(view()->formSize().x - 8, view()->portControl()->GetRect().y + 4);
+    const wxPoint blank(form()->formSize().x - 8, form()->portControl()->GetRect().y + 4);
 
     bool checked = false;
     bool clickedDuringRun = false;
@@ -39,9 +39,9 @@ TEST_F(RunControlTest, OpenAndUploadAreDisabledWhileARunIsOn)
         clickedDuringRun = blankClicked && view()->isRunning();
         // The toolbar's Upload did not reach the view: the display and the
         // progress of the run stand as they were.
-        EXPECT_TRUE(view()->m_connectAnimation->IsShown());
-        EXPECT_TRUE(view()->m_connectAnimation->animation().isRunning());
-        EXPECT_EQ(view()->m_progress.getPos(), 42);
+        EXPECT_TRUE(form()->m_connectAnimation->IsShown());
+        EXPECT_TRUE(form()->m_connectAnimation->animation().isRunning());
+        EXPECT_EQ(form()->m_progress.getPos(), 42);
         EXPECT_TRUE(app().document()->m_busy);
     };
     after(300, [&] {
@@ -58,11 +58,11 @@ TEST_F(RunControlTest, OpenAndUploadAreDisabledWhileARunIsOn)
         command(res::ID_FILE_OPEN, Source::Toolbar);
         command(res::ID_UPLOAD, Source::Toolbar);
         EXPECT_EQ(m_fileDialogs, 0);
-        EXPECT_TRUE(view()->m_connectAnimation->IsShown());
+        EXPECT_TRUE(form()->m_connectAnimation->IsShown());
         // A real click on the toolbar's Upload, as a user gives it.
-        view()->m_progress.setPos(42);
+        form()->m_progress.setPos(42);
         clickTool(res::ID_UPLOAD);
-        clickAt(view(), blank);
+        clickAt(form(), blank);
         after(10, afterClicks);
     });
     command(res::ID_UPLOAD);

@@ -34,9 +34,9 @@ TEST_F(StartTest, WithoutArgumentsOpenIsOnAndUploadWaitsForAFileAndAPort)
     EXPECT_EQ(view()->m_portText, "COM1");
     EXPECT_EQ(app().document()->m_port, "COM1");
     // Nothing of a run shows yet.
-    EXPECT_FALSE(view()->doneTextControl()->IsShown());
-    EXPECT_FALSE(view()->m_connectAnimation->IsShown());
-    EXPECT_FALSE(view()->m_disconnectAnimation->IsShown());
+    EXPECT_FALSE(form()->doneTextControl()->IsShown());
+    EXPECT_FALSE(form()->m_connectAnimation->IsShown());
+    EXPECT_FALSE(form()->m_disconnectAnimation->IsShown());
 
     // File Open resets the display, asks for a file and opens it.
     const std::string path = writeFirmware("first.mot", 1);
@@ -44,7 +44,7 @@ TEST_F(StartTest, WithoutArgumentsOpenIsOnAndUploadWaitsForAFileAndAPort)
     command(res::ID_FILE_OPEN);
     settle();
     EXPECT_EQ(m_fileDialogs, 1);
-    EXPECT_EQ(view()->fileNameControl()->GetValue(), "first.mot");
+    EXPECT_EQ(form()->fileNameControl()->GetValue(), "first.mot");
     EXPECT_EQ(frame()->GetTitle(), "first.mot - Tarnel");
     EXPECT_TRUE(frame()->menuItemEnabled(res::ID_UPLOAD));
     EXPECT_TRUE(frame()->toolEnabled(res::ID_UPLOAD));
@@ -73,7 +73,7 @@ TEST_F(StartTest, FirmwarePathOnTheCommandLineIsOpenedAndShownByItsName)
     startTool(path);
     EXPECT_TRUE(m_boxes.empty());
     // The part after the last "/", whole although longer than 20 characters.
-    EXPECT_EQ(view()->fileNameControl()->GetValue(), "a-rather-long-firmware-name.mot");
+    EXPECT_EQ(form()->fileNameControl()->GetValue(), "a-rather-long-firmware-name.mot");
     EXPECT_EQ(app().document()->GetPathName(), path);
     EXPECT_TRUE(frame()->menuItemEnabled(res::ID_UPLOAD));
     EXPECT_TRUE(frame()->toolEnabled(res::ID_UPLOAD));
@@ -87,7 +87,7 @@ TEST_F(StartTest, UnreadableFileOnTheCommandLineIsReportedWithoutOwnerAndStaysOp
     EXPECT_EQ(m_boxes[0].caption, "Tarnel Error");
     EXPECT_EQ(m_boxes[0].text, "Invalid file name");
     EXPECT_FALSE(m_boxes[0].hadOwner);
-    EXPECT_EQ(view()->fileNameControl()->GetValue(), "notes.txt");
+    EXPECT_EQ(form()->fileNameControl()->GetValue(), "notes.txt");
     EXPECT_TRUE(frame()->menuItemEnabled(res::ID_UPLOAD));
 }
 
@@ -96,12 +96,12 @@ TEST_F(StartTest, PortListSortsByTextAndSelectsTheEntryAtTheFirstIndex)
     instrument(2);
     instrument(10);
     startTool();
-    auto* combo = static_cast<wxComboBox*>(view()->portControl());
+    auto* combo = static_cast<wxComboBox*>(form()->portControl());
     ASSERT_EQ(combo->GetCount(), 2u);
     EXPECT_EQ(combo->GetString(0), "COM10");
     EXPECT_EQ(combo->GetString(1), "COM2");
-    EXPECT_EQ(view()->m_portCombo.getItemData(0), 10);
-    EXPECT_EQ(view()->m_portCombo.getItemData(1), 2);
+    EXPECT_EQ(form()->m_portCombo.getItemData(0), 10);
+    EXPECT_EQ(form()->m_portCombo.getItemData(1), 2);
     EXPECT_EQ(view()->m_portText, "COM10");
     EXPECT_EQ(app().document()->m_port, "COM10");
 
@@ -117,7 +117,7 @@ TEST_F(StartTest, PortListSortsByTextAndSelectsTheEntryAtTheFirstIndex)
 TEST_F(StartTest, WithoutAnOpenablePortUploadStaysDisabled)
 {
     startTool(writeFirmware("fw.mot", 1));
-    EXPECT_EQ(view()->m_portCombo.getCount(), 0);
+    EXPECT_EQ(form()->m_portCombo.getCount(), 0);
     EXPECT_EQ(view()->m_portText, "COM");
     EXPECT_EQ(app().document()->m_port, "");
     EXPECT_FALSE(frame()->menuItemEnabled(res::ID_UPLOAD));
@@ -126,7 +126,7 @@ TEST_F(StartTest, WithoutAnOpenablePortUploadStaysDisabled)
 TEST_F(StartTest, TypingCannotMakeTheFileNameLongerThanTwentyCharacters)
 {
     startTool();
-    wxTextCtrl* edit = view()->fileNameControl();
+    wxTextCtrl* edit = form()->fileNameControl();
     edit->SetValue("12345678901234567890");  // as typed: a change event each
     EXPECT_EQ(edit->GetValue().length(), 20u);
     edit->SetValue("123456789012345678901");

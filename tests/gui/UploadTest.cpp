@@ -47,26 +47,26 @@ TEST_F(UploadTest, CompleteUploadSendsEveryPageAndShowsDone)
         if (!view() || !view()->isRunning()) {
             return;
         }
-        if (view()->m_progress.high() == 10) {  // the completion sweep
-            sweepSteps.insert(view()->m_progress.getPos());
+        if (form()->m_progress.high() == 10) {  // the completion sweep
+            sweepSteps.insert(form()->m_progress.getPos());
             if (!triedDuringSweep) {
                 triedDuringSweep = true;
                 command(res::ID_FILE_OPEN);
                 command(res::ID_UPLOAD, Source::Toolbar);
             }
         } else {
-            maxProgress = std::max(maxProgress, view()->m_progress.getPos());
-            highDuringRun = view()->m_progress.high();
+            maxProgress = std::max(maxProgress, form()->m_progress.getPos());
+            highDuringRun = form()->m_progress.high();
         }
-        connectShown = connectShown || view()->m_connectAnimation->IsShown();
-        doneShownDuringRun = doneShownDuringRun || view()->doneTextControl()->IsShown();
+        connectShown = connectShown || form()->m_connectAnimation->IsShown();
+        doneShownDuringRun = doneShownDuringRun || form()->doneTextControl()->IsShown();
         after(20, sample);
     };
     after(50, sample);
     // 1 s and 2 s into the run the connect sequence sits in long pauses:
     // the animation must go on painting all the same.
-    after(1000, [&] { connectPaintsAt1s = view()->m_connectAnimation->paintCount(); });
-    after(2000, [&] { connectPaintsAt2s = view()->m_connectAnimation->paintCount(); });
+    after(1000, [&] { connectPaintsAt1s = form()->m_connectAnimation->paintCount(); });
+    after(2000, [&] { connectPaintsAt2s = form()->m_connectAnimation->paintCount(); });
 
     command(res::ID_UPLOAD);
 
@@ -100,18 +100,18 @@ TEST_F(UploadTest, CompleteUploadSendsEveryPageAndShowsDone)
 
     // The completion: sweep at 10 of 10, the message in bold on green, the
     // disconnect animation playing where the connect one was.
-    EXPECT_EQ(view()->m_progress.getPos(), 10);
-    EXPECT_EQ(view()->m_progress.high(), 10);
-    auto* gauge = static_cast<wxGauge*>(view()->progressControl());
+    EXPECT_EQ(form()->m_progress.getPos(), 10);
+    EXPECT_EQ(form()->m_progress.high(), 10);
+    auto* gauge = static_cast<wxGauge*>(form()->progressControl());
     EXPECT_EQ(gauge->GetValue(), gauge->GetRange());
-    platform::gui::CStaticText* done = view()->doneTextControl();
+    platform::gui::CStaticText* done = form()->doneTextControl();
     EXPECT_TRUE(done->IsShown());
     EXPECT_EQ(done->GetLabel(), "Done - disconnect instrument.");
     EXPECT_EQ(done->GetBackgroundColour(), wxColour(0, 255, 0));
     EXPECT_EQ(done->GetFont().GetWeight(), wxFONTWEIGHT_BOLD);
-    EXPECT_TRUE(view()->m_disconnectAnimation->IsShown());
-    EXPECT_TRUE(view()->m_disconnectAnimation->animation().isRunning());
-    EXPECT_FALSE(view()->m_connectAnimation->IsShown());
+    EXPECT_TRUE(form()->m_disconnectAnimation->IsShown());
+    EXPECT_TRUE(form()->m_disconnectAnimation->animation().isRunning());
+    EXPECT_FALSE(form()->m_connectAnimation->IsShown());
     EXPECT_TRUE(view()->m_done);
     EXPECT_EQ(view()->m_cancelled, 0);
     EXPECT_FALSE(app().document()->m_busy);
@@ -129,8 +129,8 @@ TEST_F(UploadTest, CompleteUploadSendsEveryPageAndShowsDone)
     m_filesToOpen.push_back(path);
     command(res::ID_FILE_OPEN);
     EXPECT_FALSE(done->IsShown());
-    EXPECT_FALSE(view()->m_disconnectAnimation->IsShown());
-    EXPECT_FALSE(view()->m_disconnectAnimation->animation().isRunning());
+    EXPECT_FALSE(form()->m_disconnectAnimation->IsShown());
+    EXPECT_FALSE(form()->m_disconnectAnimation->animation().isRunning());
 }
 
 }  // namespace

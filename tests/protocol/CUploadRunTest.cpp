@@ -1,0 +1,513 @@
+// One upload run over an in-memory serial line on the virtual clock: the
+// order of the observer's calls and of what the programmer did to the line
+// between them, for a run that goes through and for every way one fails or
+// is cancelled.
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/CTarnelDoc.h"
+#include "firmware/CRecordDispatcher.h"
+#include "platform/CMemoryPort.h"
+#include "platform/MessageBox.h"
+#include "platform/VirtualClock.h"
+#include "protocol/CDeviceProgrammer.h"
+#include "protocol/CUploadRun.h"
+#include "protocol/Messages.h"
+#include "tests/support/FirmwareText.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Log = std::vector<std::string>;
+
+constexpr const char* kPath = "/memory/run";
+constexpr std::size_t kWakeUpBytes = 20;   // B1 B1, 00, 16 x 00, FB
+constexpr std::size_t kConnectBytes = 40;  // the wake-up and the preparation
+constexpr std::size_t kPageBytes = 260;    // 41, address, 256 data, then 70
+constexpr std::size_t kFinishBytes = 2;    // 70 FD
+// Each page of the file is 8 records of 32 bytes: 259 packet bytes + 6 x 8.
+constexpr int kPageProgress = 259 + 6 * 8;
+
+const char* nameOf(RunStep step)
+{
+    switch (step) {
+        case RunStep::OpenPort:
+            return "OpenPort";
+        case RunStep::ConfigurePort:
+            return "ConfigurePort";
+        case RunStep::StartListening:
+            return "StartListening";
+        case RunStep::Connect:
+            return "Connect";
+        case RunStep::SendPages:
+            return "SendPages";
+        case RunStep::Finish:
+            return "Finish";
+        case RunStep::StopListening:
+            return "StopListening";
+        case RunStep::RestorePort:
+            return "RestorePort";
+        case RunStep::ClosePort:
+            return "ClosePort";
+    }
+    return "?";
+}
+
+bool waitFor(const std::function<bool()>& done)
+{
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(100us);
+    }
+    return true;
+}
+
+// A run of a three-page file into a scripted boot loader. The observer logs
+// every call with what the line saw by then: "closed", or "open" or
+// "listening" (the link's reader runs) at the rate in force, and the bytes
+// the far end has received.
+class UploadRun : public ::testing::Test, public IUploadRunObserver {
+protected:
+    static void SetUpTestSuite()
+    {
+        platform::setMessageBoxHandler([](const std::string& text, const std::string&, unsigned) {
+            ADD_FAILURE() << "message box: " << text;
+            return platform::IDOK;
+        });
+    }
+    static void TearDownTestSuite() { platform::setMessageBoxHandler({}); }
+
+    void SetUp() override
+    {
+        const std::string file = m_dir.file("fw.mot");
+        testsupport::writeFile(file, testsupport::writeS2Records(
+                                         {{0x010000, std::vector<std::uint8_t>(3 * 256, 0x5A)}}));
+        m_doc.OnOpenDocument(file);
+        ASSERT_TRUE(m_doc.m_image);
+        ASSERT_EQ(m_doc.m_image->blockCount(CUploadRun::kPageRecordType), 3);
+        m_programmer.setDocument(&m_doc);
+        m_clock.setSleepHook([this](std::uint32_t ms) { onPause(ms); });
+    }
+    void TearDown() override { m_programmer.shutdown(); }
+
+    bool run(const CRecordDispatcher* image = nullptr, bool useDocument = true)
+    {
+        CUploadRun upload(m_programmer, useDocument ? m_doc.m_image.get() : image, *this,
+                          [this] { return m_cancel(); });
+        const bool ok = upload.run(kPath);
+        m_pagesSent = upload.pagesSent();
+        m_log.push_back(std::string("-> ") + (ok ? "true" : "false") + " | " + line());
+        return ok;
+    }
+
+    // What the line shows now.
+    std::string line()
+    {
+        const bool open = m_far.deviceOpen();
+        CKoraComm* link = m_programmer.link();
+        std::string state = !open ? "closed" : link && link->readerRunning() ? "listening" : "open";
+        if (open) {
+            state += " " + std::to_string(m_far.lineSettings().baudRate);
+        }
+        return state + " " + std::to_string(m_far.writtenCount()) + "B";
+    }
+
+    void stepStarted(RunStep step) override { say(nameOf(step)); }
+    void portOpened() override { say("portOpened"); }
+    void connected() override { say("connected"); }
+    void pageDone(int index, const DataBlock& page, int progressIncrement) override
+    {
+        char text[64];
+        std::snprintf(text, sizeof text, "page %d (0x%02X%02X) +%d", index, page.address[1],
+                      page.address[0], progressIncrement);
+        say(text);
+        ++m_pagesDone;
+    }
+    void errorRaised(const RunError& error) override
+    {
+        say("error " + std::to_string(error.id) + "/" + std::to_string(error.raisedId) + " at " +
+            nameOf(error.step));
+        m_errors.push_back(error);
+    }
+    void done() override { say("done"); }
+
+    void say(const std::string& what)
+    {
+        m_log.push_back(what + " | " + line());
+        if (m_onCall) {
+            m_onCall(what);
+        }
+    }
+
+    // On the run's thread, before each pause moves the time: the boot loader
+    // answers once the wake-up commands are in, and the pause lasts until
+    // the link's reader has handled the answer.
+    void onPause(std::uint32_t ms)
+    {
+        if (std::this_thread::get_id() != m_runThread) {
+            return;  // the reader's own pause after a byte
+        }
+        if (m_answers && !m_answered && m_far.writtenCount() >= kWakeUpBytes) {
+            m_answered = true;
+            ASSERT_TRUE(m_far.send({0xB0}));
+            ASSERT_TRUE(waitFor(
+                [this] { return m_programmer.link() && m_programmer.link()->acknowledged(); }));
+        }
+        if (m_onPause) {
+            m_onPause(ms);
+        }
+    }
+
+    // The log from a fresh line through the whole transfer of `pages` pages.
+    static Log transferred(int pages)
+    {
+        Log log = {
+            "OpenPort | closed 0B",
+            "portOpened | open 9600 0B",
+            "ConfigurePort | open 9600 0B",
+            "StartListening | open 19200 0B",
+            "Connect | listening 19200 0B",
+            "connected | listening 19200 40B",
+            "SendPages | listening 19200 40B",
+        };
+        for (int i = 0; i < pages; ++i) {
+            log.push_back("page " + std::to_string(i) + " (0x010" + std::to_string(i) + ") +" +
+                          std::to_string(kPageProgress) + " | listening 19200 " +
+                          std::to_string(kConnectBytes + (i + 1) * kPageBytes) + "B");
+        }
+        return log;
+    }
+    static Log join(Log a, const Log& b)
+    {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    }
+
+    testsupport::TempDir m_dir;
+    CTarnelDoc m_doc;
+    platform::CVirtualClock m_clock;
+    platform::CMemoryFarEnd m_far{m_clock, kPath};
+    std::function<void()> m_pump;
+    CDeviceProgrammer m_programmer{m_clock,
+                                   [this] {
+                                       if (m_pump) {
+                                           m_pump();
+                                       }
+                                   },
+                                   m_far.makePort()};
+    std::function<bool()> m_cancel = [] { return false; };
+    std::function<void(const std::string&)> m_onCall;
+    std::function<void(std::uint32_t)> m_onPause;
+    bool m_answers = true;
+    bool m_answered = false;
+    std::thread::id m_runThread = std::this_thread::get_id();
+    Log m_log;
+    std::vector<RunError> m_errors;
+    int m_pagesDone = 0;
+    int m_pagesSent = 0;
+};
+
+constexpr std::size_t kWholeUpload = kConnectBytes + 3 * kPageBytes + kFinishBytes;
+
+TEST_F(UploadRun, GoesThroughEveryStepInOrderAndEndsClosedAt9600)
+{
+    EXPECT_TRUE(run());
+    const std::string end = std::to_string(kWholeUpload) + "B";
+    EXPECT_EQ(m_log, join(transferred(3), {
+                                              "Finish | listening 19200 820B",
+                                              "StopListening | listening 19200 " + end,
+                                              "RestorePort | open 19200 " + end,
+                                              "ClosePort | open 9600 " + end,
+                                              "done | closed " + end,
+                                              "-> true | closed " + end,
+                                          }));
+    EXPECT_EQ(m_pagesSent, 3);
+    EXPECT_TRUE(m_errors.empty());
+    // The line as set: DTR up, 19200 8N1 for the transfer, then 9600 8N1.
+    EXPECT_EQ(m_far.dtrRaises(), 1u);
+    const std::vector<platform::LineSettings> settings = m_far.settingsApplied();
+    ASSERT_EQ(settings.size(), 2u);
+    EXPECT_EQ(settings[0], (platform::LineSettings{19200, 8, 0, 0}));
+    EXPECT_EQ(settings[1], (platform::LineSettings{9600, 8, 0, 0}));
+    EXPECT_EQ(m_far.purges(), 0u);
+    // Pages in index order, each packet 41, the page number low byte first, the data.
+    const std::vector<std::uint8_t> got = m_far.receive();
+    ASSERT_EQ(got.size(), kWholeUpload);
+    for (int i = 0; i < 3; ++i) {
+        const std::size_t at = kConnectBytes + static_cast<std::size_t>(i) * kPageBytes;
+        EXPECT_EQ(got[at], 0x41);
+        EXPECT_EQ(got[at + 1], 0x00 + i);
+        EXPECT_EQ(got[at + 2], 0x01);
+        EXPECT_EQ(got[at + 3], 0x5A);
+        EXPECT_EQ(got[at + kPageBytes - 1], 0x70);
+    }
+    EXPECT_EQ(got[kWholeUpload - 2], 0x70);
+    EXPECT_EQ(got[kWholeUpload - 1], 0xFD);
+}
+
+TEST_F(UploadRun, WithoutPagesNothingIsOpened)
+{
+    // A file of a header and no data records.
+    const std::string file = m_dir.file("empty.mot");
+    testsupport::writeFile(file, testsupport::writeS2Records({}, {32, "header", "\r\n"}));
+    CTarnelDoc doc;
+    doc.OnOpenDocument(file);
+    ASSERT_TRUE(doc.m_image);
+    const CRecordDispatcher& empty = *doc.m_image;
+    for (const bool none : {true, false}) {
+        m_log.clear();
+        m_errors.clear();
+        EXPECT_FALSE(run(none ? nullptr : &empty, false));
+        EXPECT_EQ(m_log, (Log{"error 113/113 at OpenPort | closed 0B", "-> false | closed 0B"}))
+            << (none ? "no image" : "an image without pages");
+        ASSERT_EQ(m_errors.size(), 1u);
+        EXPECT_EQ(messages::messageText(m_errors[0].id), "No firmware pages to upload.");
+    }
+    EXPECT_EQ(m_far.dtrRaises(), 0u);
+}
+
+// A port that cannot be opened. The desktop's OK goes on with the set-up and
+// the transfer, which find no port; a caller whose predicate stops at the
+// first error (the command line) gets that error alone.
+TEST_F(UploadRun, PortThatCannotBeOpenedGoesOnOnlyWhileNotCancelled)
+{
+    m_far.refuseOpen("gone");
+    EXPECT_FALSE(run());
+    EXPECT_EQ(m_log, (Log{
+                         "OpenPort | closed 0B",
+                         "error 108/108 at OpenPort | closed 0B",
+                         "ConfigurePort | closed 0B",
+                         "error 110/110 at ConfigurePort | closed 0B",
+                         "StartListening | closed 0B",
+                         "error 107/107 at StartListening | closed 0B",
+                         "StopListening | closed 0B",
+                         "-> false | closed 0B",
+                     }));
+    ASSERT_EQ(m_errors.size(), 3u);
+    EXPECT_EQ(m_errors[0].detail, std::string(kPath) + ": gone");
+    EXPECT_EQ(
+        m_errors[2].detail.rfind(std::string("could not start listening on ") + kPath + ": ", 0),
+        0u)
+        << m_errors[2].detail;
+
+    m_log.clear();
+    m_errors.clear();
+    m_cancel = [this] { return !m_errors.empty(); };
+    EXPECT_FALSE(run());
+    EXPECT_EQ(m_log, (Log{"OpenPort | closed 0B", "error 108/108 at OpenPort | closed 0B",
+                          "-> false | closed 0B"}));
+}
+
+TEST_F(UploadRun, SilentBootLoaderIs103AfterTheWakeUpAndThePortStaysOpen)
+{
+    m_answers = false;
+    EXPECT_FALSE(run());
+    EXPECT_EQ(m_log, (Log{
+                         "OpenPort | closed 0B",
+                         "portOpened | open 9600 0B",
+                         "ConfigurePort | open 9600 0B",
+                         "StartListening | open 19200 0B",
+                         "Connect | listening 19200 0B",
+                         "error 103/103 at Connect | listening 19200 20B",
+                         "StopListening | listening 19200 20B",
+                         "-> false | open 19200 20B",
+                     }));
+    ASSERT_EQ(m_errors.size(), 1u);
+    EXPECT_TRUE(m_errors[0].detail.ends_with(": nothing at all came")) << m_errors[0].detail;
+    EXPECT_EQ(m_pagesDone, 0);
+    // Releasing the port after a failed run is the caller's: nothing purged,
+    // the rate not set back.
+    EXPECT_EQ(m_far.purges(), 0u);
+    EXPECT_EQ(m_far.settingsApplied().size(), 1u);
+}
+
+// A packet the driver takes only part of: 112 after the pages before it,
+// which stay counted; no finish.
+TEST_F(UploadRun, ShortPacketWriteIs112AndEndsTheTransfer)
+{
+    m_onCall = [this](const std::string& what) {
+        if (what.starts_with("page 0 ")) {
+            m_far.shortenNextWrite(100);
+        }
+    };
+    EXPECT_FALSE(run());
+    const std::string at = std::to_string(kConnectBytes + kPageBytes + 100) + "B";
+    EXPECT_EQ(m_log, join(transferred(1), {
+                                              "error 112/112 at SendPages | listening 19200 " + at,
+                                              "StopListening | listening 19200 " + at,
+                                              "-> false | open 19200 " + at,
+                                          }));
+    ASSERT_EQ(m_errors.size(), 1u);
+    EXPECT_NE(m_errors[0].detail.find("wrote 100 of 259 packet bytes for page 0x0101"),
+              std::string::npos)
+        << m_errors[0].detail;
+    EXPECT_EQ(m_pagesSent, 1);
+}
+
+// The link's last read timed out (a line error made the reader wait for a
+// byte that never came): 111 "Timeout error" is shown, the raised id kept.
+TEST_F(UploadRun, TimeOutOfTheLinkReplacesTheRaisedId)
+{
+    m_answers = false;
+    bool struck = false;
+    m_onPause = [&](std::uint32_t) {
+        if (struck) {
+            return;
+        }
+        struck = true;
+        const std::size_t waits = m_far.waits();
+        m_far.injectLineError(1);
+        // The reader takes the error and waits for a byte up to 5000 ms.
+        ASSERT_TRUE(m_far.awaitWaits(waits + 2));
+        m_clock.advance(5001);
+        ASSERT_TRUE(waitFor([this] { return m_programmer.hasTimedOut() != 0; }));
+    };
+    EXPECT_FALSE(run());
+    ASSERT_EQ(m_errors.size(), 1u);
+    EXPECT_EQ(m_errors[0].id, messages::IDS_TIMEOUT);
+    EXPECT_EQ(m_errors[0].raisedId, messages::IDS_CANNOT_CONNECT);
+    EXPECT_EQ(m_errors[0].step, RunStep::Connect);
+    EXPECT_EQ(m_log[5], "error 111/103 at Connect | listening 19200 20B");
+}
+
+// The cancellation predicate is asked before every step and every page.
+TEST_F(UploadRun, CancelledBeforeAPageSendsNoMoreAndLeavesThePortOpen)
+{
+    m_cancel = [this] { return m_pagesDone == 2; };
+    EXPECT_FALSE(run());
+    const std::string at = std::to_string(kConnectBytes + 2 * kPageBytes) + "B";
+    EXPECT_EQ(m_log, join(transferred(2), {
+                                              "StopListening | listening 19200 " + at,
+                                              "-> false | open 19200 " + at,
+                                          }));
+    EXPECT_EQ(m_pagesSent, 2);
+    EXPECT_TRUE(m_errors.empty());
+    EXPECT_EQ(m_far.settingsApplied().size(), 1u);
+}
+
+struct CancelCase {
+    const char* name;
+    const char* after;  // the observer call after which the predicate says stop
+    Log log;            // the calls that follow `head` calls of a whole run
+    std::size_t head;
+};
+void PrintTo(const CancelCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class UploadRunCancelled : public UploadRun, public ::testing::WithParamInterface<CancelCase> {};
+
+// Once the predicate says stop, no further step starts: the port is left as
+// it is (the caller releases it), no error is raised, done never comes.
+TEST_P(UploadRunCancelled, StartsNothingMore)
+{
+    const CancelCase& c = GetParam();
+    bool stop = *c.after == '\0';
+    m_onCall = [&](const std::string& what) { stop = stop || what.starts_with(c.after); };
+    m_cancel = [&] { return stop; };
+    EXPECT_FALSE(run());
+    Log whole = join(transferred(3), {"Finish | listening 19200 820B"});
+    whole.resize(c.head);
+    EXPECT_EQ(m_log, join(whole, c.log));
+    EXPECT_TRUE(m_errors.empty());
+}
+
+const std::string kAfterConnect = std::to_string(kConnectBytes) + "B";
+const std::string kAfterPages = std::to_string(kConnectBytes + 3 * kPageBytes) + "B";
+const std::string kAfterFinish = std::to_string(kWholeUpload) + "B";
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, UploadRunCancelled,
+    ::testing::Values(CancelCase{"BeforeTheRun", "", {"-> false | closed 0B"}, 0},
+                      CancelCase{"AfterTheOpen", "portOpened", {"-> false | open 9600 0B"}, 2},
+                      CancelCase{"AfterTheSetUp", "ConfigurePort", {"-> false | open 19200 0B"}, 3},
+                      CancelCase{"DuringConnect",
+                                 "Connect",
+                                 {"StopListening | listening 19200 " + kAfterConnect,
+                                  "-> false | open 19200 " + kAfterConnect},
+                                 5},
+                      CancelCase{"BeforeTheFirstPage",
+                                 "connected",
+                                 {"SendPages | listening 19200 " + kAfterConnect,
+                                  "StopListening | listening 19200 " + kAfterConnect,
+                                  "-> false | open 19200 " + kAfterConnect},
+                                 6},
+                      CancelCase{"BeforeTheFinish",
+                                 "page 2",
+                                 {"StopListening | listening 19200 " + kAfterPages,
+                                  "-> false | open 19200 " + kAfterPages},
+                                 10},
+                      CancelCase{"DuringTheFinish",
+                                 "Finish",
+                                 {"StopListening | listening 19200 " + kAfterFinish,
+                                  "-> false | open 19200 " + kAfterFinish},
+                                 11}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// An interrupt that comes during a page's pauses: the pump shuts the link
+// down (as the command line's does), the sequence on the stack does nothing
+// more, and the page whose packet went out still counts.
+TEST_F(UploadRun, ShutDownDuringAPagesPausesCountsThatPage)
+{
+    bool interrupted = false;
+    int packets = 0;
+    m_onPause = [&](std::uint32_t ms) {
+        packets += ms == 140;
+        interrupted = interrupted || packets == 2;
+    };
+    m_pump = [&] {
+        if (interrupted) {
+            m_programmer.shutdown();
+        }
+    };
+    m_cancel = [&] { return interrupted; };
+    EXPECT_FALSE(run());
+    // The 70 after the second packet went out before the pump was asked.
+    const std::string at = std::to_string(kConnectBytes + 2 * kPageBytes) + "B";
+    EXPECT_EQ(m_log, join(transferred(1), {
+                                              "page 1 (0x0101) +" + std::to_string(kPageProgress) +
+                                                  " | closed " + at,
+                                              "StopListening | closed " + at,
+                                              "-> false | closed " + at,
+                                          }));
+    EXPECT_EQ(m_pagesSent, 2);
+    EXPECT_TRUE(m_errors.empty());
+    EXPECT_EQ(m_programmer.link(), nullptr);
+}
+
+// The link's reader cannot start (here: one runs already): reported as 107
+// with the reason, and nothing is sent.
+TEST_F(UploadRun, ReaderThatCannotStartIs107AndNothingIsSent)
+{
+    m_onCall = [this](const std::string& what) {
+        if (what == "StartListening") {
+            ASSERT_EQ(m_programmer.startListening(0xB0, 1), 1);
+        }
+    };
+    EXPECT_FALSE(run());
+    EXPECT_EQ(m_log, (Log{
+                         "OpenPort | closed 0B",
+                         "portOpened | open 9600 0B",
+                         "ConfigurePort | open 9600 0B",
+                         "StartListening | open 19200 0B",
+                         "error 107/107 at StartListening | listening 19200 0B",
+                         "StopListening | listening 19200 0B",
+                         "-> false | open 19200 0B",
+                     }));
+    ASSERT_EQ(m_errors.size(), 1u);
+    EXPECT_EQ(m_errors[0].detail, std::string("could not start listening on ") + kPath + ": " +
+                                      kPath + ": start reader: a reader runs already");
+    EXPECT_EQ(messages::messageText(m_errors[0].id), "Could not seize resources.");
+}
+
+}  // namespace

@@ -6,18 +6,83 @@
 #include "cli/UploadTrace.h"
 #include "firmware/CRecordDispatcher.h"
 #include "protocol/CDeviceProgrammer.h"
-#include "protocol/CMessageError.h"
+#include "protocol/CUploadRun.h"
 #include "protocol/Messages.h"
-#include "protocol/Pacing.h"
 
 namespace {
 
-constexpr int kUploadBaud = pacing::kBaudRate;
-constexpr int kIdleBaud = pacing::kIdleBaudRate;
-using pacing::kAnswerByte;
-using pacing::kAnswerThreshold;
-using pacing::kPageRecordType;
 constexpr int kExitInterrupted = 130;
+
+// Follows the upload run for one port: its steps become the observer's
+// events and the trace's notes; the first error is kept for the report,
+// which comes once the port has been released.
+class CPortRunObserver final : public IUploadRunObserver {
+public:
+    CPortRunObserver(const std::string& label, PortResult& result, IUploadObserver& observer,
+                     CUploadTrace* trace, CDeviceProgrammer& programmer)
+        : m_label(label),
+          m_result(result),
+          m_observer(observer),
+          m_trace(trace),
+          m_programmer(programmer)
+    {
+    }
+
+    void stepStarted(RunStep step) override
+    {
+        if (step == RunStep::OpenPort) {
+            m_started = true;
+            m_observer.onStart(m_label, m_result.pages);
+        }
+    }
+    void portOpened() override
+    {
+        CKoraComm* link = m_programmer.link();
+        m_result.device = link->devicePath();
+        if (m_trace) {
+            m_trace->note(m_label, "opened " + m_result.device);
+            link->setTraceHook([trace = m_trace, label = m_label](
+                                   bool sent, const std::uint8_t* bytes, std::size_t count) {
+                trace->record(label, sent, bytes, count);
+            });
+        }
+    }
+    void connected() override { m_observer.onConnected(m_label); }
+    void pageDone(int, const DataBlock& page, int) override
+    {
+        ++m_result.pagesSent;
+        m_observer.onPage(m_label, m_result.pagesSent, m_result.pages, pageNumberOf(page));
+    }
+    void errorRaised(const RunError& error) override
+    {
+        if (m_error) {
+            return;  // the run stops at the first: nothing comes after it
+        }
+        m_error = error;
+        if (isExchange(error.step)) {
+            // What the boot loader sent after the failure is not read.
+            m_programmer.purgeInput(0);
+        }
+    }
+
+    static bool isExchange(RunStep step)
+    {
+        return step == RunStep::Connect || step == RunStep::SendPages || step == RunStep::Finish;
+    }
+
+    bool failed() const { return m_error.has_value(); }
+    bool started() const { return m_started; }
+    const std::optional<RunError>& error() const { return m_error; }
+
+private:
+    const std::string& m_label;
+    PortResult& m_result;
+    IUploadObserver& m_observer;
+    CUploadTrace* m_trace;
+    CDeviceProgrammer& m_programmer;
+    std::optional<RunError> m_error;
+    bool m_started = false;
+};
 
 }  // namespace
 
@@ -47,8 +112,9 @@ PortResult uploadToPort(const std::string& label, const std::string& port, const
     doc.SetPathName(file);
     doc.OnOpenDocument(file);
     if (doc.m_image) {
-        result.pages = doc.m_image->blockCount(kPageRecordType);
+        result.pages = doc.m_image->blockCount(CUploadRun::kPageRecordType);
     }
+    // The file's fault, told before any port is touched (also after an interrupt).
     if (result.pages == 0) {
         return fail(messages::IDS_NO_PAGES, messages::IDS_NO_PAGES, file, EXIT_FILE_ERROR);
     }
@@ -59,74 +125,37 @@ PortResult uploadToPort(const std::string& label, const std::string& port, const
         }
     });
     programmer.setDocument(&doc);
-    observer.onStart(label, result.pages);
-
-    if (!programmer.openPort(port)) {
-        return fail(messages::IDS_CANNOT_OPEN_PORT, messages::IDS_CANNOT_OPEN_PORT,
-                    programmer.lastError(), EXIT_PORT_ERROR);
-    }
-    result.device = programmer.link()->devicePath();
-    if (trace) {
-        trace->note(label, "opened " + result.device);
-        programmer.link()->setTraceHook(
-            [trace, label](bool sent, const std::uint8_t* bytes, std::size_t count) {
-                trace->record(label, sent, bytes, count);
-            });
-    }
-    if (!programmer.configurePort(kUploadBaud)) {
-        std::string detail = programmer.lastError();
-        programmer.closePort();
-        return fail(messages::IDS_CANNOT_SET_PORT_TIMEOUT, messages::IDS_CANNOT_SET_PORT_TIMEOUT,
-                    detail, EXIT_PORT_ERROR);
-    }
-    if (!programmer.startListening(kAnswerByte, kAnswerThreshold)) {
-        // Without the reader the answer cannot be seen: not the instrument's fault.
-        std::string detail =
-            "could not start listening on " + label + ": " + programmer.lastError();
-        programmer.closePort();
-        return fail(0, 0, detail, EXIT_PORT_ERROR);
+    CPortRunObserver steps(label, result, observer, trace, programmer);
+    // Any failure ends the run at once (no OK to go on with, as the desktop has).
+    CUploadRun upload(programmer, doc.m_image.get(), steps,
+                      [&] { return interrupted.load() || steps.failed(); });
+    if (upload.run(port, label)) {
+        if (trace) {
+            trace->note(label, "closed");
+        }
+        observer.onDone(label, result.pagesSent);
+        return result;
     }
 
-    try {
-        programmer.connect();
-        if (!interrupted.load()) {
-            observer.onConnected(label);
+    if (const std::optional<RunError>& error = steps.error()) {
+        switch (error->step) {
+            case RunStep::OpenPort:
+                return fail(error->id, error->raisedId, error->detail, EXIT_PORT_ERROR);
+            case RunStep::ConfigurePort:
+            case RunStep::StartListening:
+                programmer.closePort();
+                return fail(error->id, error->raisedId, error->detail, EXIT_PORT_ERROR);
+            default:
+                // The run has stopped the reader; the port is closed here.
+                programmer.closePort();
+                return fail(error->id, error->raisedId, error->detail, EXIT_INSTRUMENT_ERROR);
         }
-        for (int i = 0; !interrupted.load(); ++i) {
-            const DataBlock* page = doc.m_image->getBlock(kPageRecordType, i);
-            if (!page) {
-                break;
-            }
-            // An interrupt during the page's pauses still leaves its packet
-            // sent: it counts as the instrument counts it.
-            if (programmer.writePage(*page) > 0) {
-                ++result.pagesSent;
-                observer.onPage(label, result.pagesSent, result.pages, pageNumberOf(*page));
-            }
-        }
-        programmer.finish();
-    } catch (const CMessageError& e) {
-        // The link's time-out, when it struck, is what went wrong first.
-        const int id = programmer.hasTimedOut() ? messages::IDS_TIMEOUT : e.id();
-        programmer.purgeInput(0);
-        programmer.stopListening();
-        programmer.closePort();
-        std::string detail = e.what();
-        if (detail.empty()) {
-            detail = programmer.lastError();
-        }
-        return fail(id, e.id(), detail, EXIT_INSTRUMENT_ERROR);
     }
-    if (interrupted.load()) {
-        programmer.shutdown();
-        return fail(0, 0, "Interrupted before the upload was complete.", kExitInterrupted);
+    // Interrupted. One that came before the run began still reports the
+    // start it would have made, so every port shows the same lines.
+    programmer.shutdown();
+    if (!steps.started()) {
+        observer.onStart(label, result.pages);
     }
-    programmer.stopListening();
-    programmer.configurePort(kIdleBaud);
-    programmer.closePort();
-    if (trace) {
-        trace->note(label, "closed");
-    }
-    observer.onDone(label, result.pagesSent);
-    return result;
+    return fail(0, 0, "Interrupted before the upload was complete.", kExitInterrupted);
 }

@@ -20,12 +20,13 @@ struct PortResult {
     int exitCode() const;
 };
 
-// One upload over one port, as the desktop tool's Upload command runs it:
-// open, 19200 bit/s, listen for the answer, connect, every page, finish,
-// stop listening, 9600 bit/s, close. Any failure ends the run at once and
-// releases the port (reader stopped, port closed). `interrupted` is looked
-// at after every byte; once set the link is shut down and the run fails.
-// `label` names the port in reports; `port` is what is opened.
+// One upload over one port: the upload run the desktop tool's Upload command
+// makes (open, 19200 bit/s, listen for the answer, connect, every page,
+// finish, stop listening, 9600 bit/s, close). Any failure ends the run at
+// once and releases the port (reader stopped, port closed). `interrupted` is
+// looked at after every byte and before every step; once set the link is
+// shut down and the run fails. `label` names the port in reports; `port` is
+// what is opened.
 PortResult uploadToPort(const std::string& label, const std::string& port, const std::string& file,
                         IUploadObserver& observer, CUploadTrace* trace,
                         const std::atomic<bool>& interrupted,

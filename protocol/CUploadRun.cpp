@@ -23,6 +23,11 @@ CUploadRun::CUploadRun(CDeviceProgrammer& programmer, const CRecordDispatcher* i
 
 bool CUploadRun::run(const std::string& port)
 {
+    return run(port, port);
+}
+
+bool CUploadRun::run(const std::string& port, const std::string& label)
+{
     m_pagesSent = 0;
     if (m_cancelled()) {
         return false;
@@ -51,7 +56,7 @@ bool CUploadRun::run(const std::string& port)
     if (m_cancelled()) {
         return false;
     }
-    const bool transferred = transfer(port);
+    const bool transferred = transfer(label);
     m_observer.stepStarted(RunStep::StopListening);
     m_programmer.stopListening();
     if (!transferred || m_cancelled()) {
@@ -65,13 +70,13 @@ bool CUploadRun::run(const std::string& port)
     return true;
 }
 
-bool CUploadRun::transfer(const std::string& port)
+bool CUploadRun::transfer(const std::string& label)
 {
     m_observer.stepStarted(RunStep::StartListening);
     if (m_programmer.startListening(kAnswerByte, kAnswerThreshold) == 0) {
         // Without the reader the answer cannot be seen: not the instrument's fault.
         raise(RunStep::StartListening, messages::IDS_CANNOT_SEIZE_RESOURCES,
-              "could not start listening on " + port + ": " + m_programmer.lastError());
+              "could not start listening on " + label + ": " + m_programmer.lastError());
         return false;
     }
     RunStep step = RunStep::Connect;

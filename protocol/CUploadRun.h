@@ -76,13 +76,16 @@ public:
 
     // True when the run went through to the closed port.
     bool run(const std::string& port);
+    // The same; `label` names the port in error details (the command line's
+    // simulator is opened by its device path but called "simulator").
+    bool run(const std::string& port, const std::string& label);
 
     // Pages whose packet went out in the last run.
     int pagesSent() const { return m_pagesSent; }
 
 private:
     // Listen, connect, every page, finish; false when it did not go through.
-    bool transfer(const std::string& port);
+    bool transfer(const std::string& label);
     void raise(RunStep step, int id, const std::string& detail);
 
     CDeviceProgrammer& m_programmer;

@@ -103,7 +103,7 @@ protected:
     {
         CUploadRun upload(m_programmer, useDocument ? m_doc.m_image.get() : image, *this,
                           [this] { return m_cancel(); });
-        const bool ok = upload.run(kPath);
+        const bool ok = m_label.empty() ? upload.run(kPath) : upload.run(kPath, m_label);
         m_pagesSent = upload.pagesSent();
         m_log.push_back(std::string("-> ") + (ok ? "true" : "false") + " | " + line());
         return ok;
@@ -204,6 +204,7 @@ protected:
                                        }
                                    },
                                    m_far.makePort()};
+    std::string m_label;  // how the port is named in details; empty: by its path
     std::function<bool()> m_cancel = [] { return false; };
     std::function<void(const std::string&)> m_onCall;
     std::function<void(std::uint32_t)> m_onPause;
@@ -508,6 +509,16 @@ TEST_F(UploadRun, ReaderThatCannotStartIs107AndNothingIsSent)
     EXPECT_EQ(m_errors[0].detail, std::string("could not start listening on ") + kPath + ": " +
                                       kPath + ": start reader: a reader runs already");
     EXPECT_EQ(messages::messageText(m_errors[0].id), "Could not seize resources.");
+
+    // Named as the caller names the port.
+    m_programmer.closePort();
+    m_log.clear();
+    m_errors.clear();
+    m_label = "simulator";
+    EXPECT_FALSE(run());
+    ASSERT_EQ(m_errors.size(), 1u);
+    EXPECT_EQ(m_errors[0].detail, std::string("could not start listening on simulator: ") + kPath +
+                                      ": start reader: a reader runs already");
 }
 
 }  // namespace

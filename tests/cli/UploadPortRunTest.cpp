@@ -1,0 +1,183 @@
+// The command line's upload routine as it maps the upload run: the
+// observer's events, the trace's notes and what reached the instrument, for
+// a whole upload, a silent instrument and an interrupt before the start.
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include "cli/UploadPort.h"
+#include "cli/UploadTrace.h"
+#include "platform/MessageBox.h"
+#include "platform/VirtualClock.h"
+#include "sim/CInstrumentSim.h"
+#include "tests/support/FirmwareText.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class CEventLog : public IUploadObserver {
+public:
+    void onStart(const std::string& port, int pages) override
+    {
+        events.push_back(port + " start " + std::to_string(pages));
+    }
+    void onConnected(const std::string& port) override { events.push_back(port + " connected"); }
+    void onPage(const std::string& port, int done, int total, int pageNumber) override
+    {
+        events.push_back(port + " page " + std::to_string(done) + "/" + std::to_string(total) +
+                         " " + std::to_string(pageNumber));
+    }
+    void onDone(const std::string& port, int pages) override
+    {
+        events.push_back(port + " done " + std::to_string(pages));
+    }
+    void onFailure(const std::string& port, const UploadFailure& failure) override
+    {
+        events.push_back(port + " failure " + std::to_string(failure.id) + "/" +
+                         std::to_string(failure.raisedId) + " exit " +
+                         std::to_string(failure.exitCode));
+    }
+    std::vector<std::string> events;
+};
+
+// True while the thread waits in poll() (the link's reader, done with what
+// it took) or is gone.
+bool waitsInPoll(pid_t thread)
+{
+    std::ifstream in("/proc/self/task/" + std::to_string(thread) + "/syscall");
+    long number = -1;
+    return !in || ((in >> number) && (number == SYS_poll || number == SYS_ppoll));
+}
+
+// The notes of a trace file ("<us> <port> # <text>"), without the time.
+std::vector<std::string> notesOf(const std::string& path)
+{
+    std::vector<std::string> notes;
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);) {
+        if (const auto at = line.find(" # "); at != std::string::npos) {
+            notes.push_back(line.substr(at + 3));
+        }
+    }
+    return notes;
+}
+
+class UploadPortRun : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        platform::setMessageBoxHandler([](const std::string& text, const std::string&, unsigned) {
+            ADD_FAILURE() << "message box: " << text;
+            return platform::IDOK;
+        });
+    }
+    static void TearDownTestSuite() { platform::setMessageBoxHandler({}); }
+
+    // Uploads a file of two pages into a simulated instrument on the virtual
+    // clock; the instrument takes the bytes before each pause, which lasts
+    // until the link's reader has handled what it sent.
+    PortResult upload(sim::SimOptions options, bool interruptFirst = false)
+    {
+        testsupport::writeFile(m_file, testsupport::writeS2Records(
+                                           {{0x020000, std::vector<std::uint8_t>(512, 0x33)}}));
+        platform::CVirtualClock clock;
+        sim::CInstrumentSim instrument(clock, options);
+        m_device = instrument.slavePath();
+        const auto uploader = std::this_thread::get_id();
+        std::atomic<std::size_t> readerTook{0};
+        std::atomic<pid_t> reader{0};
+        clock.setSleepHook([&](std::uint32_t) {
+            if (std::this_thread::get_id() != uploader) {
+                reader = static_cast<pid_t>(::syscall(SYS_gettid));
+                ++readerTook;
+                return;
+            }
+            instrument.drain();
+            const auto limit = std::chrono::steady_clock::now() + 10s;
+            while (
+                (readerTook.load() < instrument.bytesSent() || (reader && !waitsInPoll(reader))) &&
+                std::chrono::steady_clock::now() < limit) {
+                std::this_thread::sleep_for(20us);
+            }
+        });
+        std::atomic<bool> interrupted{interruptFirst};
+        PortResult result;
+        {
+            CUploadTrace trace(m_tracePath);
+            result = uploadToPort("sim", m_device, m_file, m_events, &trace, interrupted, clock);
+        }
+        instrument.drain();
+        instrument.close();
+        m_report = instrument.report();
+        return result;
+    }
+
+    testsupport::TempDir m_dir;
+    std::string m_file = m_dir.file("fw.mot");
+    std::string m_tracePath = m_dir.file("trace.txt");
+    std::string m_device;
+    CEventLog m_events;
+    sim::SimReport m_report;
+};
+
+TEST_F(UploadPortRun, WholeUploadReportsEveryStepAndTracesOpenAndClose)
+{
+    const PortResult result = upload({});
+    EXPECT_FALSE(result.failure);
+    EXPECT_EQ(result.exitCode(), 0);
+    EXPECT_EQ(result.pages, 2);
+    EXPECT_EQ(result.pagesSent, 2);
+    EXPECT_EQ(result.device, m_device);
+    EXPECT_EQ(m_events.events,
+              (std::vector<std::string>{"sim start 2", "sim connected", "sim page 1/2 512",
+                                        "sim page 2/2 513", "sim done 2"}));
+    EXPECT_EQ(notesOf(m_tracePath), (std::vector<std::string>{"opened " + m_device, "closed"}));
+    EXPECT_TRUE(m_report.completed);
+    EXPECT_EQ(m_report.pages.size(), 2u);
+    EXPECT_TRUE(m_report.violations.empty()) << m_report.violations.front();
+}
+
+TEST_F(UploadPortRun, SilentInstrumentIsAnInstrumentErrorAfterTheWakeUp)
+{
+    sim::SimOptions silent;
+    silent.silent = true;
+    const PortResult result = upload(silent);
+    ASSERT_TRUE(result.failure);
+    EXPECT_EQ(result.exitCode(), 5);
+    EXPECT_EQ(result.failure->id, 103);
+    EXPECT_EQ(result.pagesSent, 0);
+    EXPECT_EQ(m_events.events,
+              (std::vector<std::string>{"sim start 2", "sim failure 103/103 exit 5"}));
+    const std::vector<std::string> notes = notesOf(m_tracePath);
+    ASSERT_EQ(notes.size(), 2u);
+    EXPECT_EQ(notes[0], "opened " + m_device);
+    EXPECT_TRUE(notes[1].starts_with("failed: Could not connect to device. (no answer 0xB0"))
+        << notes[1];
+    EXPECT_EQ(m_report.bytes, 20u);
+}
+
+// An interrupt that came before the run began: no port is opened and not a
+// byte is sent; the events are those of any interrupted port.
+TEST_F(UploadPortRun, InterruptBeforeTheStartTouchesNoPort)
+{
+    const PortResult result = upload({}, true);
+    ASSERT_TRUE(result.failure);
+    EXPECT_EQ(result.exitCode(), 130);
+    EXPECT_EQ(result.failure->detail, "Interrupted before the upload was complete.");
+    EXPECT_EQ(result.device, "");
+    EXPECT_EQ(m_events.events,
+              (std::vector<std::string>{"sim start 2", "sim failure 0/0 exit 130"}));
+    EXPECT_EQ(notesOf(m_tracePath),
+              (std::vector<std::string>{"failed: Interrupted before the upload was complete."}));
+    EXPECT_EQ(m_report.bytes, 0u);
+}
+
+}  // namespace

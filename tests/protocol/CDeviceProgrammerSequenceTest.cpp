@@ -137,10 +137,11 @@ TEST_F(ProgrammerSequence, SilentBootLoaderGetsExactlyTwentyBytesThen103)
     EXPECT_EQ(run({}), 103);
     EXPECT_EQ(m_rig.m_segments, wakeUp());
     EXPECT_EQ(m_rig.allReceived().size(), 20u);
-    EXPECT_TRUE(m_rig.m_pty.drain().empty());
-    EXPECT_EQ(sum(m_rig.pauses(), 0, m_rig.pauses().size()), programmer_steps::kConnectBeforeAnswerMs);
+    EXPECT_TRUE(m_rig.m_far.receive().empty());
+    EXPECT_EQ(sum(m_rig.pauses(), 0, m_rig.pauses().size()),
+              programmer_steps::kConnectBeforeAnswerMs);
     EXPECT_EQ(m_rig.m_programmer.hasTimedOut(), 0);
-    EXPECT_NE(m_detail.find(m_rig.m_pty.slavePath()), std::string::npos) << m_detail;
+    EXPECT_NE(m_detail.find(CProgrammerRig::kPortPath), std::string::npos) << m_detail;
     EXPECT_TRUE(m_detail.ends_with(": nothing at all came")) << m_detail;
 }
 
@@ -387,14 +388,14 @@ TEST_F(ProgrammerSequence, LinkReleasedByThePumpEndsTheSequenceQuietly)
     const DataBlock p = pageBlock(0x010000, pattern(256, 0));
     EXPECT_EQ(m_rig.m_programmer.writePage(p), 0);
     EXPECT_NO_THROW(m_rig.m_programmer.finish());
-    EXPECT_TRUE(m_rig.m_pty.drain().empty());
+    EXPECT_TRUE(m_rig.m_far.receive().empty());
 }
 
 TEST_F(ProgrammerSequence, WithoutALinkEveryOperationIsANoOp)
 {
     auto& p = m_rig.m_programmer;
     p.releaseLink();
-    EXPECT_EQ(p.openPort(m_rig.m_pty.slavePath()), 0);
+    EXPECT_EQ(p.openPort(CProgrammerRig::kPortPath), 0);
     EXPECT_EQ(p.configurePort(19200), 0);
     EXPECT_EQ(p.setLineState(19200, 8, 0, 0), 0);
     EXPECT_EQ(p.setReadTimeout(10), 0);

@@ -14,6 +14,7 @@
 #include "protocol/CMessageError.h"
 #include "protocol/CUploadRun.h"
 #include "tests/protocol/ProgrammerRig.h"
+#include "tests/transport/PtyPair.h"
 
 namespace {
 
@@ -102,7 +103,8 @@ TEST(ConnectOverPty, AnswerAfterBytesThatCameDuringTheHandlersPauseIsSeen)
         programmer.setDocument(&commands);
         ASSERT_EQ(programmer.openPort(pty.slavePath()), 1) << programmer.lastError();
         ASSERT_EQ(programmer.configurePort(static_cast<int>(CUploadRun::kBaudRate)), 1);
-        ASSERT_EQ(programmer.startListening(CUploadRun::kAnswerByte, CUploadRun::kAnswerThreshold), 1);
+        ASSERT_EQ(programmer.startListening(CUploadRun::kAnswerByte, CUploadRun::kAnswerThreshold),
+                  1);
         CScriptedFarEnd farEnd(pty, c.script);
         int error = 0;
         std::string detail;

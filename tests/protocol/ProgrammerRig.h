@@ -13,11 +13,11 @@
 
 #include "firmware/DataBlock.h"
 #include "platform/CDocumentBase.h"
+#include "platform/CMemoryPort.h"
 #include "platform/VirtualClock.h"
 #include "protocol/CChipCommand.h"
 #include "protocol/CDeviceProgrammer.h"
 #include "protocol/ICommandSource.h"
-#include "tests/transport/PtyPair.h"
 
 namespace testsupport {
 
@@ -72,7 +72,7 @@ struct Arrival {
     std::size_t inReaderPause = 0;
 };
 
-// A programmer on virtual time talking over a real pseudo-terminal to a
+// A programmer on virtual time talking over an in-memory line to a
 // scripted far end. At every pause the programmer's thread makes, the rig
 // takes what reached the far end since the previous pause, so the record
 // shows every byte and every pause in order. Once `answerAfter` bytes have
@@ -84,27 +84,37 @@ struct Arrival {
 // away.
 class CProgrammerRig {
 public:
+    // The path the programmer opens the line by.
+    static constexpr const char* kPortPath = "/memory/kora";
+
     CProgrammerRig()
     {
         m_clock.setSleepHook([this](std::uint32_t ms) { onPause(ms); });
     }
-    ~CProgrammerRig() { m_programmer.shutdown(); }
+    ~CProgrammerRig()
+    {
+        m_far.hangUp();  // a write held up by a failing test gives up
+        m_programmer.shutdown();
+    }
 
     // Opens, sets 19200 and starts listening, as an upload run does.
     bool open(platform::CDocumentBase* document)
     {
+        prepare(document);
+        return m_programmer.openPort(kPortPath) && m_programmer.configurePort(19200) &&
+               m_programmer.startListening(0xB0, 1);
+    }
+    // Only the document and the trace: for a run that opens the port itself.
+    void prepare(platform::CDocumentBase* document)
+    {
         m_programmer.setDocument(document);
         m_programmer.link()->setTraceHook(
             [this](bool sent, const std::uint8_t* bytes, std::size_t n) {
-                if (sent) {
-                    m_sent += n;
-                } else {
+                if (!sent) {
                     std::lock_guard lock(m_mutex);
                     m_readByLink.insert(m_readByLink.end(), bytes, bytes + n);
                 }
             });
-        return m_programmer.openPort(m_pty.slavePath()) && m_programmer.configurePort(19200) &&
-               m_programmer.startListening(0xB0, 1);
     }
 
     // Pauses of the programmer's own thread (not the link's reader).
@@ -140,16 +150,18 @@ public:
     // A pause ended with bytes the reader had not handled.
     bool readerFellBehind() const { return m_fellBehind; }
 
-    CPtyPair m_pty;
     platform::CVirtualClock m_clock;
+    platform::CMemoryFarEnd m_far{m_clock, kPortPath};
     std::atomic<int> m_pumps{0};
     std::function<void()> m_onPump;
-    CDeviceProgrammer m_programmer{m_clock, [this] {
+    CDeviceProgrammer m_programmer{m_clock,
+                                   [this] {
                                        ++m_pumps;
                                        if (m_onPump) {
                                            m_onPump();
                                        }
-                                   }};
+                                   },
+                                   m_far.makePort()};
     std::vector<LineSegment> m_segments;
     Bytes m_answer;
     std::size_t m_answerAfter = 20;
@@ -157,11 +169,10 @@ public:
     std::size_t m_hangUpAfter = SIZE_MAX;
 
 private:
-    // Takes the bytes the programmer reports written from the far end.
+    // Takes the bytes that reached the far end.
     Bytes collect()
     {
-        const std::size_t expected = m_sent.load();
-        Bytes got = expected > m_received ? m_pty.receive(expected - m_received) : Bytes{};
+        Bytes got = m_far.receive();
         m_received += got.size();
         return got;
     }
@@ -195,26 +206,18 @@ private:
             awaitHandled();
         }
         if (m_received >= m_hangUpAfter) {
-            m_pty.closeMaster();
+            m_far.hangUp();
         }
     }
 
     // On the reader's thread, before its pause moves the time: bytes due in
-    // this pause are sent and are queued before it ends.
+    // this pause are sent (and so queued) before it ends.
     void onReaderPause()
     {
         const std::size_t pause = ++m_readerPausesBegun;
-        CKoraComm* link = m_programmer.link();
         for (const Arrival& a : m_arrivals) {
-            if (a.inReaderPause != pause || !link) {
-                continue;
-            }
-            const int before = link->queuedBytes();
-            farEndSends(a.bytes);
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-            while (link->queuedBytes() < before + static_cast<int>(a.bytes.size()) &&
-                   std::chrono::steady_clock::now() < deadline) {
-                std::this_thread::sleep_for(std::chrono::microseconds(100));
+            if (a.inReaderPause == pause) {
+                farEndSends(a.bytes);
             }
         }
     }
@@ -223,7 +226,7 @@ private:
     {
         std::lock_guard lock(m_mutex);
         m_sentByFarEnd.insert(m_sentByFarEnd.end(), bytes.begin(), bytes.end());
-        m_pty.send(bytes);
+        m_far.send(bytes);
     }
 
     // Until the reader has taken every byte sent so far up to the first
@@ -259,7 +262,6 @@ private:
     }
 
     std::thread::id m_thread = std::this_thread::get_id();
-    std::atomic<std::size_t> m_sent{0};
     std::size_t m_received = 0;
     Bytes m_tail;
     bool m_answered = false;

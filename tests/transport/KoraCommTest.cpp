@@ -5,19 +5,22 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/CMemoryPort.h"
 #include "platform/VirtualClock.h"
-#include "tests/transport/PtyPair.h"
+#include "tests/transport/MemoryLink.h"
 #include "transport/CKoraComm.h"
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 using namespace std::chrono_literals;
+using testsupport::kMemoryPortPath;
 
 bool waitUntil(const std::function<bool()>& condition)
 {
-    for (int i = 0; i < 1000 && !condition(); ++i) {
-        std::this_thread::sleep_for(1ms);
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (!condition() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(100us);
     }
     return condition();
 }
@@ -26,17 +29,16 @@ class KoraComm : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(m_link.open(m_pty.slavePath()), 1) << m_link.lastError();
+        ASSERT_EQ(m_link.open(kMemoryPortPath), 1) << m_link.lastError();
         ASSERT_EQ(m_link.setState(CSerialCommState(19200, 8, 0, 0)), 1);
         m_link.setTimeout(5000);
     }
-    void arrive(const Bytes& bytes)
+    void TearDown() override
     {
-        const int before = m_link.queuedBytes();
-        m_pty.send(bytes);
-        ASSERT_TRUE(waitUntil(
-            [&] { return m_link.queuedBytes() == before + static_cast<int>(bytes.size()); }));
+        const testsupport::CLetGo letGo(m_clock, m_far);  // a reader's read ends
+        m_link.stopReader();
     }
+    void arrive(const Bytes& bytes) { ASSERT_TRUE(m_far.send(bytes)); }
     std::vector<std::uint32_t> pauses() const
     {
         std::vector<std::uint32_t> ms;
@@ -46,9 +48,9 @@ protected:
         return ms;
     }
 
-    testsupport::CPtyPair m_pty;
     platform::CVirtualClock m_clock;
-    CKoraComm m_link{m_clock};
+    platform::CMemoryFarEnd m_far{m_clock};
+    CKoraComm m_link{m_clock, m_far.makePort()};
 };
 
 // Each byte before the answer is read singly and followed by 50 ms; from the
@@ -73,7 +75,7 @@ TEST_F(KoraComm, HandlerDropsOtherBytesUntilTheAnswerThenReadsNoMore)
 TEST_F(KoraComm, ReaderRecordsTheAnswerAmongNoise)
 {
     ASSERT_EQ(m_link.startReader({}, 0xB0, 1), 1);
-    m_pty.send({0x13, 0xFF, 0xB0, 0x01, 0x02});
+    arrive({0x13, 0xFF, 0xB0, 0x01, 0x02});
     ASSERT_TRUE(waitUntil([&] { return m_link.acknowledged() == 1; }));
     EXPECT_EQ(m_link.stopReader(), 1);
     EXPECT_EQ(m_link.queuedBytes(), 2);  // after the answer nothing is read
@@ -98,7 +100,7 @@ TEST_F(KoraComm, HandlerKeepsWhatItReadAndWhenUntilTheNextOpen)
 
     ASSERT_EQ(m_link.close(), 1);
     EXPECT_EQ(m_link.readings(), expected);
-    ASSERT_EQ(m_link.open(m_pty.slavePath()), 1);
+    ASSERT_EQ(m_link.open(kMemoryPortPath), 1);
     EXPECT_TRUE(m_link.readings().empty());
     EXPECT_EQ(m_link.readingCount(), 0u);
 }
@@ -110,19 +112,20 @@ TEST_F(KoraComm, OnlyOpenClearsTheAnswer)
     ASSERT_EQ(m_link.acknowledged(), 1);
     EXPECT_EQ(m_link.close(), 1);
     EXPECT_EQ(m_link.acknowledged(), 1);
-    ASSERT_EQ(m_link.open(m_pty.slavePath()), 1);
+    ASSERT_EQ(m_link.open(kMemoryPortPath), 1);
     EXPECT_EQ(m_link.acknowledged(), 0);
 }
 
 TEST_F(KoraComm, StopWithoutReaderAndDestructionWithARunningReader)
 {
     EXPECT_EQ(m_link.stopReader(), 1);
-    auto other = std::make_unique<CKoraComm>(m_clock);
-    testsupport::CPtyPair pty;
-    ASSERT_EQ(other->open(pty.slavePath()), 1);
+    platform::CMemoryFarEnd far(m_clock);
+    auto other = std::make_unique<CKoraComm>(m_clock, far.makePort());
+    ASSERT_EQ(other->open(kMemoryPortPath), 1);
+    other->setTimeout(5000);
     ASSERT_EQ(other->startReader({}, 0, 1), 1);
-    pty.send({0x01});
-    std::this_thread::sleep_for(5ms);
+    far.send({0x01});
+    ASSERT_TRUE(waitUntil([&] { return other->readingCount() == 1; }));  // in its pause
     other.reset();  // stops the reader before the handler goes away
     SUCCEED();
 }

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/CMemoryPort.h"
+#include "platform/VirtualClock.h"
+#include "tests/transport/MemoryLink.h"
 #include "tests/transport/PtyPair.h"
 #include "transport/CSerialComm.h"
 
@@ -15,15 +18,16 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 using namespace std::chrono_literals;
+using testsupport::kMemoryPortPath;
 
-bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit = 1000ms)
+bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit = 5000ms)
 {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (!condition()) {
         if (std::chrono::steady_clock::now() > deadline) {
             return false;
         }
-        std::this_thread::sleep_for(1ms);
+        std::this_thread::sleep_for(100us);
     }
     return true;
 }
@@ -37,17 +41,29 @@ std::chrono::milliseconds cpuTime()
     return std::chrono::milliseconds(t.tv_sec * 1000 + t.tv_nsec / 1000000);
 }
 
+// The reader on an in-memory line: the far end's bytes are queued as they
+// are sent, and the line counts the reader's waits, so a test sees that the
+// reader has looked at the queue without sleeping for it.
 class ReaderThread : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(m_comm.open(m_pty.slavePath()), 1) << m_comm.lastError();
+        ASSERT_EQ(m_comm.open(kMemoryPortPath), 1) << m_comm.lastError();
         ASSERT_EQ(m_comm.setState(CSerialCommState(19200, 8, 0, 0)), 1);
     }
-    void TearDown() override { m_comm.stopReader(); }
+    void TearDown() override
+    {
+        const testsupport::CLetGo letGo(m_clock, m_far);
+        m_comm.stopReader();
+    }
+    void send(const Bytes& bytes) { ASSERT_TRUE(m_far.send(bytes)); }
+    // Until the reader has begun `n` more waits, each after a look at the
+    // queue.
+    bool readerLooks(std::size_t n) { return m_far.awaitWaits(m_far.waits() + n); }
 
-    testsupport::CPtyPair m_pty;
-    CSerialComm m_comm;
+    platform::CVirtualClock m_clock;
+    platform::CMemoryFarEnd m_far{m_clock};
+    CSerialComm m_comm{m_clock, m_far.makePort()};
     std::atomic<int> m_calls{0};
 };
 
@@ -69,10 +85,10 @@ TEST_F(ReaderThread, HandlerRunsOnceTheThresholdIsQueued)
                   },
                   176, 3),
               1);
-    m_pty.send({1, 2});
-    std::this_thread::sleep_for(60ms);
+    send({1, 2});
+    ASSERT_TRUE(readerLooks(3));
     EXPECT_EQ(m_calls.load(), 0);
-    m_pty.send({3});
+    send({3});
     ASSERT_TRUE(waitUntil([&] { return m_calls.load() == 1; }));
     std::lock_guard lock(mutex);
     EXPECT_EQ(got, (Bytes{1, 2, 3}));
@@ -83,7 +99,7 @@ TEST_F(ReaderThread, DefaultHandlerReadsAndDropsEveryByte)
 {
     m_comm.setTimeout(1000);
     ASSERT_EQ(m_comm.startReader({}, 0, 1), 1);
-    m_pty.send({1, 2, 3, 4, 5});
+    send({1, 2, 3, 4, 5});
     EXPECT_TRUE(waitUntil([&] { return m_comm.queuedBytes() == 0; }));
 }
 
@@ -91,20 +107,21 @@ TEST_F(ReaderThread, SecondStartWhileRunningIsRefused)
 {
     ASSERT_EQ(m_comm.startReader([&](int, std::uint32_t) { ++m_calls; }, 1, 1), 1);
     EXPECT_EQ(m_comm.startReader([&](int, std::uint32_t) { m_calls += 100; }, 2, 1), 0);
-    EXPECT_EQ(m_comm.lastError(), m_pty.slavePath() + ": start reader: a reader runs already");
-    m_pty.send({7});
+    EXPECT_EQ(m_comm.lastError(),
+              std::string(kMemoryPortPath) + ": start reader: a reader runs already");
+    send({7});
     ASSERT_TRUE(waitUntil([&] { return m_calls.load() >= 1; }));
     EXPECT_LT(m_calls.load(), 100);
 }
 
-// The reader waits in poll(); a stop wakes it at once, and it can be started
-// again afterwards.
+// The reader waits on the port; a stop wakes it at once, and it can be
+// started again afterwards.
 TEST_F(ReaderThread, StopWhileWaitingEndsAtOnceAndAllowsARestart)
 {
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
         ASSERT_EQ(m_comm.startReader([&](int, std::uint32_t) { ++m_calls; }, 0, 1), 1);
-        std::this_thread::sleep_for(20ms);
+        ASSERT_TRUE(m_far.awaitWaiting());
         const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(m_comm.stopReader(), 1);
         EXPECT_LT(std::chrono::steady_clock::now() - start, 200ms);
@@ -128,9 +145,9 @@ TEST_F(ReaderThread, StopEndsAHandlersWaitingReadAsATimeOut)
                   },
                   0, 1),
               1);
-    m_pty.send({1});
+    send({1});
     ASSERT_TRUE(waitUntil([&] { return m_calls.load() == 1; }));
-    std::this_thread::sleep_for(20ms);
+    ASSERT_TRUE(readerLooks(2));  // the handler's read waits
     const auto start = std::chrono::steady_clock::now();
     m_comm.stopReader();
     EXPECT_LT(std::chrono::steady_clock::now() - start, 500ms);
@@ -151,15 +168,15 @@ TEST_F(ReaderThread, HandlerThatReadIsCalledAgainForAByteThatCameMeanwhile)
                       std::uint8_t byte = 0;
                       const unsigned n = m_comm.read(&byte, 1);
                       if (++m_calls == 1) {
-                          m_pty.send({0x22});  // arrives while the handler still runs
-                          EXPECT_TRUE(waitUntil([&] { return m_comm.queuedBytes() == 1; }));
+                          send({0x22});  // arrives while the handler still runs
+                          EXPECT_EQ(m_comm.queuedBytes(), 1);
                       }
                       std::lock_guard lock(mutex);
                       got.insert(got.end(), &byte, &byte + n);
                   },
                   0, 1),
               1);
-    m_pty.send({0x11});
+    send({0x11});
     EXPECT_TRUE(waitUntil([&] { return m_calls.load() >= 2; }));
     m_comm.stopReader();
     std::lock_guard lock(mutex);
@@ -168,29 +185,35 @@ TEST_F(ReaderThread, HandlerThatReadIsCalledAgainForAByteThatCameMeanwhile)
 }
 
 // Bytes the handler leaves queued do not make the reader call it again and
-// again; a change of the queue does. Neither that nor a hang-up makes it spin.
-TEST_F(ReaderThread, LeftBytesAndHangUpDoNotMakeTheReaderSpin)
+// again; a change of the queue does. A hang-up parks the reader until the
+// stop.
+TEST_F(ReaderThread, LeftBytesAndHangUpDoNotMakeTheReaderCallAgain)
 {
     ASSERT_EQ(m_comm.startReader([&](int, std::uint32_t) { ++m_calls; }, 0, 1), 1);
-    m_pty.send({1});
+    send({1});
     ASSERT_TRUE(waitUntil([&] { return m_calls.load() == 1; }));
-    const auto cpuBefore = cpuTime();
-    std::this_thread::sleep_for(150ms);
+    ASSERT_TRUE(readerLooks(5));
     EXPECT_EQ(m_calls.load(), 1);
-    m_pty.send({2});
+    send({2});
     ASSERT_TRUE(waitUntil([&] { return m_calls.load() == 2; }));
 
-    m_pty.closeMaster();
-    std::this_thread::sleep_for(150ms);
-    EXPECT_LT(cpuTime() - cpuBefore, 60ms);
+    m_far.hangUp();
+    const std::size_t before = m_far.waits();
+    std::this_thread::sleep_for(50ms);
+    EXPECT_LT(m_far.waits() - before, 10u);  // a spinning reader makes thousands
+    EXPECT_EQ(m_calls.load(), 2);
     const auto start = std::chrono::steady_clock::now();
     m_comm.stopReader();
     EXPECT_LT(std::chrono::steady_clock::now() - start, 200ms);
 }
 
-}  // namespace
-
-namespace {
+TEST_F(ReaderThread, CloseStopsARunningReaderFirst)
+{
+    ASSERT_EQ(m_comm.startReader([&](int, std::uint32_t) { ++m_calls; }, 0, 1), 1);
+    EXPECT_EQ(m_comm.close(), 1);
+    EXPECT_FALSE(m_comm.readerRunning());
+    EXPECT_EQ(m_comm.isOpen(), 0);
+}
 
 TEST(ReaderStart, OnAClosedPortIsRefusedAndSaysSo)
 {
@@ -200,12 +223,45 @@ TEST(ReaderStart, OnAClosedPortIsRefusedAndSaysSo)
     EXPECT_FALSE(comm.readerRunning());
 }
 
-TEST_F(ReaderThread, CloseStopsARunningReaderFirst)
+// On a pseudo-terminal poll() reports a hang-up again and again: the reader
+// must neither call the handler for bytes it left nor spin on the hang-up.
+TEST(ReaderThreadOverPty, LeftBytesAndHangUpDoNotMakeTheReaderSpin)
 {
-    ASSERT_EQ(m_comm.startReader([&](int, std::uint32_t) { ++m_calls; }, 0, 1), 1);
-    EXPECT_EQ(m_comm.close(), 1);
-    EXPECT_FALSE(m_comm.readerRunning());
-    EXPECT_EQ(m_comm.isOpen(), 0);
+    testsupport::CPtyPair pty;
+    CSerialComm comm;
+    ASSERT_EQ(comm.open(pty.slavePath()), 1) << comm.lastError();
+    ASSERT_EQ(comm.setState(CSerialCommState(19200, 8, 0, 0)), 1);
+    std::atomic<int> calls{0};
+    ASSERT_EQ(comm.startReader([&](int, std::uint32_t) { ++calls; }, 0, 1), 1);
+    pty.send({1});
+    ASSERT_TRUE(waitUntil([&] { return calls.load() == 1; }));
+    const auto cpuBefore = cpuTime();
+    std::this_thread::sleep_for(150ms);
+    EXPECT_EQ(calls.load(), 1);
+    pty.send({2});
+    ASSERT_TRUE(waitUntil([&] { return calls.load() == 2; }));
+
+    pty.closeMaster();
+    std::this_thread::sleep_for(150ms);
+    EXPECT_LT(cpuTime() - cpuBefore, 60ms);
+    const auto start = std::chrono::steady_clock::now();
+    comm.stopReader();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 200ms);
+}
+
+// The reader's wait on a real descriptor: a stop wakes its poll().
+TEST(ReaderThreadOverPty, StopWakesTheReadersPoll)
+{
+    testsupport::CPtyPair pty;
+    CSerialComm comm;
+    ASSERT_EQ(comm.open(pty.slavePath()), 1) << comm.lastError();
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_EQ(comm.startReader([](int, std::uint32_t) {}, 0, 1), 1);
+        std::this_thread::sleep_for(20ms);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(comm.stopReader(), 1);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 200ms);
+    }
 }
 
 }  // namespace

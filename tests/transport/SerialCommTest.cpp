@@ -1,12 +1,14 @@
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <future>
 #include <mutex>
 #include <thread>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "platform/CMemoryPort.h"
 #include "platform/VirtualClock.h"
+#include "tests/transport/MemoryLink.h"
 #include "tests/transport/PtyPair.h"
 #include "transport/CSerialComm.h"
 
@@ -14,35 +16,36 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 using namespace std::chrono_literals;
+using testsupport::kMemoryPortPath;
 
-bool waitUntil(const std::function<bool()>& condition)
-{
-    for (int i = 0; i < 1000; ++i) {
-        if (condition()) {
-            return true;
-        }
-        std::this_thread::sleep_for(1ms);
-    }
-    return condition();
-}
-
+// The channel on an in-memory line and a virtual clock: the far end's bytes
+// are queued as they are sent, time-outs pass as the test moves the clock.
 class SerialComm : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(m_comm.open(m_pty.slavePath()), 1) << m_comm.lastError();
+        ASSERT_EQ(m_comm.open(kMemoryPortPath), 1) << m_comm.lastError();
         ASSERT_EQ(m_comm.setState(CSerialCommState(19200, 8, 0, 0)), 1) << m_comm.lastError();
     }
-    // Sends from the far end and waits until the bytes are queued here.
-    void arrive(const Bytes& bytes)
+    void arrive(const Bytes& bytes) { ASSERT_TRUE(m_far.send(bytes)); }
+    // A read of `count` bytes on another thread: what it returned and read.
+    std::future<std::pair<unsigned, Bytes>> readAsync(unsigned count)
     {
-        const int before = m_comm.queuedBytes();
-        m_pty.send(bytes);
-        ASSERT_TRUE(waitUntil([&] { return m_comm.queuedBytes() == before + static_cast<int>(bytes.size()); }));
+        return std::async(std::launch::async, [this, count] {
+            Bytes got(count, 0);
+            const unsigned n = m_comm.read(got.data(), count);
+            return std::pair{n, got};
+        });
+    }
+    template <typename T>
+    bool moveClock(std::future<T>& task, std::uint32_t ms)
+    {
+        return testsupport::moveClock(m_clock, m_far, task, ms);
     }
 
-    testsupport::CPtyPair m_pty;
-    CSerialComm m_comm;
+    platform::CVirtualClock m_clock;
+    platform::CMemoryFarEnd m_far{m_clock};
+    CSerialComm m_comm{m_clock, m_far.makePort()};
 };
 
 TEST_F(SerialComm, ReadTakesTheWholeCountOnceQueued)
@@ -58,23 +61,28 @@ TEST_F(SerialComm, ReadTakesTheWholeCountOnceQueued)
     EXPECT_EQ(m_comm.queuedBytes(), 1);
 }
 
-// Fewer bytes than asked: no part is returned, the time-out is reported and
-// the bytes stay queued for the next read.
+// Fewer bytes than asked: no part is returned, the time-out is reported
+// once it has passed (not at it) and the bytes stay queued for the next read.
 TEST_F(SerialComm, ReadTimesOutWithBytesQueuedAndLeavesThem)
 {
     arrive({0xAA, 0xBB});
     m_comm.setTimeout(60);
-    Bytes got(3, 0);
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(m_comm.read(got.data(), 3), 0u);
-    EXPECT_GE(std::chrono::steady_clock::now() - start, 60ms);
+    auto reading = readAsync(3);
+    const testsupport::CLetGo letGo(m_clock, m_far);
+    ASSERT_TRUE(m_far.awaitWaiting());
+    EXPECT_FALSE(moveClock(reading, 30));
+    EXPECT_FALSE(moveClock(reading, 30)) << "ended at the time-out, not after it";
+    EXPECT_TRUE(moveClock(reading, 1));
+    const auto [n, got] = reading.get();
+    EXPECT_EQ(n, 0u);
     EXPECT_EQ(m_comm.timedOut(), 1);
     EXPECT_EQ(got, (Bytes{0, 0, 0}));
     EXPECT_EQ(m_comm.queuedBytes(), 2);
 
-    EXPECT_EQ(m_comm.read(got.data(), 2), 2u);
+    Bytes two(2);
+    EXPECT_EQ(m_comm.read(two.data(), 2), 2u);
     EXPECT_EQ(m_comm.timedOut(), 0);  // describes only the latest read
-    EXPECT_EQ(got[0], 0xAA);
+    EXPECT_EQ(two[0], 0xAA);
 }
 
 // The rest of a request arriving during the wait completes it.
@@ -82,30 +90,28 @@ TEST_F(SerialComm, ReadCompletesWhenTheRestArrivesInTime)
 {
     arrive({1});
     m_comm.setTimeout(2000);
-    auto reading = std::async(std::launch::async, [&] {
-        Bytes got(3);
-        const unsigned n = m_comm.read(got.data(), 3);
-        return std::pair{n, got};
-    });
-    std::this_thread::sleep_for(20ms);
-    m_pty.send({2, 3});
-    ASSERT_EQ(reading.wait_for(1s), std::future_status::ready);
+    auto reading = readAsync(3);
+    const testsupport::CLetGo letGo(m_clock, m_far);
+    ASSERT_TRUE(m_far.awaitWaiting());
+    arrive({2, 3});
+    ASSERT_EQ(reading.wait_for(5s), std::future_status::ready);
     const auto [n, got] = reading.get();
     EXPECT_EQ(n, 3u);
     EXPECT_EQ(got, (Bytes{1, 2, 3}));
 }
 
+// With no time-out a read waits however long the clock runs.
 TEST_F(SerialComm, ReadWithoutTimeOutWaitsForTheByte)
 {
     m_comm.setTimeout(0);
-    auto reading = std::async(std::launch::async, [&] {
-        std::uint8_t b = 0;
-        return std::pair{m_comm.read(&b, 1), b};
-    });
-    EXPECT_EQ(reading.wait_for(80ms), std::future_status::timeout);
-    m_pty.send({0x5A});
-    ASSERT_EQ(reading.wait_for(1s), std::future_status::ready);
-    EXPECT_EQ(reading.get(), (std::pair{1u, std::uint8_t{0x5A}}));
+    auto reading = readAsync(1);
+    const testsupport::CLetGo letGo(m_clock, m_far);
+    ASSERT_TRUE(m_far.awaitWaiting());
+    m_clock.advance(24 * 3600 * 1000);
+    EXPECT_EQ(reading.wait_for(20ms), std::future_status::timeout);
+    arrive({0x5A});
+    ASSERT_EQ(reading.wait_for(5s), std::future_status::ready);
+    EXPECT_EQ(reading.get(), (std::pair{1u, Bytes{0x5A}}));
     EXPECT_EQ(m_comm.timedOut(), 0);
 }
 
@@ -114,55 +120,51 @@ TEST_F(SerialComm, ReadWithoutTimeOutWaitsForTheByte)
 TEST_F(SerialComm, ReadOnALineThatIsGoneEndsAtOnce)
 {
     m_comm.setTimeout(0);
-    auto reading = std::async(std::launch::async, [&] {
-        std::uint8_t b = 0;
-        return m_comm.read(&b, 1);
-    });
-    std::this_thread::sleep_for(20ms);
-    m_pty.closeMaster();
-    ASSERT_EQ(reading.wait_for(1s), std::future_status::ready);
-    EXPECT_EQ(reading.get(), 0u);
+    auto reading = readAsync(1);
+    const testsupport::CLetGo letGo(m_clock, m_far);
+    ASSERT_TRUE(m_far.awaitWaiting());
+    m_far.hangUp();
+    ASSERT_EQ(reading.wait_for(5s), std::future_status::ready);
+    EXPECT_EQ(reading.get().first, 0u);
     EXPECT_EQ(m_comm.timedOut(), 0);
 }
 
 // On a virtual clock the time-out is virtual time: the read ends once other
 // threads' sleeps have moved the clock past it, and not before.
-TEST(SerialCommVirtualTime, ReadTimeOutFollowsTheClock)
+TEST_F(SerialComm, ReadTimeOutFollowsTheClock)
 {
-    testsupport::CPtyPair pty;
-    platform::CVirtualClock clock;
-    CSerialComm comm(clock);
-    ASSERT_EQ(comm.open(pty.slavePath()), 1);
-    comm.setState(CSerialCommState(19200, 8, 0, 0));
-    comm.setTimeout(5000);
-    const std::uint32_t before = clock.tickCount();
-    auto reading = std::async(std::launch::async, [&] {
-        std::uint8_t b = 0;
-        return comm.read(&b, 1);
-    });
+    m_comm.setTimeout(5000);
+    const std::uint32_t before = m_clock.tickCount();
+    auto reading = readAsync(1);
+    const testsupport::CLetGo letGo(m_clock, m_far);
     // Another thread's pauses move the clock; the read may only end once
     // 5000 ms have passed on it since the read began.
     std::uint32_t readyAt = 0;
     for (int i = 0; i < 400 && !readyAt; ++i) {
-        clock.sleep(250);
+        m_clock.sleep(250);
         if (reading.wait_for(2ms) == std::future_status::ready) {
-            readyAt = clock.tickCount();
+            readyAt = m_clock.tickCount();
         }
     }
     ASSERT_NE(readyAt, 0u) << "the read never ended";
     EXPECT_GT(readyAt - before, 5000u);
-    EXPECT_EQ(reading.get(), 0u);
-    EXPECT_EQ(comm.timedOut(), 1);
+    EXPECT_EQ(reading.get().first, 0u);
+    EXPECT_EQ(m_comm.timedOut(), 1);
 }
 
 TEST_F(SerialComm, PurgeDiscardsReceivedBytesOnly)
 {
     arrive({1, 2, 3});
+    m_far.injectLineError(platform::kOverrunError);
     EXPECT_EQ(m_comm.purge(0), 0);
     EXPECT_EQ(m_comm.queuedBytes(), 0);
+    EXPECT_EQ(m_far.purges(), 1u);
     const Bytes out{0x70, 0xFD};
     EXPECT_EQ(m_comm.write(out.data(), 2), 2u);
-    EXPECT_EQ(m_pty.receive(2), out);
+    EXPECT_EQ(m_far.receive(), out);
+    arrive({4});
+    std::uint8_t byte = 0;
+    EXPECT_EQ(m_comm.read(&byte, 1), 1u);  // the error went with the purge
 }
 
 TEST_F(SerialComm, TraceSeesEveryByteSentAndRead)
@@ -179,8 +181,15 @@ TEST_F(SerialComm, TraceSeesEveryByteSentAndRead)
     std::uint8_t b = 0;
     m_comm.setTimeout(100);
     m_comm.read(&b, 1);
-    m_comm.read(&b, 1);  // times out: nothing to trace
-    EXPECT_EQ(seen, (std::vector<std::pair<bool, Bytes>>{{true, out}, {false, {0xB0}}}));
+    auto timingOut = readAsync(1);  // times out: nothing to trace
+    const testsupport::CLetGo letGo(m_clock, m_far);
+    ASSERT_TRUE(m_far.awaitWaiting());
+    EXPECT_TRUE(moveClock(timingOut, 101));
+    m_far.shortenNextWrite(1);
+    m_comm.write(out.data(), 3);  // what went out, not what was asked
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(seen,
+              (std::vector<std::pair<bool, Bytes>>{{true, out}, {false, {0xB0}}, {true, {0x41}}}));
 }
 
 TEST_F(SerialComm, LineStateRoundTripsAndFailuresKeepTheOldState)
@@ -193,6 +202,7 @@ TEST_F(SerialComm, LineStateRoundTripsAndFailuresKeepTheOldState)
     EXPECT_NE(m_comm.lastError().find("31337"), std::string::npos);
     ASSERT_EQ(m_comm.getState(state), 1);
     EXPECT_EQ(state.m_baudRate, 9600u);
+    EXPECT_EQ(m_far.lineSettings(), (platform::LineSettings{9600, 8, 0, 0}));
 
     EXPECT_EQ(m_comm.setState(CIoState()), 0);  // not a serial state
 }
@@ -212,12 +222,19 @@ TEST_F(SerialComm, ClosedChannelFailsEveryOperationButClose)
     EXPECT_EQ(state.m_baudRate, 0u);
     EXPECT_EQ(state.m_byteSize, 0);
     EXPECT_EQ(m_comm.startReader({}, 0, 1), 0);
+    EXPECT_EQ(m_comm.queuedBytes(), -1);
+    EXPECT_EQ(m_far.writeCount(), 0u);
 }
 
-TEST_F(SerialComm, SecondOpenerOfTheSamePortIsRefused)
+// Exclusive access is the device's: a second opener of a pseudo-terminal
+// the channel holds is refused.
+TEST(SerialCommOverPty, SecondOpenerOfTheSamePortIsRefused)
 {
+    testsupport::CPtyPair pty;
+    CSerialComm comm;
+    ASSERT_EQ(comm.open(pty.slavePath()), 1) << comm.lastError();
     CSerialComm other;
-    EXPECT_EQ(other.open(m_pty.slavePath()), 0);
+    EXPECT_EQ(other.open(pty.slavePath()), 0);
     EXPECT_NE(other.lastError().find("busy"), std::string::npos) << other.lastError();
     EXPECT_EQ(other.isOpen(), 0);
 }

@@ -261,14 +261,19 @@ void CTarnelView::runUpload()
         return;
     }
     m_lineStepSeen = false;
-    m_runOnStack = true;
-    {
-        CUploadRun run(*m_programmer, m_document.m_image.get(), *this,
-                       [this] { return m_cancelled != 0; });
-        m_sent = run.run(m_portText);
-    }
-    m_runOnStack = false;
-    m_releasedProgrammer.reset();
+    // While the run holds the programmer, a release only shuts it down.
+    struct OnStack {
+        CTarnelView& view;
+        explicit OnStack(CTarnelView& v) : view(v) { view.m_runOnStack = true; }
+        ~OnStack()
+        {
+            view.m_runOnStack = false;
+            view.m_releasedProgrammer.reset();
+        }
+    } onStack(*this);
+    CUploadRun run(*m_programmer, m_document.m_image.get(), *this,
+                   [this] { return m_cancelled != 0; });
+    m_sent = run.run(m_portText);
 }
 
 void CTarnelView::stepStarted(RunStep step)

@@ -31,7 +31,8 @@ public:
         std::unique_ptr<platform::CClock> clock;
         // The port box's list and tooltips; null: this system's COM ports.
         std::unique_ptr<IPortScan> ports;
-        // The single-instance lock; required.
+        // The single-instance lock; null: none can be had (107 at the
+        // first initial update).
         InstanceLocker lockInstance;
         // The programmer's serial port; null: the system's.
         std::unique_ptr<platform::ISerialPort> port;

@@ -116,12 +116,11 @@ void CTarnelApp::OnAppAbout()
 // The memory image is never replaced under a running upload.
 void CTarnelApp::OnFileOpen()
 {
-    if (!m_document || m_document->m_busy || !m_frame) {
+    CTarnelView* view = m_frame ? m_frame->GetActiveView() : nullptr;
+    if (!m_document || !view || !view->fileOpenEnabled()) {
         return;
     }
-    if (CTarnelView* view = m_frame->GetActiveView()) {
-        view->resetDisplay();
-    }
+    view->resetDisplay();
     const std::string path = platform::gui::openFileDialog();
     if (!path.empty()) {
         OpenDocumentFile(path);

@@ -7,6 +7,7 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -512,6 +513,10 @@ struct LockCase {
     std::vector<std::string> boxes;
     bool closes;
 };
+void PrintTo(const LockCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class InstanceLock : public TarnelView, public ::testing::WithParamInterface<LockCase> {};
 
@@ -660,6 +665,10 @@ struct ErrorCase {
     std::vector<std::string> details;  // a part of each box's detail
     bool portStaysOpen;
 };
+void PrintTo(const ErrorCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class FailedRun : public TarnelView, public ::testing::WithParamInterface<ErrorCase> {};
 
@@ -776,6 +785,10 @@ struct CancelCase {
     bool answers;
     std::string box;
 };
+void PrintTo(const CancelCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class CancelInErrorBox : public TarnelView, public ::testing::WithParamInterface<CancelCase> {};
 

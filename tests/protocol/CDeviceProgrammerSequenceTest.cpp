@@ -1,5 +1,9 @@
+#include <atomic>
+#include <chrono>
+#include <functional>
 #include <numeric>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -8,6 +12,7 @@
 #include "firmware/CRecordDispatcher.h"
 #include "protocol/CDeviceProgrammerSteps.h"
 #include "protocol/CMessageError.h"
+#include "protocol/Messages.h"
 #include "tests/protocol/ProgrammerRig.h"
 #include "tests/support/FirmwareText.h"
 
@@ -17,6 +22,7 @@ using testsupport::Bytes;
 using testsupport::CCommandSet;
 using testsupport::CProgrammerRig;
 using testsupport::LineSegment;
+using namespace std::chrono_literals;
 
 // The boot loader's conversation, byte by byte with the pause after each.
 std::vector<LineSegment> wakeUp()
@@ -267,9 +273,9 @@ TEST_F(ProgrammerSequence, PagesOfTheDocumentGoOutAsPacketsWithTheirPauses)
     EXPECT_EQ(rig.m_programmer.link()->timeoutMs(), 5000u);
 }
 
-// The far end goes away (an unplugged adapter) at points through the run:
-// the next write fails with 112, nothing after it is sent, and no step
-// reports success.
+// The far end goes away (an unplugged adapter) at points through the run,
+// between writes or in the middle of a packet: that write or the next fails
+// with 112, nothing after it is sent, and no step reports success.
 TEST_F(ProgrammerSequence, LineGoneMidRunRaises112AtTheNextWrite)
 {
     const Bytes data = pattern(256, 1);
@@ -277,11 +283,14 @@ TEST_F(ProgrammerSequence, LineGoneMidRunRaises112AtTheNextWrite)
     const struct {
         std::size_t hangUpAfter;
         const char* where;
+        bool midWrite = false;
     } cases[] = {
         {25, "command 6"},                     // inside the set-up command
         {40, "packet bytes for page 0x0100"},  // the first packet
         {40 + 259, "command 12"},              // the 70 after the first packet
         {40 + 2 * 260, "command 12"},          // finish
+        {40 + 100, "wrote 100 of 259 packet bytes for page 0x0100", true},
+        {40 + 260 + 258, "wrote 258 of 259 packet bytes for page 0x0101", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.hangUpAfter);
@@ -289,7 +298,11 @@ TEST_F(ProgrammerSequence, LineGoneMidRunRaises112AtTheNextWrite)
         CProgrammerRig rig;
         ASSERT_TRUE(rig.open(&commands));
         rig.m_answer = {0xB0};
-        rig.m_hangUpAfter = c.hangUpAfter;
+        if (c.midWrite) {
+            rig.m_far.hangUpAfter(c.hangUpAfter);
+        } else {
+            rig.m_hangUpAfter = c.hangUpAfter;
+        }
         int error = 0;
         std::string detail;
         try {
@@ -304,7 +317,13 @@ TEST_F(ProgrammerSequence, LineGoneMidRunRaises112AtTheNextWrite)
         }
         EXPECT_EQ(error, 112);
         EXPECT_NE(detail.find(c.where), std::string::npos) << detail;
-        EXPECT_EQ(rig.receivedCount(), c.hangUpAfter);
+        // The write's own text, or the reader's, which saw the line go at
+        // the same time: both name the port and the hang-up.
+        EXPECT_TRUE(detail.ends_with(": the line is gone (hang-up)")) << detail;
+        EXPECT_NE(detail.find(std::string(": ") + CProgrammerRig::kPortPath + ": "),
+                  std::string::npos)
+            << detail;
+        EXPECT_EQ(rig.allReceived().size(), c.hangUpAfter);
     }
 }
 
@@ -433,6 +452,208 @@ TEST_F(ProgrammerSequence, PortSetUpResults)
     EXPECT_EQ(other.openPort("/nonexistent/ttyUSB9"), 0);
     EXPECT_NE(other.lastError().find("/nonexistent/ttyUSB9"), std::string::npos)
         << other.lastError();
+}
+
+// Where in an upload a fault of the line strikes.
+enum class Stage { BeforeConnect, BeforeFirstPage, BeforeFinish };
+
+// Runs connect, one page and finish on a rig whose boot loader answers,
+// calling `fault` at the stage given; the id of the error that ended it (0
+// for none) and its detail.
+std::pair<int, std::string> runWithFault(CProgrammerRig& rig, Stage stage,
+                                         const std::function<void()>& fault)
+{
+    const DataBlock page = pageBlock(0x010000, pattern(256, 1));
+    try {
+        if (stage == Stage::BeforeConnect) {
+            fault();
+        }
+        rig.m_programmer.connect();
+        if (stage == Stage::BeforeFirstPage) {
+            fault();
+        }
+        rig.m_programmer.writePage(page);
+        if (stage == Stage::BeforeFinish) {
+            fault();
+        }
+        rig.m_programmer.finish();
+    } catch (const CMessageError& e) {
+        return {e.id(), e.what()};
+    }
+    return {0, {}};
+}
+
+// A write the driver takes only part of (or nothing of) raises 112 at once,
+// naming what did not go out; nothing after it is sent.
+TEST(ProgrammerLineFaults, ShortWriteRaises112AndSendsNothingMore)
+{
+    const std::string port = CProgrammerRig::kPortPath;
+    const struct {
+        Stage stage;
+        std::size_t taken;
+        std::string detail;
+        std::size_t received;
+    } cases[] = {
+        {Stage::BeforeConnect, 0,
+         "command 2: byte 1 of 2 (0xB1) not written: " + port +
+             ": write: the driver took 0 of 1 bytes",
+         0},
+        {Stage::BeforeFirstPage, 258,
+         "wrote 258 of 259 packet bytes for page 0x0100: " + port +
+             ": write: the driver took 258 of 259 bytes",
+         40 + 258},
+        {Stage::BeforeFinish, 0,
+         "command 12: byte 1 of 1 (0x70) not written: " + port +
+             ": write: the driver took 0 of 1 bytes",
+         40 + 260},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.detail);
+        CCommandSet commands;
+        CProgrammerRig rig;
+        ASSERT_TRUE(rig.open(&commands));
+        rig.m_answer = {0xB0};
+        const auto [error, detail] =
+            runWithFault(rig, c.stage, [&] { rig.m_far.shortenNextWrite(c.taken); });
+        EXPECT_EQ(error, 112);
+        EXPECT_EQ(detail, c.detail);
+        EXPECT_EQ(rig.allReceived().size(), c.received);
+    }
+    EXPECT_EQ(messages::messageText(112), "Bytes written inconsistent with desired write.");
+}
+
+// A write the line holds up (handshake held off, a stuck adapter) waits up
+// to twice its line time plus 2 s, as the clock measures it, then raises
+// 112; one released within that goes out and the upload goes on.
+TEST(ProgrammerLineFaults, HeldUpWriteGivesUpAfterTwiceItsLineTimePlusTwoSeconds)
+{
+    const std::string port = CProgrammerRig::kPortPath;
+    const struct {
+        Stage stage;
+        std::uint32_t budgetMs;
+        bool released;
+        std::string detail;  // empty: no error
+        std::size_t received;
+    } cases[] = {
+        {Stage::BeforeConnect, 2000, false,
+         "command 2: byte 1 of 2 (0xB1) not written: " + port +
+             ": write: line blocked, 1 bytes not taken",
+         0},
+        {Stage::BeforeFirstPage, 2000 + 2 * 134, false,
+         "wrote 0 of 259 packet bytes for page 0x0100: " + port +
+             ": write: line blocked, 259 bytes not taken",
+         40},
+        {Stage::BeforeConnect, 2000, true, "", 40 + 260 + 2},
+        {Stage::BeforeFirstPage, 2000 + 2 * 134, true, "", 40 + 260 + 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.budgetMs);
+        SCOPED_TRACE(c.released);
+        CCommandSet commands;
+        CProgrammerRig rig;
+        ASSERT_TRUE(rig.open(&commands));
+        rig.m_answer = {0xB0};
+        // The line's side: once the write is held, the clock runs to just
+        // before its budget; the write must still wait. Then the budget
+        // runs out, or the line lets go.
+        std::atomic<bool> heldJustBefore{false};
+        std::atomic<std::uint32_t> heldFor{0};
+        std::atomic<std::uint32_t> budget{0};
+        std::thread line([&] {
+            if (!rig.m_far.awaitHeldWrite()) {
+                return;
+            }
+            budget = rig.m_far.lastWriteBudgetMs();
+            const std::uint32_t start = rig.m_clock.tickCount();
+            rig.m_clock.advance(c.budgetMs - 1);
+            std::this_thread::sleep_for(20ms);  // the write looks at the clock every millisecond
+            heldJustBefore = rig.m_far.awaitHeldWrite(0ms);
+            if (c.released) {
+                rig.m_far.releaseWrites();
+            } else {
+                rig.m_clock.advance(1);
+            }
+            heldFor = rig.m_clock.tickCount() - start;
+        });
+        const auto [error, detail] = runWithFault(rig, c.stage, [&] { rig.m_far.blockWrites(); });
+        line.join();
+        EXPECT_TRUE(heldJustBefore.load());
+        EXPECT_EQ(budget.load(), c.budgetMs);
+        EXPECT_EQ(error, c.detail.empty() ? 0 : 112);
+        EXPECT_EQ(detail, c.detail);
+        EXPECT_EQ(rig.allReceived().size(), c.received);
+        if (!c.released) {
+            EXPECT_EQ(heldFor.load(), c.budgetMs);
+        }
+    }
+}
+
+// A line error while the link waits for the answer: the handler waits for
+// one byte up to the read time-out. An answer within it is read and the
+// connect goes on. Without one, the connect's check comes long before the
+// time-out, so 103 is raised with the link not timed out (the stop of the
+// reader then ends the read as a time-out); only when the run is held up
+// (the window's message pump in a modal loop for 5 s) has the read timed
+// out by the check, and the run shows 111 "Timeout error" instead of 103.
+TEST(ProgrammerLineFaults, LineErrorWhileWaitingForTheAnswer)
+{
+    const struct {
+        const char* name;
+        bool answers;
+        bool heldUp;
+        int error;
+        int timedOutAtCheck;
+        Bytes read;
+    } cases[] = {
+        {"answer after the error", true, false, 0, 0, {0xB0}},
+        {"no answer", false, false, 103, 0, {}},
+        {"no answer, the run held up for 5 s", false, true, 103, 1, {}},
+    };
+    for (const std::uint32_t lineError : {platform::kFrameError, platform::kOverrunError,
+                                          platform::kParityError, platform::kBreak}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(lineError);
+            SCOPED_TRACE(c.name);
+            CCommandSet commands;
+            CProgrammerRig rig;
+            ASSERT_TRUE(rig.open(&commands));
+            if (c.answers) {
+                rig.m_answer = {0xB0};
+            }
+            ASSERT_TRUE(rig.m_far.awaitWaiting());  // the reader, idle
+            const std::size_t waits = rig.m_far.waits();
+            rig.m_far.injectLineError(lineError);
+            ASSERT_TRUE(rig.m_far.awaitWaits(waits + 1));  // the handler's read
+            if (c.heldUp) {
+                rig.m_onPump = [&] {
+                    if (rig.m_pumps.load() == 1) {
+                        rig.m_clock.advance(5000);
+                        const auto deadline = std::chrono::steady_clock::now() + 5s;
+                        while (rig.readerPauses().empty() &&
+                               std::chrono::steady_clock::now() < deadline) {
+                            std::this_thread::sleep_for(100us);
+                        }
+                    }
+                };
+            }
+            int error = 0;
+            try {
+                rig.m_programmer.connect();
+            } catch (const CMessageError& e) {
+                error = e.id();
+            }
+            EXPECT_EQ(error, c.error);
+            EXPECT_EQ(rig.m_programmer.hasTimedOut(), c.timedOutAtCheck);
+            EXPECT_EQ(rig.readByLink(), c.read);
+            EXPECT_EQ(rig.m_segments, c.error ? wakeUp() : join({wakeUp(), prepare()}));
+            if (!c.answers) {
+                rig.m_programmer.stopListening();
+                EXPECT_EQ(rig.m_programmer.hasTimedOut(), 1);
+                EXPECT_EQ(rig.readerPauses(), std::vector<std::uint32_t>{50});
+            }
+        }
+    }
+    EXPECT_EQ(messages::messageText(111), "Timeout error");
 }
 
 }  // namespace

@@ -130,4 +130,45 @@ TEST_F(KoraComm, StopWithoutReaderAndDestructionWithARunningReader)
     SUCCEED();
 }
 
+// A line error with nothing queued calls the handler, which waits for one
+// byte up to the read time-out (not less): with none, the read has timed
+// out, nothing was read and the 50 ms pause follows. A byte within the
+// time-out is read as any other, so an answer after the error still counts.
+TEST_F(KoraComm, LineErrorMakesTheHandlerWaitForAByteUpToTheReadTimeOut)
+{
+    for (const std::uint32_t error : {platform::kFrameError, platform::kOverrunError,
+                                      platform::kParityError, platform::kBreak}) {
+        SCOPED_TRACE(error);
+        m_clock.clearPauses();
+        ASSERT_EQ(m_link.startReader({}, 0xB0, 1), 1);
+        m_far.injectLineError(error);
+        ASSERT_TRUE(m_far.awaitWaiting());  // the handler's read
+        // Its pause follows the read.
+        const auto handled = [&] { return !m_clock.pauses().empty(); };
+        EXPECT_FALSE(testsupport::moveClock(m_clock, m_far, 2500, handled));
+        EXPECT_FALSE(testsupport::moveClock(m_clock, m_far, 2500, handled))
+            << "gave up at the time-out, not after it";
+        EXPECT_EQ(m_link.timedOut(), 0);
+        EXPECT_TRUE(testsupport::moveClock(m_clock, m_far, 1, handled));
+        ASSERT_TRUE(waitUntil(handled));
+        EXPECT_EQ(m_link.timedOut(), 1);
+        EXPECT_EQ(m_link.readingCount(), 0u);
+        EXPECT_EQ(m_link.acknowledged(), 0);
+        EXPECT_EQ(pauses(), (std::vector<std::uint32_t>{50}));
+        ASSERT_EQ(m_link.stopReader(), 1);
+    }
+
+    m_clock.clearPauses();
+    ASSERT_EQ(m_link.startReader({}, 0xB0, 1), 1);
+    m_far.injectLineError(platform::kFrameError);
+    ASSERT_TRUE(m_far.awaitWaiting());
+    m_clock.advance(4000);
+    arrive({0xB0});
+    ASSERT_TRUE(waitUntil([&] { return m_link.acknowledged() == 1; }));
+    EXPECT_EQ(m_link.timedOut(), 0);
+    EXPECT_EQ(m_link.readings(),
+              (std::vector<CKoraComm::Reading>{{0xB0, m_link.readings()[0].atMs}}));
+    EXPECT_GE(m_link.readings()[0].atMs, 4000u);
+}
+
 }  // namespace

@@ -207,6 +207,38 @@ TEST_F(ReaderThread, LeftBytesAndHangUpDoNotMakeTheReaderCallAgain)
     EXPECT_LT(std::chrono::steady_clock::now() - start, 200ms);
 }
 
+// A line error calls the handler with its flags, also with nothing queued;
+// once taken it does not call again.
+TEST_F(ReaderThread, LineErrorCallsTheHandlerWithItsFlags)
+{
+    std::mutex mutex;
+    std::vector<std::uint32_t> seen;
+    ASSERT_EQ(m_comm.startReader(
+                  [&](int, std::uint32_t errors) {
+                      std::lock_guard lock(mutex);
+                      seen.push_back(errors);
+                  },
+                  0, 1),
+              1);
+    const std::vector<std::uint32_t> injected = {platform::kFrameError, platform::kOverrunError,
+                                                 platform::kParityError,
+                                                 platform::kBreak | platform::kFrameError};
+    for (const std::uint32_t error : injected) {
+        const std::size_t calls = [&] {
+            std::lock_guard lock(mutex);
+            return seen.size();
+        }();
+        m_far.injectLineError(error);
+        ASSERT_TRUE(waitUntil([&] {
+            std::lock_guard lock(mutex);
+            return seen.size() == calls + 1;
+        }));
+    }
+    ASSERT_TRUE(waitUntil([&] { return m_far.awaitWaiting(0ms); }));  // waits for more
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(seen, injected);
+}
+
 TEST_F(ReaderThread, CloseStopsARunningReaderFirst)
 {
     ASSERT_EQ(m_comm.startReader([&](int, std::uint32_t) { ++m_calls; }, 0, 1), 1);

@@ -129,6 +129,30 @@ TEST_F(SerialComm, ReadOnALineThatIsGoneEndsAtOnce)
     EXPECT_EQ(m_comm.timedOut(), 0);
 }
 
+// A pending line error ends a read at once with 0, and that is no
+// time-out; the error is then taken, bytes stay queued for the next read.
+TEST_F(SerialComm, ReadWithALineErrorPendingEndsAtOnceWithoutTimeOut)
+{
+    for (const std::uint32_t error : {platform::kFrameError, platform::kOverrunError,
+                                      platform::kParityError, platform::kBreak}) {
+        SCOPED_TRACE(error);
+        m_comm.setTimeout(5000);
+        arrive({0x42});
+        m_far.injectLineError(error);
+        auto reading = readAsync(2);  // one byte short: only the error can end it
+        if (reading.wait_for(5s) != std::future_status::ready) {
+            testsupport::CLetGo{m_clock, m_far};  // lets the read go
+            FAIL() << "the read waited for the byte";
+        }
+        EXPECT_EQ(reading.get().first, 0u);
+        EXPECT_EQ(m_comm.timedOut(), 0);
+        EXPECT_EQ(m_comm.queuedBytes(), 1);
+        std::uint8_t byte = 0;
+        EXPECT_EQ(m_comm.read(&byte, 1), 1u);
+        EXPECT_EQ(byte, 0x42);
+    }
+}
+
 // On a virtual clock the time-out is virtual time: the read ends once other
 // threads' sleeps have moved the clock past it, and not before.
 TEST_F(SerialComm, ReadTimeOutFollowsTheClock)
@@ -224,6 +248,57 @@ TEST_F(SerialComm, ClosedChannelFailsEveryOperationButClose)
     EXPECT_EQ(m_comm.startReader({}, 0, 1), 0);
     EXPECT_EQ(m_comm.queuedBytes(), -1);
     EXPECT_EQ(m_far.writeCount(), 0u);
+}
+
+// A write may take twice its time on the line plus two seconds.
+TEST_F(SerialComm, WriteBudgetIsTwiceTheLineTimePlusTwoSeconds)
+{
+    const Bytes packet(259, 0x55);
+    const struct {
+        std::uint32_t baud;  // 0: none set since the open (taken as 9600)
+        unsigned count;
+        std::uint32_t budgetMs;
+    } cases[] = {
+        {19200, 1, 2000},
+        {19200, 259, 2000 + 2 * 134},
+        {9600, 259, 2000 + 2 * 269},
+        {0, 259, 2538},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.count);
+        if (c.baud == 0) {
+            ASSERT_EQ(m_comm.close(), 1);
+            ASSERT_EQ(m_comm.open(kMemoryPortPath), 1);
+        } else {
+            ASSERT_EQ(m_comm.setState(CSerialCommState(c.baud, 8, 0, 0)), 1);
+        }
+        EXPECT_EQ(m_comm.write(packet.data(), c.count), c.count);
+        EXPECT_EQ(m_far.lastWriteBudgetMs(), c.budgetMs);
+    }
+}
+
+// A short write reports what went out; a write the line holds up gives up
+// when its budget has passed on the clock and reports nothing written.
+TEST_F(SerialComm, ShortAndHeldUpWritesReportWhatWentOut)
+{
+    const Bytes out{1, 2, 3};
+    m_far.shortenNextWrite(2);
+    EXPECT_EQ(m_comm.write(out.data(), 3), 2u);
+    EXPECT_NE(m_comm.lastError().find("took 2 of 3 bytes"), std::string::npos)
+        << m_comm.lastError();
+
+    m_far.blockWrites();
+    auto writing = std::async(std::launch::async, [&] { return m_comm.write(out.data(), 1); });
+    const testsupport::CLetGo letGo(m_clock, m_far);
+    ASSERT_TRUE(m_far.awaitHeldWrite());
+    EXPECT_EQ(m_far.lastWriteBudgetMs(), 2000u);
+    m_clock.advance(1999);
+    EXPECT_EQ(writing.wait_for(20ms), std::future_status::timeout) << "gave up early";
+    m_clock.advance(1);
+    ASSERT_EQ(writing.wait_for(5s), std::future_status::ready);
+    EXPECT_EQ(writing.get(), 0u);
+    EXPECT_NE(m_comm.lastError().find("line blocked"), std::string::npos) << m_comm.lastError();
+    EXPECT_EQ(m_far.receive(), (Bytes{1, 2}));
 }
 
 // Exclusive access is the device's: a second opener of a pseudo-terminal

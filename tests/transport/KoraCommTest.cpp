@@ -39,6 +39,15 @@ protected:
         m_link.stopReader();
     }
     void arrive(const Bytes& bytes) { ASSERT_TRUE(m_far.send(bytes)); }
+    // With the reader idle, a line error; returns once the handler's read
+    // waits (so its time-out counts from the clock's time now).
+    void injectAndAwaitTheHandlersRead(std::uint32_t error)
+    {
+        ASSERT_TRUE(m_far.awaitWaiting());  // the reader, idle
+        const std::size_t waits = m_far.waits();
+        m_far.injectLineError(error);
+        ASSERT_TRUE(m_far.awaitWaits(waits + 1));
+    }
     std::vector<std::uint32_t> pauses() const
     {
         std::vector<std::uint32_t> ms;
@@ -141,8 +150,7 @@ TEST_F(KoraComm, LineErrorMakesTheHandlerWaitForAByteUpToTheReadTimeOut)
         SCOPED_TRACE(error);
         m_clock.clearPauses();
         ASSERT_EQ(m_link.startReader({}, 0xB0, 1), 1);
-        m_far.injectLineError(error);
-        ASSERT_TRUE(m_far.awaitWaiting());  // the handler's read
+        injectAndAwaitTheHandlersRead(error);
         // Its pause follows the read.
         const auto handled = [&] { return !m_clock.pauses().empty(); };
         EXPECT_FALSE(testsupport::moveClock(m_clock, m_far, 2500, handled));
@@ -160,8 +168,7 @@ TEST_F(KoraComm, LineErrorMakesTheHandlerWaitForAByteUpToTheReadTimeOut)
 
     m_clock.clearPauses();
     ASSERT_EQ(m_link.startReader({}, 0xB0, 1), 1);
-    m_far.injectLineError(platform::kFrameError);
-    ASSERT_TRUE(m_far.awaitWaiting());
+    injectAndAwaitTheHandlersRead(platform::kFrameError);
     m_clock.advance(4000);
     arrive({0xB0});
     ASSERT_TRUE(waitUntil([&] { return m_link.acknowledged() == 1; }));

@@ -73,7 +73,12 @@ bool CUploadRun::run(const std::string& port, const std::string& label)
 bool CUploadRun::transfer(const std::string& label)
 {
     m_observer.stepStarted(RunStep::StartListening);
-    if (m_programmer.startListening(kAnswerByte, kAnswerThreshold) == 0) {
+    // On a port that never opened (the desktop's OK after 108) the reader
+    // cannot start either: the transfer then fails on the line as it always
+    // has. A reader that fails on an open port is a fault of its own.
+    CKoraComm* link = m_programmer.link();
+    const bool portOpen = link && link->isOpen();
+    if (m_programmer.startListening(kAnswerByte, kAnswerThreshold) == 0 && portOpen) {
         // Without the reader the answer cannot be seen: not the instrument's fault.
         raise(RunStep::StartListening, messages::IDS_CANNOT_SEIZE_RESOURCES,
               "could not start listening on " + label + ": " + m_programmer.lastError());

@@ -713,8 +713,8 @@ TEST_P(FailedRun, IsShownInTurnAndAnErrorOfTheTransferLatchesTheView)
 INSTANTIATE_TEST_SUITE_P(
     Cases, FailedRun,
     ::testing::Values(
-        // The set-up fails on the port that never opened; its reader
-        // cannot start on it.
+        // The set-up fails on the port that never opened, and so does the
+        // transfer's first byte.
         ErrorCase{
             "PortNotThere",
             true,
@@ -722,9 +722,9 @@ INSTANTIATE_TEST_SUITE_P(
             true,
             0,
             0,
-            {"Could not open port.", "Could not set port timeout.", "Could not seize resources."},
-            {"ttyKora1: No such file or directory", "ttyKora1",
-             "could not start listening on COM1"},
+            {"Could not open port.", "Could not set port timeout.",
+             "Bytes written inconsistent with desired write."},
+            {"ttyKora1: No such file or directory", "ttyKora1", "not written"},
             false},
         // OK goes on with what the link can still do: here, a silent
         // instrument on a port that opened after all.

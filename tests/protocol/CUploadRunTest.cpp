@@ -289,16 +289,16 @@ TEST_F(UploadRun, PortThatCannotBeOpenedGoesOnOnlyWhileNotCancelled)
                          "ConfigurePort | closed 0B",
                          "error 110/110 at ConfigurePort | closed 0B",
                          "StartListening | closed 0B",
-                         "error 107/107 at StartListening | closed 0B",
+                         "Connect | closed 0B",
+                         "error 112/112 at Connect | closed 0B",
                          "StopListening | closed 0B",
                          "-> false | closed 0B",
                      }));
     ASSERT_EQ(m_errors.size(), 3u);
     EXPECT_EQ(m_errors[0].detail, std::string(kPath) + ": gone");
-    EXPECT_EQ(
-        m_errors[2].detail.rfind(std::string("could not start listening on ") + kPath + ": ", 0),
-        0u)
-        << m_errors[2].detail;
+    // No reader on a port that never opened is no fault of its own: the
+    // transfer fails on the missing line, as the first byte does not go out.
+    EXPECT_NE(m_errors[2].detail.find("not written"), std::string::npos) << m_errors[2].detail;
 
     m_log.clear();
     m_errors.clear();

@@ -66,6 +66,14 @@ CMemoryPort::CMemoryPort(std::shared_ptr<CMemoryLine> line) : m_line(std::move(l
 
 CMemoryPort::~CMemoryPort()
 {
+    {
+        // A close failure the far end asked for does not outlive the port:
+        // the line must not name a holder that is gone.
+        std::lock_guard lock(m_line->mutex);
+        if (holdsLine()) {
+            m_line->closeFailure.clear();
+        }
+    }
     close();
 }
 

@@ -89,8 +89,11 @@ TEST(MemoryPortOpen, FollowsTheRulesOfAnExclusiveDevice)
     EXPECT_TRUE(port->close());
     EXPECT_TRUE(port->path().empty());
     EXPECT_TRUE(second->open("/memory/COM3"));
-    second.reset();  // destruction closes
+    far.failNextClose("Input/output error");
+    second.reset();  // destruction closes, whatever the far end asked
     EXPECT_FALSE(far.deviceOpen());
+    EXPECT_TRUE(far.openedPath().empty());
+    EXPECT_FALSE(far.dtr());
 
     far.hangUp();
     EXPECT_FALSE(port->open("/memory/COM3"));

@@ -26,5 +26,16 @@ const char* const* bannerPicture()
 {
     return banner_xpm;
 }
+const char* const* picture(int imageId)
+{
+    switch (imageId) {
+        case IDB_BANNER:
+            return bannerPicture();
+        case IDR_MAINFRAME:
+            return iconPicture32();
+        default:
+            return nullptr;
+    }
+}
 
 }  // namespace res

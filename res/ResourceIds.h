@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/WindowResources.h"
+
 // Resource and command identifiers. The numbers are the tool's own and stay
 // as they are here; the window layer maps the command ids above 0x7FFF to
 // ids its toolkit accepts.
@@ -25,8 +27,8 @@ enum CommandId : int {
 };
 
 enum ControlId : int {
-    IDC_STATIC = -1,  // labels and pictures that no code addresses
-    IDOK = 1,
+    IDC_STATIC = platform::IDC_STATIC,  // labels and pictures that no code addresses
+    IDOK = platform::IDOK,
     IDC_FILE_NAME = 1000,
     IDC_PROGRESS = 1001,
     IDC_DONE_TEXT = 1002,

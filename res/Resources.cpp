@@ -56,6 +56,7 @@ constexpr DialogTemplate kAboutBox{
     235,
     55,
     kAboutControls,
+    picture,
 };
 
 constexpr DialogControl kFormControls[] = {
@@ -78,7 +79,7 @@ constexpr DialogControl kFormControls[] = {
 };
 
 constexpr DialogTemplate kUploadForm{
-    IDD_TARNEL_FORM, "", DS_CHILD, "MS Sans Serif", 8, 0, 0, 185, 129, kFormControls,
+    IDD_TARNEL_FORM, "", DS_CHILD, "MS Sans Serif", 8, 0, 0, 185, 129, kFormControls, picture,
 };
 
 constexpr std::string_view kDocumentString =

@@ -16,31 +16,26 @@
 namespace platform::gui {
 namespace {
 
-wxBitmap pictureOf(int imageId)
+wxBitmap pictureOf(const DialogTemplate& dialog, int imageId)
 {
-    switch (imageId) {
-        case res::IDB_BANNER:
-            return wxBitmap(res::bannerPicture());
-        case res::IDR_MAINFRAME:
-            return wxBitmap(res::iconPicture32());
-        default:
-            return {};
-    }
+    XpmPicture picture = dialog.pictures ? dialog.pictures(imageId) : nullptr;
+    return picture ? wxBitmap(picture) : wxBitmap();
 }
 
-wxWindow* makeControl(wxWindow* parent, const res::DialogControl& c, wxPoint pos, wxSize size)
+wxWindow* makeControl(wxWindow* parent, const DialogTemplate& dialog, const DialogControl& c,
+                      wxPoint pos, wxSize size)
 {
-    const int id = c.id == res::IDC_STATIC ? wxID_ANY : c.id;
+    const int id = c.id == IDC_STATIC ? wxID_ANY : c.id;
     const wxString text = wxString::FromUTF8(c.text.data(), c.text.size());
     switch (c.kind) {
-        case res::ControlKind::Static: {
-            if (c.style & (res::STYLE_CENTER | res::STYLE_CENTERIMAGE)) {
-                return new CStaticText(parent, id, text, pos, size, c.style & res::STYLE_CENTER,
-                                       c.style & res::STYLE_CENTERIMAGE);
+        case ControlKind::Static: {
+            if (c.style & (STYLE_CENTER | STYLE_CENTERIMAGE)) {
+                return new CStaticText(parent, id, text, pos, size, c.style & STYLE_CENTER,
+                                       c.style & STYLE_CENTERIMAGE);
             }
             auto* label = new wxStaticText(parent, id, wxEmptyString, pos, size,
                                            wxALIGN_LEFT | wxST_NO_AUTORESIZE);
-            if (c.style & res::STYLE_NOPREFIX) {
+            if (c.style & STYLE_NOPREFIX) {
                 label->SetLabelText(text);
             } else {
                 label->SetLabel(text);
@@ -51,24 +46,24 @@ wxWindow* makeControl(wxWindow* parent, const res::DialogControl& c, wxPoint pos
             label->SetSize(std::max(size.x, needed.x), std::max(size.y, needed.y));
             return label;
         }
-        case res::ControlKind::Picture:
-        case res::ControlKind::Icon: {
+        case ControlKind::Picture:
+        case ControlKind::Icon: {
             // A picture control takes the size of its picture.
-            wxBitmap bitmap = pictureOf(c.imageId);
+            wxBitmap bitmap = pictureOf(dialog, c.imageId);
             return new wxStaticBitmap(parent, id, bitmap, pos,
                                       bitmap.IsOk() ? bitmap.GetSize() : size);
         }
-        case res::ControlKind::Edit: {
-            long style = wxTE_LEFT | ((c.style & res::STYLE_BORDER) ? 0 : wxBORDER_NONE);
+        case ControlKind::Edit: {
+            long style = wxTE_LEFT | ((c.style & STYLE_BORDER) ? 0 : wxBORDER_NONE);
             return new wxTextCtrl(parent, id, text, pos, size, style);
         }
-        case res::ControlKind::Progress: {
+        case ControlKind::Progress: {
             auto* gauge = new wxGauge(parent, id, 100, pos, size, wxGA_HORIZONTAL | wxGA_SMOOTH);
             return gauge;
         }
-        case res::ControlKind::ComboBox: {
-            long style = (c.style & res::STYLE_DROPDOWN) ? wxCB_DROPDOWN : wxCB_READONLY;
-            if (c.style & res::STYLE_SORT) {
+        case ControlKind::ComboBox: {
+            long style = (c.style & STYLE_DROPDOWN) ? wxCB_DROPDOWN : wxCB_READONLY;
+            if (c.style & STYLE_SORT) {
                 style |= wxCB_SORT;
             }
             // The template's height holds the dropped list; the closed box has
@@ -78,9 +73,9 @@ wxWindow* makeControl(wxWindow* parent, const res::DialogControl& c, wxPoint pos
             combo->SetSize(pos.x, pos.y, size.x, combo->GetBestSize().y);
             return combo;
         }
-        case res::ControlKind::Button: {
-            auto* button = new wxButton(parent, c.id == res::IDOK ? wxID_OK : id, text, pos, size);
-            if (c.style & res::STYLE_DEFPUSHBUTTON) {
+        case ControlKind::Button: {
+            auto* button = new wxButton(parent, c.id == IDOK ? wxID_OK : id, text, pos, size);
+            if (c.style & STYLE_DEFPUSHBUTTON) {
                 button->SetDefault();
             }
             return button;
@@ -91,7 +86,7 @@ wxWindow* makeControl(wxWindow* parent, const res::DialogControl& c, wxPoint pos
 
 }  // namespace
 
-CForm buildForm(wxWindow* parent, const res::DialogTemplate& dialog, const ControlFactory& factory)
+CForm buildForm(wxWindow* parent, const DialogTemplate& dialog, const ControlFactory& factory)
 {
     const CDialogUnits units = CDialogUnits::ofFont(*parent, parent->GetFont());
     CForm form;
@@ -101,16 +96,16 @@ CForm buildForm(wxWindow* parent, const res::DialogTemplate& dialog, const Contr
         const wxSize size = units.sizeToPixels(control.width, control.height);
         wxWindow* window = factory ? factory(parent, control, pos, size) : nullptr;
         if (!window) {
-            window = makeControl(parent, control, pos, size);
+            window = makeControl(parent, dialog, control, pos, size);
         }
         if (!window) {
             continue;
         }
-        if (!(control.style & res::STYLE_VISIBLE)) {
+        if (!(control.style & STYLE_VISIBLE)) {
             window->Hide();
         }
         form.controls.push_back(window);
-        if (control.id != res::IDC_STATIC) {
+        if (control.id != IDC_STATIC) {
             form.byId[control.id] = window;
         }
     }

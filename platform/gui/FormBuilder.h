@@ -6,8 +6,8 @@
 
 #include <wx/gdicmn.h>
 
+#include "platform/WindowResources.h"
 #include "platform/gui/DialogUnits.h"
-#include "res/Resources.h"
 
 class wxWindow;
 
@@ -27,13 +27,12 @@ struct CForm {
 
 // Makes the window of one control itself, or returns null to leave it to the
 // builder: how a caller puts its own control classes on a form.
-using ControlFactory = std::function<wxWindow*(wxWindow* parent, const res::DialogControl& control,
+using ControlFactory = std::function<wxWindow*(wxWindow* parent, const DialogControl& control,
                                                const wxPoint& position, const wxSize& size)>;
 
 // Creates the controls of `dialog` on `parent` at their rectangles, measured
 // in the dialog units of `parent`'s font (set it first). Controls without the
 // visible style are created hidden.
-CForm buildForm(wxWindow* parent, const res::DialogTemplate& dialog,
-                const ControlFactory& factory = {});
+CForm buildForm(wxWindow* parent, const DialogTemplate& dialog, const ControlFactory& factory = {});
 
 }  // namespace platform::gui

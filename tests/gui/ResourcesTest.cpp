@@ -152,6 +152,33 @@ TEST(PicturesTest, SizesAndColourDepths)
     }
 }
 
+// The window layer finds a picture control's picture through its template:
+// the About box's icon and the form's banner.
+TEST(PicturesTest, TemplatesFindThePicturesTheirControlsName)
+{
+    struct Case {
+        const res::DialogTemplate& dialog;
+        res::ControlKind kind;
+        const char* const* picture;
+    };
+    const Case cases[] = {
+        {res::aboutBox(), res::ControlKind::Icon, res::iconPicture32()},
+        {res::uploadForm(), res::ControlKind::Picture, res::bannerPicture()},
+    };
+    for (const auto& c : cases) {
+        ASSERT_NE(c.dialog.pictures, nullptr) << c.dialog.id;
+        int shown = 0;
+        for (const auto& control : c.dialog.controls) {
+            if (control.kind == c.kind) {
+                EXPECT_EQ(c.dialog.pictures(control.imageId), c.picture) << c.dialog.id;
+                ++shown;
+            }
+        }
+        EXPECT_EQ(shown, 1) << c.dialog.id;
+        EXPECT_EQ(c.dialog.pictures(res::IDD_ABOUTBOX), nullptr);
+    }
+}
+
 std::string readAll(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);

@@ -36,7 +36,7 @@ constexpr std::array<std::pair<speed_t, unsigned>, 12> kSpeeds{{
 
 }  // namespace
 
-CPseudoTerminal::CPseudoTerminal()
+CPseudoTerminal::CPseudoTerminal(Slave slave)
 {
     m_master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (m_master < 0) {
@@ -51,6 +51,11 @@ CPseudoTerminal::CPseudoTerminal()
         fail("grantpt/unlockpt/ptsname");
     }
     m_slavePath = name;
+    int flags = fcntl(m_master, F_GETFL);
+    fcntl(m_master, F_SETFL, flags | O_NONBLOCK);
+    if (slave == Slave::Untouched) {
+        return;
+    }
     m_slave = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
     termios tio{};
     if (m_slave < 0 || tcgetattr(m_slave, &tio) != 0) {
@@ -64,8 +69,6 @@ CPseudoTerminal::CPseudoTerminal()
     }
     cfmakeraw(&tio);
     tcsetattr(m_slave, TCSANOW, &tio);
-    int flags = fcntl(m_master, F_GETFL);
-    fcntl(m_master, F_SETFL, flags | O_NONBLOCK);
 }
 
 CPseudoTerminal::~CPseudoTerminal()

@@ -8,7 +8,14 @@ namespace sim {
 // slave as its serial port. The slave starts in raw mode.
 class CPseudoTerminal {
 public:
-    CPseudoTerminal();  // throws std::system_error naming the failing step
+    // How the slave starts. The simulator opens it, holds it and makes it
+    // raw; a test of the code that opens the port leaves it untouched (never
+    // opened here, the system's settings), so that code is its only opener,
+    // as with a real device.
+    enum class Slave { RawAndHeld, Untouched };
+
+    // Throws std::system_error naming the failing step.
+    explicit CPseudoTerminal(Slave slave = Slave::RawAndHeld);
     ~CPseudoTerminal();
 
     CPseudoTerminal(const CPseudoTerminal&) = delete;

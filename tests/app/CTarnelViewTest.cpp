@@ -3,7 +3,6 @@
 // boot loader. Each test checks the exact order of what the form is told.
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -23,7 +22,9 @@
 #include "platform/MessageBox.h"
 #include "platform/VirtualClock.h"
 #include "protocol/CDeviceProgrammer.h"
+#include "tests/support/Environment.h"
 #include "tests/support/FirmwareText.h"
+#include "tests/support/WaitUntil.h"
 #include "transport/CKoraComm.h"
 
 namespace {
@@ -287,13 +288,6 @@ class TarnelView : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        // Port names resolve in a folder of the test's own; COM1 is the line.
-        ::setenv("TARNEL_DEV_DIR", m_dir.path().c_str(), 1);
-        for (int n = 1; n <= 10; ++n) {
-            ::setenv(("TARNEL_COM" + std::to_string(n)).c_str(),
-                     m_dir.file("no-such-port-" + std::to_string(n)).c_str(), 1);
-        }
-        ::setenv("TARNEL_COM1", m_portPath.c_str(), 1);
         platform::setMessageBoxHandler(
             [this](const std::string& text, const std::string&, unsigned) {
                 m_documentBoxes.push_back(text);
@@ -391,15 +385,13 @@ protected:
         if (m_answers && !m_answered && m_received >= kWakeUpBytes) {
             m_answered = true;
             m_far.send({0xB0});
-            const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-            while (std::chrono::steady_clock::now() < limit) {
-                CKoraComm* link =
-                    m_view && m_view->m_programmer ? m_view->m_programmer->link() : nullptr;
-                if (!link || link->acknowledged()) {
-                    break;
-                }
-                std::this_thread::sleep_for(std::chrono::microseconds(200));
-            }
+            testsupport::waitUntil(
+                [this] {
+                    CKoraComm* link =
+                        m_view && m_view->m_programmer ? m_view->m_programmer->link() : nullptr;
+                    return !link || link->acknowledged();
+                },
+                std::chrono::seconds(5), std::chrono::microseconds(200));
         }
         if (m_onSleep) {
             m_onSleep();
@@ -412,8 +404,18 @@ protected:
         return m_received;
     }
 
+    // Port names resolve in a folder of the test's own; COM1 is the line.
+    static testsupport::Variables portVariables(const std::string& dir, const std::string& line)
+    {
+        testsupport::Variables values = testsupport::unopenablePorts(dir);
+        values.emplace_back("TARNEL_DEV_DIR", dir);
+        values.emplace_back("TARNEL_COM1", line);
+        return values;
+    }
+
     testsupport::TempDir m_dir;
     const std::string m_portPath = m_dir.file("ttyKora1");
+    const testsupport::CScopedEnvironment m_ports{portVariables(m_dir.path(), m_portPath)};
     platform::CVirtualClock m_clock{100000};
     platform::CMemoryFarEnd m_far{m_clock, m_portPath};
     CTarnelDoc m_doc;
@@ -715,17 +717,16 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // The set-up fails on the port that never opened, and so does the
         // transfer's first byte.
-        ErrorCase{
-            "PortNotThere",
-            true,
-            false,
-            true,
-            0,
-            0,
-            {"Could not open port.", "Could not set port timeout.",
-             "Bytes written inconsistent with desired write."},
-            {"ttyKora1: No such file or directory", "ttyKora1", "not written"},
-            false},
+        ErrorCase{"PortNotThere",
+                  true,
+                  false,
+                  true,
+                  0,
+                  0,
+                  {"Could not open port.", "Could not set port timeout.",
+                   "Bytes written inconsistent with desired write."},
+                  {"ttyKora1: No such file or directory", "ttyKora1", "not written"},
+                  false},
         // OK goes on with what the link can still do: here, a silent
         // instrument on a port that opened after all.
         ErrorCase{

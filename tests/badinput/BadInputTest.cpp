@@ -2,24 +2,17 @@
 // the three commands that read one: a clear message that names the file,
 // the documented exit code, and never a crash, a signal or a hang.
 #include <chrono>
-#include <fstream>
 #include <functional>
 #include <random>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include <dirent.h>
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-#include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "tests/support/FirmwareText.h"
+#include "tests/support/Process.h"
 
 namespace {
 
@@ -28,63 +21,13 @@ using namespace std::chrono_literals;
 constexpr int kDone = 0;
 constexpr int kFileError = 3;
 
-struct CliRun {
-    bool signalled = false;
-    bool hung = false;
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string slurp(const std::string& path)
+// Runs tarnel-cli with the arguments, killed at the limit.
+testsupport::ProgramRun runCli(const std::vector<std::string>& arguments,
+                               std::chrono::seconds limit = 60s)
 {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// Runs tarnel-cli with the arguments, output into files, killed at the limit.
-CliRun runCli(const std::vector<std::string>& arguments, const testsupport::TempDir& dir,
-              std::chrono::seconds limit = 60s)
-{
-    const std::string outPath = dir.file("stdout.txt");
-    const std::string errPath = dir.file("stderr.txt");
     std::vector<std::string> argv{TARNEL_CLI};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int in = ::open("/dev/null", O_RDONLY);
-        ::dup2(in, 0);
-        ::dup2(out, 1);
-        ::dup2(err, 2);
-        std::vector<char*> args;
-        for (auto& a : argv) {
-            args.push_back(a.data());
-        }
-        args.push_back(nullptr);
-        ::execv(args[0], args.data());
-        ::_exit(127);
-    }
-    CliRun run;
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    int status = 0;
-    while (::waitpid(pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, &status, 0);
-            run.hung = true;
-            break;
-        }
-        std::this_thread::sleep_for(2ms);
-    }
-    run.signalled = !run.hung && WIFSIGNALED(status);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.out = slurp(outPath);
-    run.err = slurp(errPath);
-    return run;
+    return testsupport::runProgram(argv, {}, limit);
 }
 
 std::string randomBytes(std::size_t n, unsigned seed)
@@ -221,15 +164,15 @@ protected:
         }
     }
 
-    void expectClean(const CliRun& run, int expected, const std::string& command)
+    void expectClean(const testsupport::ProgramRun& run, int expected, const std::string& command)
     {
         SCOPED_TRACE(command);
         ASSERT_FALSE(run.hung) << "still running at the limit";
-        ASSERT_FALSE(run.signalled) << run.err;
-        EXPECT_EQ(run.status, expected) << run.err;
+        ASSERT_EQ(run.signal, 0) << run.err;
+        EXPECT_EQ(run.exitCode, expected) << run.err;
         EXPECT_EQ(run.err.find("AddressSanitizer"), std::string::npos) << run.err;
         EXPECT_EQ(run.err.find("runtime error"), std::string::npos) << run.err;
-        if (run.status != kDone) {
+        if (run.exitCode != kDone) {
             EXPECT_NE(run.err.find(GetParam().name), std::string::npos)
                 << "the message names no file: " << run.err;
             EXPECT_NE(run.err.find(GetParam().message), std::string::npos) << run.err;
@@ -243,9 +186,9 @@ protected:
 
 TEST_P(BadInput, InfoSaysWhatIsWrong)
 {
-    const CliRun run = runCli({"info", m_path}, m_dir);
+    const testsupport::ProgramRun run = runCli({"info", m_path});
     expectClean(run, GetParam().infoExit, "info");
-    if (run.status == kDone) {
+    if (run.exitCode == kDone) {
         EXPECT_NE(run.out.find(GetParam().name), std::string::npos) << run.out;
         EXPECT_NE(run.out.find(GetParam().infoSays), std::string::npos) << run.out;
     }
@@ -253,19 +196,19 @@ TEST_P(BadInput, InfoSaysWhatIsWrong)
 
 TEST_P(BadInput, ImageJsonIsWholeEvenOnError)
 {
-    const CliRun run = runCli({"image", "--json", m_path}, m_dir);
+    const testsupport::ProgramRun run = runCli({"image", "--json", m_path});
     expectClean(run, GetParam().imageExit, "image --json");
     const auto json = nlohmann::json::parse(run.out, nullptr, false);
     ASSERT_FALSE(json.is_discarded()) << run.out.substr(0, 200);
     EXPECT_EQ(json["file"], m_path);
-    EXPECT_EQ(json["error"].is_null(), run.status == kDone) << json["error"];
+    EXPECT_EQ(json["error"].is_null(), run.exitCode == kDone) << json["error"];
 }
 
 TEST_P(BadInput, UploadIntoTheSimulatorEndsAsDocumented)
 {
-    const CliRun run = runCli({"upload", m_path, "--simulate"}, m_dir);
+    const testsupport::ProgramRun run = runCli({"upload", m_path, "--simulate"});
     expectClean(run, GetParam().uploadExit, "upload --simulate");
-    if (run.status == kDone) {
+    if (run.exitCode == kDone) {
         EXPECT_NE(run.out.find("verified:"), std::string::npos) << run.out;
     } else {
         EXPECT_EQ(run.out.find("Done"), std::string::npos) << run.out;

@@ -27,7 +27,7 @@ SimProcess startSim(const std::vector<std::string>& options)
     sim.reportPath = sim.dir->file("sim.json");
     std::vector<std::string> argv{simPath(), "--out", sim.reportPath};
     argv.insert(argv.end(), options.begin(), options.end());
-    sim.process = std::make_unique<Process>(argv);
+    sim.process = std::make_unique<testsupport::CProcess>(argv);
     auto line = sim.process->firstLine(std::chrono::seconds(10));
     if (!line) {
         throw std::runtime_error("tarnel-sim printed no port: " + sim.process->err());
@@ -42,28 +42,20 @@ nlohmann::json SimProcess::report(std::chrono::milliseconds limit)
         process->terminate();  // the session did not end by itself: ask for the report
         process->wait(std::chrono::seconds(5));
     }
-    std::string text = readFile(reportPath);
+    std::string text = testsupport::readFile(reportPath);
     if (text.empty()) {
         throw std::runtime_error("tarnel-sim wrote no report: " + process->err());
     }
     return nlohmann::json::parse(text);
 }
 
-CliResult runCli(const std::vector<std::string>& args,
-                 const std::map<std::string, std::string>& env, std::chrono::milliseconds limit)
+testsupport::ProgramRun runCli(const std::vector<std::string>& args,
+                               const std::map<std::string, std::string>& env,
+                               std::chrono::milliseconds limit)
 {
     std::vector<std::string> argv{cliPath()};
     argv.insert(argv.end(), args.begin(), args.end());
-    auto start = std::chrono::steady_clock::now();
-    Process cli(argv, env);
-    CliResult result;
-    auto status = cli.wait(limit);
-    result.exitCode = status ? *status : -1;
-    result.out = cli.out();
-    result.err = cli.err();
-    result.endedAt = cli.endedAt();
-    result.wall = std::chrono::duration_cast<std::chrono::milliseconds>(result.endedAt - start);
-    return result;
+    return testsupport::runProgram(argv, env, limit);
 }
 
 std::vector<nlohmann::json> events(const std::string& out)
@@ -90,7 +82,7 @@ std::vector<nlohmann::json> eventsOf(const std::vector<nlohmann::json>& all,
 
 std::vector<std::pair<int, std::string>> imagePages(const std::string& file)
 {
-    CliResult image = runCli({"image", "--json", file});
+    const testsupport::ProgramRun image = runCli({"image", "--json", file});
     if (image.exitCode != 0) {
         throw std::runtime_error("tarnel-cli image failed: " + image.err);
     }

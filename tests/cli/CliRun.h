@@ -8,8 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "tests/cli/Process.h"
-#include "tests/support/FirmwareText.h"
+#include "tests/support/Files.h"
+#include "tests/support/Process.h"
 
 // Running the built tarnel-cli and tarnel-sim as a user would.
 namespace clitest {
@@ -22,7 +22,7 @@ std::string exampleMot();
 // going to a file of its own.
 struct SimProcess {
     std::unique_ptr<testsupport::TempDir> dir;  // holds the report; declared first, removed last
-    std::unique_ptr<Process> process;
+    std::unique_ptr<testsupport::CProcess> process;
     std::string port;
     std::string reportPath;
 
@@ -31,16 +31,10 @@ struct SimProcess {
 };
 SimProcess startSim(const std::vector<std::string>& options = {});
 
-struct CliResult {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-    std::chrono::steady_clock::time_point endedAt;
-    std::chrono::milliseconds wall{0};
-};
-CliResult runCli(const std::vector<std::string>& args,
-                 const std::map<std::string, std::string>& env = {},
-                 std::chrono::milliseconds limit = std::chrono::seconds(60));
+// tarnel-cli with the arguments, to its end (killed at the limit).
+testsupport::ProgramRun runCli(const std::vector<std::string>& args,
+                               const std::map<std::string, std::string>& env = {},
+                               std::chrono::milliseconds limit = std::chrono::seconds(60));
 
 // The events of `upload --json`, one per line.
 std::vector<nlohmann::json> events(const std::string& out);

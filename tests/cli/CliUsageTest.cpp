@@ -13,6 +13,7 @@
 #include "tests/support/FirmwareText.h"
 
 using namespace clitest;
+using testsupport::ProgramRun;
 
 namespace {
 
@@ -100,7 +101,7 @@ TEST_P(CliUsage, ExitsWithItsCodeAndMessage)
     for (const auto& [name, value] : c.env) {
         env[name] = replaced(value, dir.path());
     }
-    CliResult cli = runCli(args, env);
+    ProgramRun cli = runCli(args, env);
 
     EXPECT_EQ(cli.exitCode, c.exitCode) << cli.err;
     for (const auto& text : c.errHas) {
@@ -119,7 +120,7 @@ TEST_P(CliUsage, ExitsWithItsCodeAndMessage)
             << cli.out << cli.err;
     }
     if (!c.traceLacks.empty()) {
-        const std::string trace = readFile(dir.file("trace.txt"));
+        const std::string trace = testsupport::readFile(dir.file("trace.txt"));
         EXPECT_FALSE(trace.empty());
         EXPECT_EQ(trace.find(c.traceLacks), std::string::npos) << trace;
     }

@@ -1,54 +1,32 @@
 #include <algorithm>
-#include <cerrno>
+#include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <termios.h>
-#include <unistd.h>
 
 #include "firmware/CFirmwareFile.h"
 #include "firmware/CRecordDispatcher.h"
 #include "tests/support/FirmwareText.h"
+#include "tests/support/Process.h"
+#include "tests/support/Terminal.h"
 
 namespace {
 
-struct Result {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-Result runCli(const std::string& arguments, const testsupport::TempDir& dir)
+// tarnel-cli with the words of `arguments` (split at spaces: the paths of
+// the tests have none).
+testsupport::ProgramRun runCli(const std::string& arguments)
 {
-    const std::string errPath = dir.file("stderr.txt");
-    const std::string command = std::string(TARNEL_CLI) + " " + arguments + " 2>" + errPath;
-    Result r;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        return r;
+    std::vector<std::string> argv{TARNEL_CLI};
+    std::istringstream words(arguments);
+    for (std::string word; words >> word;) {
+        argv.push_back(word);
     }
-    char buf[65536];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0) {
-        r.out.append(buf, n);
-    }
-    const int status = ::pclose(pipe);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::ifstream in(errPath);
-    std::stringstream s;
-    s << in.rdbuf();
-    r.err = s.str();
-    return r;
+    return testsupport::runProgram(argv);
 }
 
 std::string hexOf(const std::uint8_t* p, int n)
@@ -79,8 +57,8 @@ TEST_F(Cli, ImageJsonIsTheDocumentsImage)
     for (const char* name : {"example.mot", "example.moc"}) {
         SCOPED_TRACE(name);
         const std::string path = std::string(TARNEL_EXAMPLES) + "/" + name;
-        const Result r = runCli("image --json " + path, m_dir);
-        ASSERT_EQ(r.status, 0) << r.err;
+        const testsupport::ProgramRun r = runCli("image --json " + path);
+        ASSERT_EQ(r.exitCode, 0) << r.err;
         const auto j = nlohmann::json::parse(r.out);
         EXPECT_EQ(j["file"], path);
         EXPECT_EQ(j["enciphered"], std::string(name).ends_with(".moc"));
@@ -117,8 +95,8 @@ TEST_F(Cli, FileErrorsExitWithThreeAndNameTheFile)
     };
     for (const auto& [path, text] : cases) {
         SCOPED_TRACE(path);
-        const Result image = runCli("image --json " + path, m_dir);
-        EXPECT_EQ(image.status, 3);
+        const testsupport::ProgramRun image = runCli("image --json " + path);
+        EXPECT_EQ(image.exitCode, 3);
         const auto j = nlohmann::json::parse(image.out);
         EXPECT_EQ(j["error"], text);
         EXPECT_EQ(j["length"], 0);
@@ -129,8 +107,8 @@ TEST_F(Cli, FileErrorsExitWithThreeAndNameTheFile)
         EXPECT_NE(image.err.find(path), std::string::npos) << image.err;
         EXPECT_NE(image.err.find(text), std::string::npos) << image.err;
 
-        const Result info = runCli("info " + path, m_dir);
-        EXPECT_EQ(info.status, 3);
+        const testsupport::ProgramRun info = runCli("info " + path);
+        EXPECT_EQ(info.exitCode, 3);
         EXPECT_NE(info.err.find(path), std::string::npos) << info.err;
     }
 }
@@ -139,8 +117,8 @@ TEST_F(Cli, UsageErrorsExitWithTwo)
 {
     for (const char* arguments : {"", "info", "image", "info --bogus x.mot", "frobnicate"}) {
         SCOPED_TRACE(arguments);
-        const Result r = runCli(arguments, m_dir);
-        EXPECT_EQ(r.status, 2);
+        const testsupport::ProgramRun r = runCli(arguments);
+        EXPECT_EQ(r.exitCode, 2);
         EXPECT_NE(r.err.find("info"), std::string::npos) << "no usage text: " << r.err;
     }
 }
@@ -150,21 +128,22 @@ TEST_F(Cli, InfoListsDiagnosticsWithLineNumbers)
 {
     std::string badSum = testsupport::recordLine('2', 0x000010, 6, {1, 2});
     badSum.back() = badSum.back() == '0' ? '1' : '0';
-    const std::string text = testsupport::recordLine('0', 0, 4, {'h', 'i'}) + "\r\n" +  // 1
-                             "garbageline\r\n" +                                           // 2
-                             "\r\n" +                                                       // 3
-                             badSum + "\r\n" +                                              // 4
-                             testsupport::recordLine('2', 0x0001F8, 6,
-                                                     std::vector<std::uint8_t>(16, 7)) + "\r\n" +  // 5
-                             testsupport::recordLine('5', 2, 4, {0}) + "\r\n";                      // 6
+    const std::string text =
+        testsupport::recordLine('0', 0, 4, {'h', 'i'}) + "\r\n" +                               // 1
+        "garbageline\r\n" +                                                                     // 2
+        "\r\n" +                                                                                // 3
+        badSum + "\r\n" +                                                                       // 4
+        testsupport::recordLine('2', 0x0001F8, 6, std::vector<std::uint8_t>(16, 7)) + "\r\n" +  // 5
+        testsupport::recordLine('5', 2, 4, {0}) + "\r\n";                                       // 6
     for (const char* name : {"d.mot", "d.moc"}) {
         SCOPED_TRACE(name);
-        const std::string content = std::string(name).ends_with(".moc")
-                                        ? testsupport::encipher(std::string(text).replace(
-                                              text.find("\r\n\r\n"), 4, "\r\n"))
-                                        : text;
-        const Result r = runCli(std::string("info --json ") + write(name, content), m_dir);
-        ASSERT_EQ(r.status, 0) << r.err;
+        const std::string content =
+            std::string(name).ends_with(".moc")
+                ? testsupport::encipher(std::string(text).replace(text.find("\r\n\r\n"), 4, "\r\n"))
+                : text;
+        const testsupport::ProgramRun r =
+            runCli(std::string("info --json ") + write(name, content));
+        ASSERT_EQ(r.exitCode, 0) << r.err;
         const auto j = nlohmann::json::parse(r.out);
         std::vector<std::pair<int, std::string>> seen;
         for (const auto& d : j["diagnostics"]) {
@@ -172,18 +151,20 @@ TEST_F(Cli, InfoListsDiagnosticsWithLineNumbers)
         }
         // Without the empty line, the enciphered file is one line shorter.
         const int shift = std::string(name).ends_with(".moc") ? 1 : 0;
-        const std::vector<std::pair<int, std::string>> expected = {
-            {2, "not-a-record"}, {4 - shift, "bad-checksum"}, {5 - shift, "split-record"},
-            {6 - shift, "ignored-type"}};
+        const std::vector<std::pair<int, std::string>> expected = {{2, "not-a-record"},
+                                                                   {4 - shift, "bad-checksum"},
+                                                                   {5 - shift, "split-record"},
+                                                                   {6 - shift, "ignored-type"}};
         EXPECT_EQ(seen, expected);
         EXPECT_EQ(j["headers"][0], "hi");
         EXPECT_EQ(j["s2Records"], 2);
         EXPECT_EQ(j["pages"], 3);  // 0x0000, 0x0001, 0x0002
         EXPECT_GT(j["uploadMilliseconds"], 6595);
 
-        const Result plainText = runCli(std::string("info ") + m_dir.file(name), m_dir);
-        EXPECT_EQ(plainText.status, 0);
-        EXPECT_NE(plainText.out.find("line 2: not an S-record"), std::string::npos) << plainText.out;
+        const testsupport::ProgramRun plainText = runCli(std::string("info ") + m_dir.file(name));
+        EXPECT_EQ(plainText.exitCode, 0);
+        EXPECT_NE(plainText.out.find("line 2: not an S-record"), std::string::npos)
+            << plainText.out;
     }
 }
 
@@ -191,42 +172,15 @@ TEST_F(Cli, InfoListsDiagnosticsWithLineNumbers)
 // output and gives what it wrote there.
 std::string runCliOnTerminal(const std::vector<std::string>& arguments, int columns)
 {
-    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
-    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) {
-        return "no pseudo-terminal";
-    }
-    const std::string slaveName = ::ptsname(master);
-    const int slave = ::open(slaveName.c_str(), O_RDWR | O_NOCTTY);
-    winsize size{};
-    size.ws_col = static_cast<unsigned short>(columns);
-    size.ws_row = 24;
-    ::ioctl(slave, TIOCSWINSZ, &size);
+    testsupport::CTerminal terminal(static_cast<unsigned short>(columns));
     std::vector<std::string> argv{TARNEL_CLI};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::dup2(slave, 1);
-        std::vector<char*> args;
-        for (auto& a : argv) {
-            args.push_back(a.data());
-        }
-        args.push_back(nullptr);
-        ::execv(args[0], args.data());
-        ::_exit(127);
+    testsupport::CProcess cli(argv, {}, terminal.slavePath());
+    if (!cli.wait(std::chrono::seconds(60))) {
+        return "still running: " + cli.err();
     }
-    ::close(slave);
-    std::string out;
-    char buf[4096];
-    for (;;) {
-        const ssize_t n = ::read(master, buf, sizeof buf);
-        if (n > 0) {
-            out.append(buf, static_cast<std::size_t>(n));
-        } else if (n == 0 || errno != EINTR) {
-            break;  // EIO once the child has closed the terminal
-        }
-    }
-    ::waitpid(pid, nullptr, 0);
-    ::close(master);
+    terminal.stop();
+    std::string out = terminal.output();
     out.erase(std::remove(out.begin(), out.end(), '\r'), out.end());
     return out;
 }
@@ -297,8 +251,8 @@ TEST_F(Cli, InfoTextFitsTheFileAndTheScreen)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = write(c.name, c.content);
-        const Result text = runCli("info " + path, m_dir);
-        ASSERT_EQ(text.status, 0) << text.err;  // info describes the file, refused or not
+        const testsupport::ProgramRun text = runCli("info " + path);
+        ASSERT_EQ(text.exitCode, 0) << text.err;  // info describes the file, refused or not
         const std::string line = lineOf(text.out, c.label);
         if (c.lengthTail.empty()) {
             EXPECT_EQ(line, c.expected) << text.out;
@@ -311,8 +265,8 @@ TEST_F(Cli, InfoTextFitsTheFileAndTheScreen)
             EXPECT_GE(columnsOf(line), 77u) << line;
         }
 
-        const Result json = runCli("info --json " + path, m_dir);
-        ASSERT_EQ(json.status, 0) << json.err;
+        const testsupport::ProgramRun json = runCli("info --json " + path);
+        ASSERT_EQ(json.exitCode, 0) << json.err;
         const auto j = nlohmann::json::parse(json.out);
         if (c.refused) {
             EXPECT_TRUE(j["uploadMilliseconds"].is_null()) << j["uploadMilliseconds"];

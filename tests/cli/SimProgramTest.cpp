@@ -7,6 +7,7 @@
 #include "tests/support/FirmwareText.h"
 
 using namespace clitest;
+using testsupport::CProcess;
 using namespace std::chrono_literals;
 
 namespace {
@@ -45,16 +46,16 @@ TEST(SimProgram, ReplacesAnOldLinkButNeverAFile)
 
     const std::string file = dir.file("file");
     testsupport::writeFile(file, "keep me");
-    Process refused({simPath(), "--link", file});
+    CProcess refused({simPath(), "--link", file});
     EXPECT_EQ(refused.wait(5s), 2);
     EXPECT_NE(refused.err().find("not a symbolic link"), std::string::npos) << refused.err();
-    EXPECT_EQ(readFile(file), "keep me");
+    EXPECT_EQ(testsupport::readFile(file), "keep me");
 }
 
 TEST(SimProgram, RejectsAnAnswerThatIsNotOneHexByte)
 {
     for (const char* bad : {"zz", "1FF", "", "-1", "0x5"}) {
-        Process sim({simPath(), "--answer", bad});
+        CProcess sim({simPath(), "--answer", bad});
         EXPECT_EQ(sim.wait(5s), 2) << bad;
     }
 }

@@ -1,21 +1,20 @@
 // End-to-end uploads in real time: tarnel-cli against tarnel-sim over real
 // pseudo-terminals. Each takes the protocol's own pauses (about 1 s to the
 // answer check, 7.6 s for the example's five pages).
-#include <atomic>
-#include <mutex>
 #include <sstream>
 #include <thread>
 
-#include <errno.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/ioctl.h>
 
 #include "tests/cli/CliRun.h"
 #include "tests/support/FirmwareText.h"
-#include "tests/transport/PtyPair.h"
+#include "tests/support/Terminal.h"
+#include "tests/support/WaitUntil.h"
 
 using namespace clitest;
+using testsupport::CProcess;
+using testsupport::ProgramRun;
 using namespace std::chrono_literals;
 
 namespace {
@@ -31,7 +30,7 @@ struct Trace {
 Trace readTrace(const std::string& path)
 {
     Trace trace;
-    std::istringstream text(readFile(path));
+    std::istringstream text(testsupport::readFile(path));
     long long last = -1;
     for (std::string line; std::getline(text, line);) {
         std::istringstream fields(line);
@@ -64,16 +63,11 @@ std::size_t occurrences(const std::string& text, const std::string& part)
 }
 
 // Waits until the child's standard output has the text.
-bool waitForOutput(Process& process, const std::string& text, std::chrono::milliseconds limit)
+bool waitForOutput(CProcess& process, const std::string& text, std::chrono::milliseconds limit)
 {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (process.out().find(text) == std::string::npos) {
-        if (std::chrono::steady_clock::now() > end || !process.running()) {
-            return process.out().find(text) != std::string::npos;
-        }
-        std::this_thread::sleep_for(20ms);
-    }
-    return true;
+    const auto written = [&] { return process.out().find(text) != std::string::npos; };
+    testsupport::waitUntil([&] { return written() || !process.running(); }, limit, 20ms);
+    return written();
 }
 
 TEST(UploadE2E, GoodUploadDeliversTheFilesImageAndReportsDone)
@@ -81,7 +75,7 @@ TEST(UploadE2E, GoodUploadDeliversTheFilesImageAndReportsDone)
     SimProcess sim = startSim();
     testsupport::TempDir dir;
     std::string tracePath = dir.file("trace.txt");
-    CliResult cli = runCli({"upload", exampleMot(), "--port", sim.port, "--trace", tracePath});
+    ProgramRun cli = runCli({"upload", exampleMot(), "--port", sim.port, "--trace", tracePath});
     nlohmann::json report = sim.report();
 
     ASSERT_EQ(cli.exitCode, 0) << cli.err;
@@ -121,7 +115,7 @@ TEST_P(UploadFault, IsReportedAndNothingIsDone)
 {
     const FaultCase& fault = GetParam();
     SimProcess sim = startSim(fault.simOptions);
-    CliResult cli = runCli({"upload", exampleMot(), "--port", sim.port, "--json"});
+    ProgramRun cli = runCli({"upload", exampleMot(), "--port", sim.port, "--json"});
     // The session ends by itself only once the host has closed the port.
     EXPECT_TRUE(sim.process->wait(3s)) << "the port was not let go";
     nlohmann::json report = sim.report();
@@ -170,8 +164,8 @@ TEST(UploadE2E, SeveralPortsAtOnceAndOneFailingStopsNoOther)
     SimProcess silent = startSim({"--silent"});
     std::thread watcher([&] { silent.process->wait(30s); });  // notes when its session ends
     const std::string missing = "/dev/tarnel-no-such-port";
-    CliResult cli = runCli({"upload", exampleMot(), "--port", good.port, "--port", late.port,
-                            "--port", silent.port, "--port", missing, "--json"});
+    ProgramRun cli = runCli({"upload", exampleMot(), "--port", good.port, "--port", late.port,
+                             "--port", silent.port, "--port", missing, "--json"});
     watcher.join();
 
     EXPECT_EQ(cli.exitCode, 5) << cli.err;
@@ -206,7 +200,7 @@ TEST(UploadE2E, SeveralPortsAtOnceAndOneFailingStopsNoOther)
 TEST(UploadE2E, InterruptStopsTheUploadWithoutCallingItDone)
 {
     SimProcess sim = startSim();
-    Process cli({cliPath(), "upload", exampleMot(), "--port", sim.port, "--json"});
+    CProcess cli({cliPath(), "upload", exampleMot(), "--port", sim.port, "--json"});
     std::this_thread::sleep_for(1500ms);  // inside the connect sequence
     cli.terminate();
     auto status = cli.wait(5s);
@@ -227,9 +221,9 @@ TEST(UploadE2E, InterruptStopsTheUploadWithoutCallingItDone)
 TEST(UploadE2E, ClosedStandardOutputDoesNotStopTheUpload)
 {
     SimProcess sim = startSim();
-    Process shell({"/bin/bash", "-c",
-                   "\"$0\" upload \"$1\" --port \"$2\" | head -n 2; exit \"${PIPESTATUS[0]}\"",
-                   cliPath(), exampleMot(), sim.port});
+    CProcess shell({"/bin/bash", "-c",
+                    "\"$0\" upload \"$1\" --port \"$2\" | head -n 2; exit \"${PIPESTATUS[0]}\"",
+                    cliPath(), exampleMot(), sim.port});
     auto status = shell.wait(30s);
     nlohmann::json report = sim.report();
 
@@ -248,7 +242,7 @@ TEST(UploadE2E, HangUpStopsCleanlyAndTheTraceIsComplete)
     SimProcess sim = startSim();
     testsupport::TempDir dir;
     const std::string tracePath = dir.file("trace.txt");
-    Process cli(
+    CProcess cli(
         {cliPath(), "upload", exampleMot(), "--port", sim.port, "--json", "--trace", tracePath});
     ASSERT_TRUE(waitForOutput(cli, "\"done\":2", 30s)) << cli.out() << cli.err();
     cli.signal(SIGHUP);
@@ -278,78 +272,6 @@ TEST(UploadE2E, HangUpStopsCleanlyAndTheTraceIsComplete)
     EXPECT_EQ(occurrences(trace.notes.back(), "Interrupted"), 1u) << trace.notes.back();
 }
 
-// A terminal for a child: a pseudo-terminal of a set size whose output a
-// thread collects.
-class CTerminal {
-public:
-    explicit CTerminal(unsigned short columns)
-    {
-        setColumns(columns);
-        m_reader = std::thread([this] { collect(); });
-    }
-    ~CTerminal() { stop(); }
-
-    const std::string& slavePath() const { return m_pty.slavePath(); }
-    // Also tells the child's foreground process group (SIGWINCH).
-    void setColumns(unsigned short columns)
-    {
-        struct winsize size {};
-        size.ws_row = 24;
-        size.ws_col = columns;
-        ::ioctl(m_pty.master(), TIOCSWINSZ, &size);
-    }
-    bool waitFor(const std::string& text, std::chrono::milliseconds limit)
-    {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        while (output().find(text) == std::string::npos) {
-            if (std::chrono::steady_clock::now() > end) {
-                return false;
-            }
-            std::this_thread::sleep_for(10ms);
-        }
-        return true;
-    }
-    std::string output()
-    {
-        std::lock_guard lock(m_mutex);
-        return m_output;
-    }
-    void stop()
-    {
-        m_stop = true;
-        if (m_reader.joinable()) {
-            m_reader.join();
-        }
-    }
-
-private:
-    void collect()
-    {
-        // Until the end is asked for: before the child opens the slave and
-        // after it closed it the master reads EIO.
-        for (bool last = false; !last;) {
-            last = m_stop.load();
-            pollfd p{m_pty.master(), POLLIN, 0};
-            ::poll(&p, 1, 20);
-            char buffer[4096];
-            ssize_t n = 0;
-            while ((n = ::read(m_pty.master(), buffer, sizeof buffer)) > 0) {
-                std::lock_guard lock(m_mutex);
-                m_output.append(buffer, static_cast<std::size_t>(n));
-            }
-            if (n < 0 && errno == EIO) {
-                std::this_thread::sleep_for(10ms);
-            }
-        }
-    }
-
-    testsupport::CPtyPair m_pty;
-    std::mutex m_mutex;
-    std::string m_output;
-    std::atomic<bool> m_stop{false};
-    std::thread m_reader;
-};
-
 // The bar lines a terminal received: each is drawn after "clear the line".
 std::vector<std::string> barLines(const std::string& output)
 {
@@ -371,8 +293,8 @@ TEST(UploadE2E, ProgressBarsFitTheTerminalAndFollowItsSize)
     const std::string file = dir.file("one.mot");
     testsupport::writeFile(
         file, testsupport::writeS2Records({{0x010000, std::vector<std::uint8_t>(256, 0x42)}}));
-    CTerminal terminal(60);
-    Process cli({cliPath(), "upload", file, "--port", sim.port}, {}, terminal.slavePath());
+    testsupport::CTerminal terminal(60);
+    CProcess cli({cliPath(), "upload", file, "--port", sim.port}, {}, terminal.slavePath());
     ASSERT_TRUE(terminal.waitFor("\x1b[2K", 10s)) << cli.err();
     terminal.setColumns(44);
     auto status = cli.wait(30s);
@@ -396,7 +318,7 @@ TEST(UploadE2E, ProgressBarsFitTheTerminalAndFollowItsSize)
 
 TEST(UploadE2E, SimulateVerifiesWhatTheBuiltInInstrumentReceived)
 {
-    CliResult cli = runCli({"upload", exampleMot(), "--simulate"});
+    ProgramRun cli = runCli({"upload", exampleMot(), "--simulate"});
     EXPECT_EQ(cli.exitCode, 0) << cli.err;
     EXPECT_NE(cli.out.find("verified: 5 pages"), std::string::npos) << cli.out;
 }

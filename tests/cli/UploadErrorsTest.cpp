@@ -10,6 +10,7 @@
 #include "tests/support/FirmwareText.h"
 
 using namespace clitest;
+using testsupport::ProgramRun;
 using namespace std::chrono_literals;
 
 namespace {
@@ -37,7 +38,7 @@ TEST_P(UploadFileError, IsRefusedBeforeThePortIsTouched)
         testsupport::writeFile(path, c.content);
     }
     SimProcess sim = startSim();
-    CliResult cli = runCli({"upload", path, "--port", sim.port});
+    ProgramRun cli = runCli({"upload", path, "--port", sim.port});
     nlohmann::json report = sim.report(0ms);
 
     EXPECT_EQ(cli.exitCode, 3) << cli.err;
@@ -58,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(UploadPortError, MissingDeviceIsAPortErrorNamingIt)
 {
-    CliResult cli =
+    ProgramRun cli =
         runCli({"upload", exampleMot(), "--port", "/dev/tarnel-no-such-port", "--json"});
     EXPECT_EQ(cli.exitCode, 4);
     auto errors = eventsOf(events(cli.out), "error");
@@ -71,8 +72,8 @@ TEST(UploadPortError, MissingDeviceIsAPortErrorNamingIt)
 
 TEST(UploadPortError, ComNameFollowsItsEnvironmentVariable)
 {
-    CliResult cli = runCli({"upload", exampleMot(), "--port", "COM7"},
-                           {{"TARNEL_COM7", "/dev/tarnel-no-such-port"}});
+    ProgramRun cli = runCli({"upload", exampleMot(), "--port", "COM7"},
+                            {{"TARNEL_COM7", "/dev/tarnel-no-such-port"}});
     EXPECT_EQ(cli.exitCode, 4);
     EXPECT_NE(cli.err.find("COM7"), std::string::npos) << cli.err;
     EXPECT_NE(cli.err.find("Could not open port."), std::string::npos) << cli.err;
@@ -87,7 +88,7 @@ TEST(UploadPortError, PortHeldByAnotherProgramIsNotTouched)
     int holder = ::open(sim.port.c_str(), O_RDWR | O_NOCTTY);
     ASSERT_GE(holder, 0);
     ASSERT_EQ(flock(holder, LOCK_EX | LOCK_NB), 0);
-    CliResult cli = runCli({"upload", exampleMot(), "--port", sim.port});
+    ProgramRun cli = runCli({"upload", exampleMot(), "--port", sim.port});
     ::close(holder);
     EXPECT_EQ(cli.exitCode, 4) << cli.err;
     EXPECT_NE(cli.err.find("Could not open port."), std::string::npos) << cli.err;
@@ -102,7 +103,7 @@ TEST(UploadPortError, PortHeldInExclusiveModeIsNotTouched)
     int holder = ::open(sim.port.c_str(), O_RDWR | O_NOCTTY);
     ASSERT_GE(holder, 0);
     ASSERT_EQ(::ioctl(holder, TIOCEXCL), 0);
-    CliResult cli = runCli({"upload", exampleMot(), "--port", sim.port});
+    ProgramRun cli = runCli({"upload", exampleMot(), "--port", sim.port});
     int exclusive = 0;
     EXPECT_EQ(::ioctl(holder, TIOCGEXCL, &exclusive), 0);
     ::close(holder);
@@ -122,7 +123,7 @@ TEST(UploadUsage, NeedsAPortOrTheSimulatorAndEachPortOnce)
 TEST(Ports, ListsTheMappingOfEachComName)
 {
     SimProcess sim = startSim();
-    CliResult cli =
+    ProgramRun cli =
         runCli({"ports"}, {{"TARNEL_COM3", sim.port}, {"TARNEL_COM4", "/dev/tarnel-no-such-port"}});
     ASSERT_EQ(cli.exitCode, 0) << cli.err;
     std::vector<std::string> lines;
@@ -151,7 +152,7 @@ TEST(Ports, ComNamesAreTheNodesOfTheDeviceFolder)
     SimProcess sim = startSim();
     testsupport::TempDir dev;
     ASSERT_EQ(::symlink(sim.port.c_str(), dev.file("ttyACM0").c_str()), 0);
-    CliResult cli = runCli({"ports"}, {{"TARNEL_DEV_DIR", dev.path()}});
+    ProgramRun cli = runCli({"ports"}, {{"TARNEL_DEV_DIR", dev.path()}});
     ASSERT_EQ(cli.exitCode, 0) << cli.err;
     std::istringstream text(cli.out);
     std::string com1, com2;

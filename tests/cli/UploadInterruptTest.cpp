@@ -3,14 +3,9 @@
 // and every page whose packet went out is counted, no more and no less than
 // the instrument received.
 #include <atomic>
-#include <chrono>
-#include <fstream>
 #include <string>
-#include <thread>
 
 #include <gtest/gtest.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 #include "cli/UploadPort.h"
 #include "platform/MessageBox.h"
@@ -18,29 +13,11 @@
 #include "protocol/CDeviceProgrammerSteps.h"
 #include "sim/CInstrumentSim.h"
 #include "tests/support/FirmwareText.h"
+#include "tests/support/NoMessageBoxes.h"
+#include "tests/support/PacedInstrument.h"
+#include "tests/support/UploadEvents.h"
 
 namespace {
-
-using namespace std::chrono_literals;
-
-class CPageCounter : public IUploadObserver {
-public:
-    void onStart(const std::string&, int) override {}
-    void onConnected(const std::string&) override {}
-    void onPage(const std::string&, int done, int, int) override { lastDone = done; }
-    void onDone(const std::string&, int) override { ++dones; }
-    void onFailure(const std::string&, const UploadFailure&) override { ++failures; }
-    int lastDone = 0, dones = 0, failures = 0;
-};
-
-// True while the thread waits in poll() (the link's reader, done with what
-// it took) or is gone.
-bool waitsInPoll(pid_t thread)
-{
-    std::ifstream in("/proc/self/task/" + std::to_string(thread) + "/syscall");
-    long number = -1;
-    return !in || ((in >> number) && (number == SYS_poll || number == SYS_ppoll));
-}
 
 enum class Pause { AfterPacket, AfterPageEnd, InConnect };
 
@@ -57,13 +34,7 @@ void PrintTo(const InterruptCase& c, std::ostream* os)
 
 class UploadInterrupt : public ::testing::TestWithParam<InterruptCase> {
 protected:
-    static void SetUpTestSuite()
-    {
-        platform::setMessageBoxHandler([](const std::string& text, const std::string&, unsigned) {
-            ADD_FAILURE() << "message box: " << text;
-            return platform::IDOK;
-        });
-    }
+    static void SetUpTestSuite() { testsupport::failOnMessageBoxes(); }
     static void TearDownTestSuite() { platform::setMessageBoxHandler({}); }
 };
 
@@ -78,26 +49,12 @@ TEST_P(UploadInterrupt, CountsEveryPageWhosePacketWentOut)
     platform::CVirtualClock clock;
     sim::CInstrumentSim instrument(clock, {});
     std::atomic<bool> interrupted{false};
-    const auto uploader = std::this_thread::get_id();
-    std::atomic<std::size_t> readerTook{0};
-    std::atomic<pid_t> reader{0};
     int packets = 0;
     bool afterPacket = false;
     bool firstPause = true;
-    // The instrument takes the host's bytes before each pause, and the
-    // host's pause lasts until the link's reader has handled the answer.
-    clock.setSleepHook([&](std::uint32_t ms) {
-        if (std::this_thread::get_id() != uploader) {
-            reader = static_cast<pid_t>(::syscall(SYS_gettid));
-            ++readerTook;
-            return;
-        }
-        instrument.drain();
-        const auto limit = std::chrono::steady_clock::now() + 10s;
-        while ((readerTook.load() < instrument.bytesSent() || (reader && !waitsInPoll(reader))) &&
-               std::chrono::steady_clock::now() < limit) {
-            std::this_thread::sleep_for(20us);
-        }
+    // After each of the host's pauses (which last until the link's reader
+    // has handled the answer): is it the one the interrupt comes in?
+    const testsupport::CPacedInstrument pacing(clock, instrument, [&](std::uint32_t ms) {
         const bool pageEnd = afterPacket && ms == programmer_steps::kPageEnd.pauseMs;
         afterPacket = ms == programmer_steps::kAfterPacketMs;
         packets += afterPacket;
@@ -110,7 +67,7 @@ TEST_P(UploadInterrupt, CountsEveryPageWhosePacketWentOut)
         }
     });
 
-    CPageCounter observer;
+    testsupport::CUploadEvents observer;
     const PortResult result =
         uploadToPort("sim", instrument.slavePath(), file, observer, nullptr, interrupted, clock);
     instrument.drain();

@@ -2,15 +2,11 @@
 // observer's events, the trace's notes and what reached the instrument, for
 // a whole upload, a silent instrument and an interrupt before the start.
 #include <atomic>
-#include <chrono>
-#include <fstream>
+#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 #include "cli/UploadPort.h"
 #include "cli/UploadTrace.h"
@@ -18,50 +14,17 @@
 #include "platform/VirtualClock.h"
 #include "sim/CInstrumentSim.h"
 #include "tests/support/FirmwareText.h"
+#include "tests/support/NoMessageBoxes.h"
+#include "tests/support/PacedInstrument.h"
+#include "tests/support/UploadEvents.h"
 
 namespace {
-
-using namespace std::chrono_literals;
-
-class CEventLog : public IUploadObserver {
-public:
-    void onStart(const std::string& port, int pages) override
-    {
-        events.push_back(port + " start " + std::to_string(pages));
-    }
-    void onConnected(const std::string& port) override { events.push_back(port + " connected"); }
-    void onPage(const std::string& port, int done, int total, int pageNumber) override
-    {
-        events.push_back(port + " page " + std::to_string(done) + "/" + std::to_string(total) +
-                         " " + std::to_string(pageNumber));
-    }
-    void onDone(const std::string& port, int pages) override
-    {
-        events.push_back(port + " done " + std::to_string(pages));
-    }
-    void onFailure(const std::string& port, const UploadFailure& failure) override
-    {
-        events.push_back(port + " failure " + std::to_string(failure.id) + "/" +
-                         std::to_string(failure.raisedId) + " exit " +
-                         std::to_string(failure.exitCode));
-    }
-    std::vector<std::string> events;
-};
-
-// True while the thread waits in poll() (the link's reader, done with what
-// it took) or is gone.
-bool waitsInPoll(pid_t thread)
-{
-    std::ifstream in("/proc/self/task/" + std::to_string(thread) + "/syscall");
-    long number = -1;
-    return !in || ((in >> number) && (number == SYS_poll || number == SYS_ppoll));
-}
 
 // The notes of a trace file ("<us> <port> # <text>"), without the time.
 std::vector<std::string> notesOf(const std::string& path)
 {
     std::vector<std::string> notes;
-    std::ifstream in(path);
+    std::istringstream in(testsupport::readFile(path));
     for (std::string line; std::getline(in, line);) {
         if (const auto at = line.find(" # "); at != std::string::npos) {
             notes.push_back(line.substr(at + 3));
@@ -72,13 +35,7 @@ std::vector<std::string> notesOf(const std::string& path)
 
 class UploadPortRun : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        platform::setMessageBoxHandler([](const std::string& text, const std::string&, unsigned) {
-            ADD_FAILURE() << "message box: " << text;
-            return platform::IDOK;
-        });
-    }
+    static void SetUpTestSuite() { testsupport::failOnMessageBoxes(); }
     static void TearDownTestSuite() { platform::setMessageBoxHandler({}); }
 
     // Uploads a file of two pages into a simulated instrument on the virtual
@@ -91,23 +48,7 @@ protected:
         platform::CVirtualClock clock;
         sim::CInstrumentSim instrument(clock, options);
         m_device = instrument.slavePath();
-        const auto uploader = std::this_thread::get_id();
-        std::atomic<std::size_t> readerTook{0};
-        std::atomic<pid_t> reader{0};
-        clock.setSleepHook([&](std::uint32_t) {
-            if (std::this_thread::get_id() != uploader) {
-                reader = static_cast<pid_t>(::syscall(SYS_gettid));
-                ++readerTook;
-                return;
-            }
-            instrument.drain();
-            const auto limit = std::chrono::steady_clock::now() + 10s;
-            while (
-                (readerTook.load() < instrument.bytesSent() || (reader && !waitsInPoll(reader))) &&
-                std::chrono::steady_clock::now() < limit) {
-                std::this_thread::sleep_for(20us);
-            }
-        });
+        const testsupport::CPacedInstrument pacing(clock, instrument);
         std::atomic<bool> interrupted{interruptFirst};
         PortResult result;
         {
@@ -124,7 +65,7 @@ protected:
     std::string m_file = m_dir.file("fw.mot");
     std::string m_tracePath = m_dir.file("trace.txt");
     std::string m_device;
-    CEventLog m_events;
+    testsupport::CUploadEvents m_events;
     sim::SimReport m_report;
 };
 

@@ -1,10 +1,7 @@
 // srec_cat (Debian's srecord) writes random binaries as S-records; reading
 // them back must give exactly the binary, 0xFF everywhere else.
 #include <cctype>
-#include <cstdlib>
-#include <fstream>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -13,6 +10,7 @@
 #include "firmware/CFirmwareFile.h"
 #include "firmware/CRecordDispatcher.h"
 #include "tests/support/FirmwareText.h"
+#include "tests/support/Process.h"
 
 namespace {
 
@@ -25,14 +23,6 @@ struct Layout {
     bool crlf;
     bool lowerCase = false;  // the whole file in lower case, hex digits and 's' too
 };
-
-std::string readAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 std::vector<std::uint8_t> imageOf(const std::string& path)
 {
@@ -70,7 +60,7 @@ TEST(SrecordOracle, ImageEqualsTheBinaryForPlainAndEncipheredFiles)
     for (const Layout& layout : layouts) {
         SCOPED_TRACE(layout.name);
         std::vector<std::uint8_t> expected(kSpace, 0xFF);
-        std::string command = std::string(SREC_CAT);
+        std::vector<std::string> command{SREC_CAT};
         for (std::size_t s = 0; s < layout.segments.size(); ++s) {
             const auto [address, length] = layout.segments[s];
             std::string bytes(length, 0);
@@ -80,14 +70,18 @@ TEST(SrecordOracle, ImageEqualsTheBinaryForPlainAndEncipheredFiles)
             }
             const std::string bin = dir.file("seg" + std::to_string(s) + ".bin");
             testsupport::writeFile(bin, bytes);
-            command += " " + bin + " -binary -offset " + std::to_string(address);
+            command.insert(command.end(), {bin, "-binary", "-offset", std::to_string(address)});
         }
         const std::string mot = dir.file("fw.mot");
-        command += " -o " + mot + " -motorola -address-length=3 -line-length=" +
-                   std::to_string(layout.lineLength) + (layout.crlf ? " -crlf" : "");
-        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        command.insert(command.end(), {"-o", mot, "-motorola", "-address-length=3",
+                                       "-line-length=" + std::to_string(layout.lineLength)});
+        if (layout.crlf) {
+            command.push_back("-crlf");
+        }
+        const testsupport::ProgramRun srecCat = testsupport::runProgram(command);
+        ASSERT_EQ(srecCat.exitCode, 0) << srecCat.err;
         if (layout.lowerCase) {
-            std::string text = readAll(mot);
+            std::string text = testsupport::readFile(mot);
             for (char& c : text) {
                 c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
             }
@@ -97,7 +91,7 @@ TEST(SrecordOracle, ImageEqualsTheBinaryForPlainAndEncipheredFiles)
         const std::vector<std::uint8_t> plain = imageOf(mot);
         EXPECT_TRUE(plain == expected) << "plain image differs";
         const std::string moc = dir.file("fw.moc");
-        testsupport::writeFile(moc, testsupport::encipher(readAll(mot)));
+        testsupport::writeFile(moc, testsupport::encipher(testsupport::readFile(mot)));
         EXPECT_TRUE(imageOf(moc) == expected) << "enciphered image differs";
     }
 }

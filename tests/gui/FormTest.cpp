@@ -1,6 +1,5 @@
 // The form's controls as a user sees them: port names shown whole, tooltips
 // that tell what lies behind the port and file names.
-#include <cstdlib>
 #include <filesystem>
 #include <optional>
 
@@ -13,6 +12,7 @@
 #include "res/ResourceIds.h"
 #include "res/Resources.h"
 #include "tests/gui/GuiFixture.h"
+#include "tests/support/Environment.h"
 #include "transport/PortNames.h"
 
 namespace guitest {
@@ -64,31 +64,6 @@ TEST_F(FormTest, PortBoxShowsEveryPortNameWhole)
     }
 }
 
-// Sets (or, with none, removes) an environment variable for a scope.
-class ScopedVariable {
-public:
-    ScopedVariable(const char* name, const std::optional<std::string>& value) : m_name(name)
-    {
-        if (const char* old = std::getenv(name)) {
-            m_old = old;
-        }
-        set(value);
-    }
-    ~ScopedVariable() { set(m_old); }
-
-private:
-    void set(const std::optional<std::string>& value)
-    {
-        if (value) {
-            ::setenv(m_name, value->c_str(), 1);
-        } else {
-            ::unsetenv(m_name);
-        }
-    }
-    const char* m_name;
-    std::optional<std::string> m_old;
-};
-
 std::string tooltipOf(wxWindow* window)
 {
     return window->GetToolTipText().utf8_string();
@@ -120,10 +95,10 @@ TEST_F(FormTest, PortTooltipNamesTheDeviceBehindTheChosenName)
 
     // A name that maps to no device says why: here the device folder holds
     // no serial device and COM10 names none of its own.
-    ScopedVariable noComVariable("TARNEL_COM10", std::nullopt);
+    const testsupport::CScopedEnvironment noComVariable("TARNEL_COM10", std::nullopt);
     const std::string devices = m_dir.file("dev");
     std::filesystem::create_directory(devices);
-    ScopedVariable deviceFolder("TARNEL_DEV_DIR", devices);
+    const testsupport::CScopedEnvironment deviceFolder("TARNEL_DEV_DIR", devices);
     combo->GetEventHandler()->ProcessEvent(change);
     const std::string tooltip = tooltipOf(combo);
     EXPECT_THAT(tooltip, ::testing::StartsWith("COM10: no serial device"));

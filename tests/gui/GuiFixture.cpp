@@ -13,6 +13,7 @@
 #include "platform/MessageBox.h"
 #include "platform/gui/CommandIds.h"
 #include "platform/gui/Dialogs.h"
+#include "tests/support/Environment.h"
 
 namespace guitest {
 
@@ -152,7 +153,7 @@ sim::CInstrumentSim& DesktopTest::instrument(int comNumber, sim::SimOptions opti
 void DesktopTest::unopenablePort(int comNumber)
 {
     ::setenv(("TARNEL_COM" + std::to_string(comNumber)).c_str(),
-             (m_dir.path() + "/no-such-port-" + std::to_string(comNumber)).c_str(), 1);
+             testsupport::unopenablePort(m_dir.path(), comNumber).c_str(), 1);
 }
 
 bool DesktopTest::runUntil(const std::function<bool()>& done, std::chrono::milliseconds limit)

@@ -4,25 +4,21 @@
 #include <string>
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <wx/app.h>
 #include <wx/init.h>
 
 #include "app/gui/CTarnelApp.h"
+#include "tests/support/Files.h"
 
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
-    char dir[] = "/tmp/tarnel-gui-test-XXXXXX";
-    if (!::mkdtemp(dir)) {
-        return 1;
-    }
-    ::chmod(dir, 0700);
-    ::setenv("XDG_RUNTIME_DIR", dir, 1);
-    ::setenv("XDG_CONFIG_HOME", (std::string(dir) + "/config").c_str(), 1);
-    ::setenv("HOME", dir, 1);
-    ::setenv("TARNEL_TEST_LOG", (std::string(dir) + "/test.log").c_str(), 1);
+    const testsupport::TempDir home;  // removed after the toolkit's clean-up
+    const std::string dir = home.path();
+    ::setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", home.file("config").c_str(), 1);
+    ::setenv("HOME", dir.c_str(), 1);
+    ::setenv("TARNEL_TEST_LOG", home.file("test.log").c_str(), 1);
 
     wxApp::SetInstance(new CTarnelApp);
     int wxArgc = 1;
@@ -41,6 +37,5 @@ int main(int argc, char** argv)
     static_cast<CTarnelApp*>(wxTheApp)->initialise();
     const int result = RUN_ALL_TESTS();
     wxEntryCleanup();
-    std::system((std::string("rm -rf ") + dir).c_str());
     return result;
 }

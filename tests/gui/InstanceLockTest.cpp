@@ -1,7 +1,5 @@
-#include <cstdlib>
 #include <map>
 #include <memory>
-#include <optional>
 #include <sstream>
 #include <string>
 
@@ -12,7 +10,8 @@
 #include <unistd.h>
 
 #include "platform/gui/CInstanceLock.h"
-#include "tests/support/FirmwareText.h"
+#include "tests/support/Environment.h"
+#include "tests/support/Files.h"
 
 namespace {
 
@@ -20,25 +19,12 @@ using platform::gui::CInstanceLock;
 
 class InstanceLockTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        if (const char* old = std::getenv("XDG_RUNTIME_DIR")) {
-            m_saved = old;
-        }
-        ::setenv("XDG_RUNTIME_DIR", m_dir.path().c_str(), 1);
-        ::chmod(m_dir.path().c_str(), 0700);
-    }
-    void TearDown() override
-    {
-        if (m_saved) {
-            ::setenv("XDG_RUNTIME_DIR", m_saved->c_str(), 1);
-        } else {
-            ::unsetenv("XDG_RUNTIME_DIR");
-        }
-        ::unsetenv("TMPDIR");
-    }
+    void SetUp() override { ::chmod(m_dir.path().c_str(), 0700); }
     testsupport::TempDir m_dir;
-    std::optional<std::string> m_saved;
+    // The runtime folder is the test's; both variables, which tests change
+    // on the way, are put back afterwards.
+    const testsupport::CScopedEnvironment m_environment{testsupport::Variables{
+        {"XDG_RUNTIME_DIR", m_dir.path()}, {"TMPDIR", testsupport::environmentValue("TMPDIR")}}};
 };
 
 // Instances starting and ending in turn, each with its own lock handle (as

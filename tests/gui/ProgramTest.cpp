@@ -1,38 +1,29 @@
 // The real program, as a user starts it: a second instance, the version.
 #include <chrono>
-#include <fstream>
-#include <sstream>
-#include <thread>
+#include <cstdlib>
+#include <map>
+#include <string>
 
 #include <gtest/gtest.h>
 
 #include "platform/Clock.h"
 #include "sim/CInstrumentSim.h"
-#include "tests/cli/Process.h"
+#include "tests/support/Environment.h"
 #include "tests/support/FirmwareText.h"
+#include "tests/support/Process.h"
+#include "tests/support/WaitUntil.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 
-std::string readAll(const std::string& path)
-{
-    std::ifstream in(path);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using testsupport::CProcess;
+using testsupport::readFile;
 
 bool waitForText(const std::string& path, const std::string& text, std::chrono::milliseconds limit)
 {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (readAll(path).find(text) != std::string::npos) {
-            return true;
-        }
-        std::this_thread::sleep_for(50ms);
-    }
-    return false;
+    return testsupport::waitUntil([&] { return readFile(path).find(text) != std::string::npos; },
+                                  limit, 50ms);
 }
 
 class ProgramTest : public ::testing::Test {
@@ -45,8 +36,8 @@ protected:
             {"TARNEL_TEST_LOG", m_dir.file(name + ".log")},
             {"TARNEL_TEST_SCRIPT", m_dir.file(name + ".script")},
         };
-        for (int n = 1; n <= 10; ++n) {
-            env["TARNEL_COM" + std::to_string(n)] = m_dir.file("none");
+        for (const auto& [variable, path] : testsupport::unopenablePorts(m_dir.path())) {
+            env[variable] = *path;
         }
         return env;
     }
@@ -60,29 +51,29 @@ TEST_F(ProgramTest, SecondInstanceIsToldAndCancelEndsIt)
     auto firstEnv = environment("first");
     firstEnv["TARNEL_COM1"] = sim.slavePath();
     testsupport::writeFile(m_dir.file("first.script"), "");
-    clitest::Process first({TARNEL_PROGRAM}, firstEnv);
+    CProcess first({TARNEL_PROGRAM}, firstEnv);
     ASSERT_TRUE(waitForText(m_dir.file("first.log"), "ready", 20s)) << first.err();
 
     testsupport::writeFile(m_dir.file("second.script"), "CANCEL\n");
-    clitest::Process second({TARNEL_PROGRAM}, environment("second"));
+    CProcess second({TARNEL_PROGRAM}, environment("second"));
     const auto status = second.wait(20s);
     ASSERT_TRUE(status) << "the second instance did not end";
     EXPECT_EQ(*status, 0);
-    EXPECT_NE(readAll(m_dir.file("second.log"))
+    EXPECT_NE(readFile(m_dir.file("second.log"))
                   .find("box\tTarnel error\tProgram is already running.\tokcancel\tCANCEL"),
               std::string::npos)
-        << readAll(m_dir.file("second.log"));
+        << readFile(m_dir.file("second.log"));
     // The first one shows no box and runs on.
     EXPECT_TRUE(first.running());
-    EXPECT_EQ(readAll(m_dir.file("first.log")).find("box"), std::string::npos);
+    EXPECT_EQ(readFile(m_dir.file("first.log")).find("box"), std::string::npos);
     first.terminate();
     first.wait(10s);
 
     // With the first gone, a new instance starts clean.
     testsupport::writeFile(m_dir.file("third.script"), "");
-    clitest::Process third({TARNEL_PROGRAM}, environment("third"));
+    CProcess third({TARNEL_PROGRAM}, environment("third"));
     ASSERT_TRUE(waitForText(m_dir.file("third.log"), "ready", 20s));
-    EXPECT_EQ(readAll(m_dir.file("third.log")).find("box"), std::string::npos);
+    EXPECT_EQ(readFile(m_dir.file("third.log")).find("box"), std::string::npos);
     third.terminate();
     third.wait(10s);
 }
@@ -93,21 +84,21 @@ TEST_F(ProgramTest, ThirdInstanceIsToldWhileTheSecondRuns)
 {
     const std::string warning = "box\tTarnel error\tProgram is already running.\tokcancel\t";
     testsupport::writeFile(m_dir.file("first.script"), "");
-    clitest::Process first({TARNEL_PROGRAM}, environment("first"));
+    CProcess first({TARNEL_PROGRAM}, environment("first"));
     ASSERT_TRUE(waitForText(m_dir.file("first.log"), "ready", 20s)) << first.err();
 
     testsupport::writeFile(m_dir.file("second.script"), "OK\n");
-    clitest::Process second({TARNEL_PROGRAM}, environment("second"));
+    CProcess second({TARNEL_PROGRAM}, environment("second"));
     ASSERT_TRUE(waitForText(m_dir.file("second.log"), "ready", 20s)) << second.err();
-    EXPECT_NE(readAll(m_dir.file("second.log")).find(warning + "OK"), std::string::npos);
+    EXPECT_NE(readFile(m_dir.file("second.log")).find(warning + "OK"), std::string::npos);
     first.terminate();
     ASSERT_TRUE(first.wait(10s));
 
     testsupport::writeFile(m_dir.file("third.script"), "CANCEL\n");
-    clitest::Process third({TARNEL_PROGRAM}, environment("third"));
+    CProcess third({TARNEL_PROGRAM}, environment("third"));
     ASSERT_TRUE(third.wait(20s)) << "the third instance did not end";
-    EXPECT_NE(readAll(m_dir.file("third.log")).find(warning + "CANCEL"), std::string::npos)
-        << readAll(m_dir.file("third.log"));
+    EXPECT_NE(readFile(m_dir.file("third.log")).find(warning + "CANCEL"), std::string::npos)
+        << readFile(m_dir.file("third.log"));
     EXPECT_TRUE(second.running());
     second.terminate();
     second.wait(10s);
@@ -136,7 +127,7 @@ TEST_F(ProgramTest, ShortcutsAreHeldBackDuringARun)
     testsupport::writeFile(
         m_dir.file("fw.mot"),
         testsupport::writeS2Records({{0x010000, std::vector<std::uint8_t>(256, 0x5A)}}));
-    clitest::Process tool({TARNEL_PROGRAM, m_dir.file("fw.mot")}, env);
+    CProcess tool({TARNEL_PROGRAM, m_dir.file("fw.mot")}, env);
     const std::string log = m_dir.file("keys.log");
     ASSERT_TRUE(waitForText(log, "ready", 20s)) << tool.err();
 
@@ -149,8 +140,8 @@ TEST_F(ProgramTest, ShortcutsAreHeldBackDuringARun)
     ASSERT_TRUE(waitForText(log, "run\tstarted", 10s));
     xdotool("key --clearmodifiers ctrl+o");
     xdotool("key --clearmodifiers ctrl+u");
-    ASSERT_TRUE(waitForText(log, "run\tended", 10s)) << readAll(log);
-    std::string text = readAll(log);
+    ASSERT_TRUE(waitForText(log, "run\tended", 10s)) << readFile(log);
+    std::string text = readFile(log);
     EXPECT_EQ(count(text, "run\tstarted"), 1) << text;
     EXPECT_EQ(count(text, "open\t"), 0) << text;
     EXPECT_EQ(count(text, "box\tTarnel error\tCould not connect to device.\tokcancel\tOK"), 1)
@@ -158,14 +149,14 @@ TEST_F(ProgramTest, ShortcutsAreHeldBackDuringARun)
 
     // With the run over the shortcut works again (the script cancels the dialog).
     xdotool("key --clearmodifiers ctrl+o");
-    EXPECT_TRUE(waitForText(log, "open\tCANCEL", 10s)) << readAll(log);
+    EXPECT_TRUE(waitForText(log, "open\tCANCEL", 10s)) << readFile(log);
     tool.terminate();
     tool.wait(10s);
 }
 
 TEST_F(ProgramTest, VersionPrintsTheVersionRecord)
 {
-    clitest::Process program({TARNEL_PROGRAM, "--version"}, environment("version"));
+    CProcess program({TARNEL_PROGRAM, "--version"}, environment("version"));
     ASSERT_EQ(program.wait(10s), 0);
     EXPECT_EQ(program.out(), "Kora Tarnel 1, 0, 0, 1 (tarnel.exe)\n");
 }

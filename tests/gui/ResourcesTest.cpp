@@ -1,7 +1,4 @@
 // The resource tables and the pictures, without a window system.
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <set>
 #include <sstream>
 
@@ -10,7 +7,8 @@
 #include "platform/gui/CommandIds.h"
 #include "res/Resources.h"
 #include "res/StringTable.h"
-#include "tests/support/FirmwareText.h"
+#include "tests/support/Files.h"
+#include "tests/support/Process.h"
 
 namespace {
 
@@ -179,22 +177,18 @@ TEST(PicturesTest, TemplatesFindThePicturesTheirControlsName)
     }
 }
 
-std::string readAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
 // The checked-in pictures are what the generator draws now.
 TEST(PicturesTest, CheckedInPicturesMatchTheGenerator)
 {
     testsupport::TempDir dir;
-    const std::string command = std::string(TARNEL_MAKE_PICTURES) + " " + dir.path();
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    const testsupport::ProgramRun drawing =
+        testsupport::runProgram({TARNEL_MAKE_PICTURES, dir.path()});
+    ASSERT_EQ(drawing.exitCode, 0) << drawing.err;
     for (const char* name : {"toolbar.xpm", "icon32.xpm", "icon16.xpm", "banner.xpm"}) {
-        const std::string drawn = readAll(dir.file(name));
+        const std::string drawn = testsupport::readFile(dir.file(name));
         ASSERT_FALSE(drawn.empty()) << name;
-        EXPECT_EQ(drawn, readAll(std::string(TARNEL_SOURCE_DIR) + "/res/pictures/" + name))
+        EXPECT_EQ(drawn,
+                  testsupport::readFile(std::string(TARNEL_SOURCE_DIR) + "/res/pictures/" + name))
             << name << " is out of date: build the `pictures` target";
     }
 }

@@ -1,6 +1,5 @@
 // Start-up: the empty document, a file named on the command line, the port
 // scan, and the single-instance check, against simulated instruments.
-#include <fstream>
 
 #include <wx/combobox.h>
 #include <wx/textctrl.h>
@@ -52,8 +51,7 @@ TEST_F(StartTest, WithoutArgumentsOpenIsOnAndUploadWaitsForAFileAndAPort)
     EXPECT_EQ(app().recentFiles()->files().front(), path);
     // Kept in the toolkit's configuration store under the settings key (the
     // store writes a space in a group name as "\ ").
-    std::ifstream config(app().recentFiles()->configPath());
-    const std::string stored((std::istreambuf_iterator<char>(config)), {});
+    const std::string stored = testsupport::readFile(app().recentFiles()->configPath());
     EXPECT_NE(stored.find(R"([Local\ AppWizard-Generated\ Applications/Tarnel/Recent\ File\ List])"
                           "\nFile1=" +
                           path),

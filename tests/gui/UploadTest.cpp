@@ -1,6 +1,5 @@
 // A complete upload into a simulated instrument, on the tool's real pacing.
 #include <cstdlib>
-#include <fstream>
 #include <set>
 
 #include <fcntl.h>
@@ -87,8 +86,7 @@ TEST_F(UploadTest, CompleteUploadSendsEveryPageAndShowsDone)
 
     // Progress: range half the file's length; each page its 259 bytes plus
     // 6 per record (8 records of 32 bytes a page).
-    std::ifstream file(path, std::ios::binary | std::ios::ate);
-    EXPECT_EQ(highDuringRun, static_cast<int>(file.tellg()) / 2);
+    EXPECT_EQ(highDuringRun, static_cast<int>(testsupport::readFile(path).size()) / 2);
     EXPECT_EQ(maxProgress, kPages * (259 + 6 * 8));
     EXPECT_TRUE(connectShown);
     EXPECT_FALSE(doneShownDuringRun);
@@ -118,8 +116,7 @@ TEST_F(UploadTest, CompleteUploadSendsEveryPageAndShowsDone)
 
     // The line was set back to 9600 bit/s, as the link read it back, and
     // the port let go.
-    std::ifstream log(std::getenv("TARNEL_TEST_LOG"));
-    std::string text((std::istreambuf_iterator<char>(log)), {});
+    const std::string text = testsupport::readFile(std::getenv("TARNEL_TEST_LOG"));
     EXPECT_NE(text.find("line\tbefore close\t9600\nline\tafter close\tclosed\n"), std::string::npos)
         << text;
     EXPECT_EQ(::flock(line, LOCK_EX | LOCK_NB), 0) << "the tool still holds the port";

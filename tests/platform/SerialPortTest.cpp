@@ -13,7 +13,7 @@
 
 #include "platform/SerialPort.h"
 #include "tests/support/FirmwareText.h"
-#include "tests/transport/PtyPair.h"
+#include "tests/support/PtyPair.h"
 
 using platform::CSerialPort;
 using platform::LineSettings;

@@ -15,6 +15,7 @@
 #include "protocol/Messages.h"
 #include "tests/protocol/ProgrammerRig.h"
 #include "tests/support/FirmwareText.h"
+#include "tests/support/WaitUntil.h"
 
 namespace {
 
@@ -628,11 +629,7 @@ TEST(ProgrammerLineFaults, LineErrorWhileWaitingForTheAnswer)
                 rig.m_onPump = [&] {
                     if (rig.m_pumps.load() == 1) {
                         rig.m_clock.advance(5000);
-                        const auto deadline = std::chrono::steady_clock::now() + 5s;
-                        while (rig.readerPauses().empty() &&
-                               std::chrono::steady_clock::now() < deadline) {
-                            std::this_thread::sleep_for(100us);
-                        }
+                        testsupport::waitUntil([&] { return !rig.readerPauses().empty(); });
                     }
                 };
             }

@@ -20,11 +20,14 @@
 #include "protocol/CUploadRun.h"
 #include "protocol/Messages.h"
 #include "tests/support/FirmwareText.h"
+#include "tests/support/NoMessageBoxes.h"
+#include "tests/support/WaitUntil.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 using Log = std::vector<std::string>;
+using testsupport::waitUntil;
 
 constexpr const char* kPath = "/memory/run";
 constexpr std::size_t kWakeUpBytes = 20;   // B1 B1, 00, 16 x 00, FB
@@ -59,31 +62,13 @@ const char* nameOf(RunStep step)
     return "?";
 }
 
-bool waitFor(const std::function<bool()>& done)
-{
-    const auto deadline = std::chrono::steady_clock::now() + 5s;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(100us);
-    }
-    return true;
-}
-
 // A run of a three-page file into a scripted boot loader. The observer logs
 // every call with what the line saw by then: "closed", or "open" or
 // "listening" (the link's reader runs) at the rate in force, and the bytes
 // the far end has received.
 class UploadRun : public ::testing::Test, public IUploadRunObserver {
 protected:
-    static void SetUpTestSuite()
-    {
-        platform::setMessageBoxHandler([](const std::string& text, const std::string&, unsigned) {
-            ADD_FAILURE() << "message box: " << text;
-            return platform::IDOK;
-        });
-    }
+    static void SetUpTestSuite() { testsupport::failOnMessageBoxes(); }
     static void TearDownTestSuite() { platform::setMessageBoxHandler({}); }
 
     void SetUp() override
@@ -159,7 +144,7 @@ protected:
         if (m_answers && !m_answered && m_far.writtenCount() >= kWakeUpBytes) {
             m_answered = true;
             ASSERT_TRUE(m_far.send({0xB0}));
-            ASSERT_TRUE(waitFor(
+            ASSERT_TRUE(waitUntil(
                 [this] { return m_programmer.link() && m_programmer.link()->acknowledged(); }));
         }
         if (m_onPause) {
@@ -370,7 +355,7 @@ TEST_F(UploadRun, TimeOutOfTheLinkReplacesTheRaisedId)
         // The reader takes the error and waits for a byte up to 5000 ms.
         ASSERT_TRUE(m_far.awaitWaits(waits + 2));
         m_clock.advance(5001);
-        ASSERT_TRUE(waitFor([this] { return m_programmer.hasTimedOut() != 0; }));
+        ASSERT_TRUE(waitUntil([this] { return m_programmer.hasTimedOut() != 0; }));
     };
     EXPECT_FALSE(run());
     ASSERT_EQ(m_errors.size(), 1u);

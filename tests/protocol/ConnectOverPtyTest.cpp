@@ -14,7 +14,7 @@
 #include "protocol/CMessageError.h"
 #include "protocol/CUploadRun.h"
 #include "tests/protocol/ProgrammerRig.h"
-#include "tests/transport/PtyPair.h"
+#include "tests/support/PtyPair.h"
 
 namespace {
 

@@ -18,6 +18,7 @@
 #include "protocol/CChipCommand.h"
 #include "protocol/CDeviceProgrammer.h"
 #include "protocol/ICommandSource.h"
+#include "tests/support/WaitUntil.h"
 
 namespace testsupport {
 
@@ -233,19 +234,19 @@ private:
     // 0xB0 (and, for 0xB0, recorded it).
     void awaitHandled()
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
         CKoraComm* link = m_programmer.link();
-        while (link) {
-            const std::size_t due = bytesTheReaderTakes();
-            const bool consumed = readByLink().size() >= due && readerPauses().size() >= due;
-            if (link->acknowledged() || consumed) {
-                return;
-            }
-            if (std::chrono::steady_clock::now() >= deadline) {
-                m_fellBehind = true;
-                return;
-            }
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        if (!link) {
+            return;
+        }
+        const bool handled = waitUntil(
+            [&] {
+                const std::size_t due = bytesTheReaderTakes();
+                return link->acknowledged() ||
+                       (readByLink().size() >= due && readerPauses().size() >= due);
+            },
+            std::chrono::seconds(2), std::chrono::microseconds(200));
+        if (!handled) {
+            m_fellBehind = true;
         }
     }
     std::size_t bytesTheReaderTakes() const

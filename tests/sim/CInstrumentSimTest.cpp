@@ -7,9 +7,10 @@
 #include "platform/Clock.h"
 #include "sim/CInstrumentSim.h"
 #include "tests/sim/HostScript.h"
-#include "tests/sim/PtyHost.h"
+#include "tests/support/PtyHost.h"
 
 using namespace simtest;
+using testsupport::CPtyHost;
 
 namespace {
 
@@ -48,7 +49,7 @@ HostRun play(sim::CInstrumentSim& instrument, ManualClock& clock, const std::vec
              unsigned speed = 19200, bool stopAfterWake = false)
 {
     HostRun run;
-    PtyHost host(instrument.slavePath(), speed);
+    CPtyHost host(instrument.slavePath(), speed);
     clock.beforeSleep = [&] { instrument.drain(); };
     std::vector<std::uint8_t> chunk;
     for (std::size_t i = 0; i < script.size(); ++i) {
@@ -222,7 +223,7 @@ TEST(CInstrumentSim, ThreadEndsWhenTheHostClosesAndKeepsWhatArrived)
     sim::CInstrumentSim instrument(platform::systemClock(), {});
     instrument.start();
     {
-        PtyHost host(instrument.slavePath());
+        CPtyHost host(instrument.slavePath());
         ASSERT_TRUE(host.write(std::vector<std::uint8_t>{0xB1, 0xB2}));
     }
     instrument.join();  // returns only once the session has ended
@@ -237,7 +238,7 @@ TEST(CInstrumentSim, PortOpenedAndClosedWithoutBytesDoesNotEndTheSession)
     ManualClock clock;
     sim::CInstrumentSim instrument(clock, {});
     {
-        PtyHost probe(instrument.slavePath());
+        CPtyHost probe(instrument.slavePath());
     }  // a port scan opens and closes the port
     EXPECT_TRUE(instrument.drain());
     EXPECT_FALSE(instrument.finished());

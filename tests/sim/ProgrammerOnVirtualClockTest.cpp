@@ -16,6 +16,7 @@
 #include "protocol/CMessageError.h"
 #include "sim/CInstrumentSim.h"
 #include "tests/support/FirmwareText.h"
+#include "tests/support/WaitUntil.h"
 
 namespace {
 
@@ -68,18 +69,16 @@ protected:
             if (std::this_thread::get_id() != host) {
                 return;
             }
-            using std::chrono::steady_clock;
             auto link = programmer.link();
-            auto limit = steady_clock::now() + std::chrono::seconds(2);
-            while (link && answerBytesRead < m_sim->bytesSent() && steady_clock::now() < limit) {
-                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            if (!link) {
+                return;
             }
+            constexpr std::chrono::microseconds kEvery(200);
+            testsupport::waitUntil([&] { return answerBytesRead >= m_sim->bytesSent(); },
+                                   std::chrono::seconds(2), kEvery);
             // The byte has been read; its handler pauses before it sets the flag.
-            limit = steady_clock::now() + std::chrono::milliseconds(20);
-            while (link && m_sim->bytesSent() > 0 && !link->acknowledged() &&
-                   steady_clock::now() < limit) {
-                std::this_thread::sleep_for(std::chrono::microseconds(200));
-            }
+            testsupport::waitUntil([&] { return m_sim->bytesSent() == 0 || link->acknowledged(); },
+                                   std::chrono::milliseconds(20), kEvery);
         });
 
         EXPECT_EQ(programmer.openPort(m_sim->slavePath()), 1) << programmer.lastError();

@@ -12,10 +12,12 @@
 #include "sim/CInstrumentSim.h"
 #include "tests/sim/CpuLoad.h"
 #include "tests/sim/HostScript.h"
-#include "tests/sim/PtyHost.h"
+#include "tests/support/PtyHost.h"
+#include "tests/support/WaitUntil.h"
 
 using namespace simtest;
 using std::chrono::milliseconds;
+using testsupport::CPtyHost;
 using SteadyClock = std::chrono::steady_clock;
 
 namespace {
@@ -31,7 +33,7 @@ enum class Pacing {
 };
 
 // Each run of bytes without pauses between them in one write.
-void play(PtyHost& host, const std::vector<Sent>& script, Pacing pacing)
+void play(CPtyHost& host, const std::vector<Sent>& script, Pacing pacing)
 {
     auto planned = SteadyClock::now();
     std::vector<std::uint8_t> chunk;
@@ -70,15 +72,13 @@ protected:
         sim::CInstrumentSim instrument(platform::systemClock(), options);
         instrument.start();
         {
-            PtyHost host(instrument.slavePath());
+            CPtyHost host(instrument.slavePath());
             play(host, script, pacing);
         }
         // The close ends the session and has the pause before it checked;
         // join() would end it at once without that check.
-        auto limit = SteadyClock::now() + std::chrono::seconds(10);
-        while (!instrument.finished() && SteadyClock::now() < limit) {
-            std::this_thread::sleep_for(milliseconds(10));
-        }
+        testsupport::waitUntil([&] { return instrument.finished(); }, std::chrono::seconds(10),
+                               milliseconds(10));
         instrument.join();
         return instrument.report();
     }

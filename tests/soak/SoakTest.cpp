@@ -6,7 +6,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <random>
 #include <string>
@@ -15,8 +14,6 @@
 
 #include <dirent.h>
 #include <gtest/gtest.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 #include "cli/FirmwareSummary.h"
 #include "cli/UploadPort.h"
@@ -27,6 +24,10 @@
 #include "sim/CInstrumentSim.h"
 #include "tests/soak/FaultPlan.h"
 #include "tests/support/FirmwareText.h"
+#include "tests/support/NoMessageBoxes.h"
+#include "tests/support/PacedInstrument.h"
+#include "tests/support/UploadEvents.h"
+#include "tests/support/WaitUntil.h"
 
 namespace {
 
@@ -51,14 +52,6 @@ int openDescriptors()
     return entriesOf("/proc/self/fd");
 }
 
-// True while the thread is blocked in poll() (the link's reader waiting for
-// the line again, done with what it took before) or gone.
-bool waitsInPoll(pid_t thread)
-{
-    std::ifstream in("/proc/self/task/" + std::to_string(thread) + "/syscall");
-    long number = -1;
-    return !in || ((in >> number) && (number == SYS_poll || number == SYS_ppoll));
-}
 int threads()
 {
     return entriesOf("/proc/self/task") + 1;
@@ -69,13 +62,8 @@ int threads()
 // its join returned. A thread still there after a second was left running.
 int threadsAfterJoins(int expected)
 {
-    const auto limit = std::chrono::steady_clock::now() + 1s;
-    int count = threads();
-    while (count > expected && std::chrono::steady_clock::now() < limit) {
-        std::this_thread::sleep_for(1ms);
-        count = threads();
-    }
-    return count;
+    testsupport::waitUntil([&] { return threads() <= expected; }, 1s, 1ms);
+    return threads();
 }
 
 unsigned fromEnvironment(const char* name, unsigned fallback)
@@ -83,17 +71,6 @@ unsigned fromEnvironment(const char* name, unsigned fallback)
     const char* text = std::getenv(name);
     return text && *text ? static_cast<unsigned>(std::strtoul(text, nullptr, 10)) : fallback;
 }
-
-// What the upload told its observer.
-class CRecordingObserver : public IUploadObserver {
-public:
-    void onStart(const std::string&, int) override { ++starts; }
-    void onConnected(const std::string&) override { ++connects; }
-    void onPage(const std::string&, int, int, int) override { ++pages; }
-    void onDone(const std::string&, int) override { ++dones; }
-    void onFailure(const std::string&, const UploadFailure&) override { ++failures; }
-    int starts = 0, connects = 0, pages = 0, dones = 0, failures = 0;
-};
 
 // Firmware files of 1..kMaxPages pages of random bytes, with their images.
 class CFirmwareSet {
@@ -136,10 +113,7 @@ protected:
         // A sanitizer's runtime starts a thread of its own with the first
         // thread of the process; let it do so before anything is counted.
         std::thread([] {}).join();
-        platform::setMessageBoxHandler([](const std::string& text, const std::string&, unsigned) {
-            ADD_FAILURE() << "message box: " << text;
-            return platform::IDOK;
-        });
+        testsupport::failOnMessageBoxes();
     }
 
     // One upload with the plan's fault; every check of its outcome.
@@ -151,32 +125,8 @@ protected:
         {
             platform::CVirtualClock clock(0xFFFF0000u);  // time wraps during the run
             sim::CInstrumentSim instrument(clock, plan.options);
-            const auto uploader = std::this_thread::get_id();
-            std::atomic<std::size_t> readerTook{0};
-            std::atomic<pid_t> reader{0};
-            bool stuck = false;
-            // The instrument takes the host's bytes before each pause. The
-            // host's pause then lasts until the link's reader has handled
-            // what the instrument sent (the answer comes last, after any
-            // noise): it has paused once per byte taken and waits in poll()
-            // again, so it has also noted the answer. On the one time line
-            // of the virtual clock the reader's pauses add to the host's.
-            clock.setSleepHook([&](std::uint32_t) {
-                if (std::this_thread::get_id() != uploader) {
-                    reader = static_cast<pid_t>(::syscall(SYS_gettid));
-                    ++readerTook;
-                    return;
-                }
-                instrument.drain();
-                const auto limit = std::chrono::steady_clock::now() + 10s;
-                while ((readerTook.load() < instrument.bytesSent() ||
-                        (reader && !waitsInPoll(reader))) &&
-                       !stuck) {
-                    stuck = std::chrono::steady_clock::now() > limit;
-                    std::this_thread::sleep_for(20us);
-                }
-            });
-            CRecordingObserver observer;
+            const testsupport::CPacedInstrument pacing(clock, instrument);
+            testsupport::CUploadEvents observer;
             const std::atomic<bool> interrupted{false};
             const PortResult result =
                 uploadToPort("soak", instrument.slavePath(), m_files.path(plan.pages), observer,
@@ -185,7 +135,8 @@ protected:
             instrument.close();
             const sim::SimReport report = instrument.report();
 
-            ASSERT_FALSE(stuck) << "the link's reader did not take the instrument's answer";
+            ASSERT_FALSE(pacing.stuck())
+                << "the link's reader did not take the instrument's answer";
             EXPECT_EQ(result.exitCode(), plan.exitCode);
             ASSERT_EQ(result.failure.has_value(), plan.failureId != 0)
                 << (result.failure ? failureText(*result.failure) + ": " + result.failure->detail

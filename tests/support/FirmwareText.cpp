@@ -1,10 +1,6 @@
 #include "tests/support/FirmwareText.h"
 
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <stdexcept>
 
 #include "firmware/CVigenere.h"
 
@@ -48,7 +44,8 @@ std::string writeS2Records(const std::vector<Segment>& segments, const SRecordOp
     for (const Segment& segment : segments) {
         for (std::size_t i = 0; i < segment.bytes.size(); i += step) {
             const std::size_t n = std::min(step, segment.bytes.size() - i);
-            const std::vector<std::uint8_t> chunk(segment.bytes.begin() + i, segment.bytes.begin() + i + n);
+            const std::vector<std::uint8_t> chunk(segment.bytes.begin() + i,
+                                                  segment.bytes.begin() + i + n);
             out += recordLine('2', segment.address + static_cast<std::uint32_t>(i), 6, chunk);
             out += options.lineEnd;
         }
@@ -77,30 +74,6 @@ std::string encipher(std::string_view plain)
     return out;
 }
 
-void writeFile(const std::string& path, std::string_view content)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(content.data(), static_cast<std::streamsize>(content.size()));
-    if (!out) {
-        throw std::runtime_error("cannot write " + path);
-    }
-}
-
-TempDir::TempDir()
-{
-    std::string pattern = (std::filesystem::temp_directory_path() / "tarnel-test-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) {
-        throw std::runtime_error("cannot make a temporary directory");
-    }
-    m_path = pattern;
-}
-
-TempDir::~TempDir()
-{
-    std::error_code ignored;
-    std::filesystem::remove_all(m_path, ignored);
-}
-
 }  // namespace testsupport
 
 #include <cstring>
@@ -121,7 +94,8 @@ std::unique_ptr<CLineList> makeLines(const std::vector<std::string>& lines)
     std::int32_t number = 0;
     for (const auto& line : lines) {
         std::memcpy(list->m_text.get() + pos, line.data(), line.size());
-        list->m_lines.emplace_back(std::string_view(list->m_text.get() + pos, line.size()), ++number);
+        list->m_lines.emplace_back(std::string_view(list->m_text.get() + pos, line.size()),
+                                   ++number);
         pos += line.size();
     }
     return list;

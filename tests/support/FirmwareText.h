@@ -5,8 +5,11 @@
 #include <string_view>
 #include <vector>
 
+// The files these texts go into: writeFile, TempDir.
+#include "tests/support/Files.h"
+
 // Helpers for tests and tools that need firmware files: S-record writing,
-// the enciphering that is the inverse of CVigenere's deciphering, files.
+// the enciphering that is the inverse of CVigenere's deciphering.
 namespace testsupport {
 
 // One run of bytes at a 24-bit address.
@@ -22,7 +25,8 @@ struct SRecordOptions {
 };
 
 // S0 (header), S2 data records, S8 termination.
-std::string writeS2Records(const std::vector<Segment>& segments, const SRecordOptions& options = {});
+std::string writeS2Records(const std::vector<Segment>& segments,
+                           const SRecordOptions& options = {});
 
 // One record line of the given type digit with a correct byte count and
 // checksum; addressDigits 4 (S0/S1/S9) or 6 (S2).
@@ -32,23 +36,6 @@ std::string recordLine(char type, std::uint32_t address, int addressDigits,
 // Enciphers text so that CVigenere deciphers it back: CR and LF pass and use
 // no key character; characters outside the cipher alphabet pass unchanged.
 std::string encipher(std::string_view plain);
-
-// Writes a file (binary), replacing it.
-void writeFile(const std::string& path, std::string_view content);
-
-// A fresh directory under the temporary directory, removed by the destructor.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::string& path() const { return m_path; }
-    std::string file(std::string_view name) const { return m_path + "/" + std::string(name); }
-
-private:
-    std::string m_path;
-};
 
 }  // namespace testsupport
 

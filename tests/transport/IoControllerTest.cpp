@@ -1,48 +1,22 @@
 // The channel takes its port from outside; port names are resolved here
 // for every port, the in-memory line included.
-#include <cstdlib>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "platform/CMemoryPort.h"
 #include "platform/VirtualClock.h"
+#include "tests/support/Environment.h"
 #include "transport/CSerialComm.h"
 
 namespace {
-
-// Sets one variable for the test's lifetime (gtest runs each test of this
-// program in a process of its own under ctest).
-class CScopedEnv {
-public:
-    CScopedEnv(const char* name, const char* value) : m_name(name)
-    {
-        const char* before = std::getenv(name);
-        m_had = before != nullptr;
-        m_before = before ? before : "";
-        ::setenv(name, value, 1);
-    }
-    ~CScopedEnv()
-    {
-        if (m_had) {
-            ::setenv(m_name.c_str(), m_before.c_str(), 1);
-        } else {
-            ::unsetenv(m_name.c_str());
-        }
-    }
-
-private:
-    std::string m_name;
-    std::string m_before;
-    bool m_had = false;
-};
 
 TEST(IoController, OpensAGivenPortByItsResolvedName)
 {
     platform::CVirtualClock clock;
     platform::CMemoryFarEnd far(clock, "/memory/COM3");
     CSerialComm comm(clock, far.makePort());
-    CScopedEnv com3("TARNEL_COM3", "/memory/COM3");
+    const testsupport::CScopedEnvironment com3("TARNEL_COM3", "/memory/COM3");
 
     EXPECT_EQ(comm.open("COM3"), 1) << comm.lastError();
     EXPECT_EQ(comm.portName(), "COM3");

@@ -1,12 +1,11 @@
 #include <chrono>
-#include <functional>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "platform/CMemoryPort.h"
 #include "platform/VirtualClock.h"
+#include "tests/support/WaitUntil.h"
 #include "tests/transport/MemoryLink.h"
 #include "transport/CKoraComm.h"
 
@@ -15,15 +14,7 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 using namespace std::chrono_literals;
 using testsupport::kMemoryPortPath;
-
-bool waitUntil(const std::function<bool()>& condition)
-{
-    const auto deadline = std::chrono::steady_clock::now() + 5s;
-    while (!condition() && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(100us);
-    }
-    return condition();
-}
+using testsupport::waitUntil;
 
 class KoraComm : public ::testing::Test {
 protected:

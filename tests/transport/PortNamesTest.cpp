@@ -9,69 +9,32 @@
 #include <unistd.h>
 
 #include "platform/SerialPort.h"
-#include "tests/support/FirmwareText.h"
-#include "tests/transport/PtyPair.h"
+#include "tests/support/Environment.h"
+#include "tests/support/Files.h"
+#include "tests/support/PtyPair.h"
 #include "transport/CPortScanner.h"
 #include "transport/PortNames.h"
 
 namespace {
 
-// Sets (or, with nullopt, unsets) environment variables and puts them back
-// afterwards.
-class ScopedEnvironment {
-public:
-    explicit ScopedEnvironment(
-        const std::vector<std::pair<std::string, std::optional<std::string>>>& values)
-    {
-        for (const auto& [name, value] : values) {
-            const char* old = std::getenv(name.c_str());
-            m_saved.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-            if (value) {
-                ::setenv(name.c_str(), value->c_str(), 1);
-            } else {
-                ::unsetenv(name.c_str());
-            }
-        }
-    }
-    ~ScopedEnvironment()
-    {
-        for (auto it = m_saved.rbegin(); it != m_saved.rend(); ++it) {
-            if (it->second) {
-                ::setenv(it->first.c_str(), it->second->c_str(), 1);
-            } else {
-                ::unsetenv(it->first.c_str());
-            }
-        }
-    }
-    ScopedEnvironment(const ScopedEnvironment&) = delete;
-    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
-
-private:
-    std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
-};
+using testsupport::CScopedEnvironment;
+using testsupport::Variables;
 
 // Points TARNEL_COM1..10 at the given paths (missing ones at a path that
 // does not exist) and puts the environment back afterwards.
-class PortEnvironment : public ScopedEnvironment {
+class PortEnvironment : public CScopedEnvironment {
 public:
     explicit PortEnvironment(const std::vector<std::pair<int, std::string>>& ports)
-        : ScopedEnvironment(variables(ports))
+        : CScopedEnvironment(variables(ports))
     {
     }
 
 private:
-    static std::vector<std::pair<std::string, std::optional<std::string>>> variables(
-        const std::vector<std::pair<int, std::string>>& ports)
+    static Variables variables(const std::vector<std::pair<int, std::string>>& ports)
     {
-        std::vector<std::pair<std::string, std::optional<std::string>>> values;
-        for (int n = 1; n <= 10; ++n) {
-            std::string path = "/nonexistent/tty" + std::to_string(n);
-            for (const auto& [port, p] : ports) {
-                if (port == n) {
-                    path = p;
-                }
-            }
-            values.emplace_back("TARNEL_COM" + std::to_string(n), path);
+        Variables values = testsupport::unopenablePorts("/nonexistent");
+        for (const auto& [port, path] : ports) {
+            values.emplace_back("TARNEL_COM" + std::to_string(port), path);
         }
         return values;
     }
@@ -79,10 +42,9 @@ private:
 
 // No TARNEL_COMn set and the device folder a private one: names resolve
 // only to what the test put there.
-std::vector<std::pair<std::string, std::optional<std::string>>> privateDeviceFolder(
-    const std::string& dir)
+Variables privateDeviceFolder(const std::string& dir)
 {
-    std::vector<std::pair<std::string, std::optional<std::string>>> values{{"TARNEL_DEV_DIR", dir}};
+    Variables values{{"TARNEL_DEV_DIR", dir}};
     for (int n = 1; n <= 10; ++n) {
         values.emplace_back("TARNEL_COM" + std::to_string(n), std::nullopt);
     }
@@ -128,7 +90,7 @@ TEST(PortNames, EnvironmentPathsAndErrors)
     }
     ::unsetenv("TARNEL_COM200");
     testsupport::TempDir dev;  // the numbering counts the nodes of a folder of our own
-    ScopedEnvironment devDir({{std::string("TARNEL_DEV_DIR"), dev.path()}});
+    CScopedEnvironment devDir("TARNEL_DEV_DIR", dev.path());
     error.clear();
     EXPECT_EQ(transport::resolvePortName("COM200", &error), "");
     EXPECT_NE(error.find("TARNEL_COM200"), std::string::npos) << error;
@@ -158,7 +120,7 @@ TEST(PortNames, DeviceFolderComesFromTheEnvironment)
     ASSERT_EQ(
         ::symlink("../../ttyUSB0", dev.file("serial/by-id/usb-FTDI_FT232R_A1-if00-port0").c_str()),
         0);
-    ScopedEnvironment env(privateDeviceFolder(dev.path()));
+    CScopedEnvironment env(privateDeviceFolder(dev.path()));
 
     EXPECT_EQ(transport::deviceDir(), dev.path());
     std::string error;
@@ -188,7 +150,7 @@ TEST(PortNames, BareNamesAreLookedUpOnlyForSerialFamilies)
                              "console", "ttyprintk", "ttyUSBx", "pts"}) {
         testsupport::writeFile(dev.file(name), "");
     }
-    ScopedEnvironment env(privateDeviceFolder(dev.path()));
+    CScopedEnvironment env(privateDeviceFolder(dev.path()));
     for (const char* name : {"ttyUSB0", "ttyACM1", "ttyS2", "ttyAMA0", "rfcomm3"}) {
         std::string error;
         EXPECT_EQ(transport::resolvePortName(name, &error), dev.file(name)) << error;
@@ -205,9 +167,9 @@ TEST(PortNames, BareNamesAreLookedUpOnlyForSerialFamilies)
 
 TEST(PortNames, UnsetOrEmptyDeviceFolderIsDev)
 {
-    ScopedEnvironment unset({{std::string("TARNEL_DEV_DIR"), std::nullopt}});
+    CScopedEnvironment unset("TARNEL_DEV_DIR", std::nullopt);
     EXPECT_EQ(transport::deviceDir(), "/dev");
-    ScopedEnvironment empty({{std::string("TARNEL_DEV_DIR"), std::string()}});
+    CScopedEnvironment empty("TARNEL_DEV_DIR", std::string());
     EXPECT_EQ(transport::deviceDir(), "/dev");
 }
 

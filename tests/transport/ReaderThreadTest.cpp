@@ -1,7 +1,6 @@
 #include <atomic>
 #include <chrono>
 #include <ctime>
-#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -10,8 +9,9 @@
 
 #include "platform/CMemoryPort.h"
 #include "platform/VirtualClock.h"
+#include "tests/support/PtyPair.h"
+#include "tests/support/WaitUntil.h"
 #include "tests/transport/MemoryLink.h"
-#include "tests/transport/PtyPair.h"
 #include "transport/CSerialComm.h"
 
 namespace {
@@ -19,18 +19,7 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 using namespace std::chrono_literals;
 using testsupport::kMemoryPortPath;
-
-bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit = 5000ms)
-{
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(100us);
-    }
-    return true;
-}
+using testsupport::waitUntil;
 
 // CPU time of the whole process, for checking that a waiting reader does
 // not spin.

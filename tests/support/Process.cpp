@@ -1,10 +1,6 @@
-#include "tests/cli/Process.h"
+#include "tests/support/Process.h"
 
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
-#include <thread>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -12,27 +8,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace clitest {
+#include "tests/support/WaitUntil.h"
 
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::string tempDir()
-{
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base ? base : "/tmp") + "/tarnel-e2e-XXXXXX";
-    if (!mkdtemp(pattern.data())) {
-        throw std::runtime_error("mkdtemp failed");
-    }
-    return pattern;
-}
-
+namespace testsupport {
 namespace {
+
+using namespace std::chrono_literals;
 
 // "NAME=value" of every variable the child gets: ours less TARNEL_COMn,
 // TARNEL_DEV_DIR set to its own folder, then `env`.
@@ -64,16 +45,24 @@ std::vector<std::string> childEnvironment(const std::map<std::string, std::strin
     return entries;
 }
 
+std::optional<std::string> firstLineOf(const std::string& text)
+{
+    const auto newline = text.find('\n');
+    if (newline == std::string::npos) {
+        return std::nullopt;
+    }
+    return text.substr(0, newline);
+}
+
 }  // namespace
 
-Process::Process(const std::vector<std::string>& argv,
-                 const std::map<std::string, std::string>& env, const std::string& terminal)
+CProcess::CProcess(const std::vector<std::string>& argv,
+                   const std::map<std::string, std::string>& env, const std::string& terminal)
 {
-    m_dir = tempDir();
-    m_outPath = m_dir + "/stdout";
-    m_errPath = m_dir + "/stderr";
-    m_devDir = m_dir + "/dev";
-    if (::mkdir(m_devDir.c_str(), 0700) != 0) {
+    const std::string outPath = m_dir.file("stdout");
+    const std::string errPath = m_dir.file("stderr");
+    const std::string devDir = m_dir.file("dev");
+    if (::mkdir(devDir.c_str(), 0700) != 0) {
         throw std::runtime_error("mkdir failed");
     }
     // Everything the child needs is made before fork: after it, a child of
@@ -83,7 +72,7 @@ Process::Process(const std::vector<std::string>& argv,
         args.push_back(const_cast<char*>(a.c_str()));
     }
     args.push_back(nullptr);
-    const std::vector<std::string> entries = childEnvironment(env, m_devDir);
+    const std::vector<std::string> entries = childEnvironment(env, devDir);
     std::vector<char*> envp;
     for (const auto& e : entries) {
         envp.push_back(const_cast<char*>(e.c_str()));
@@ -96,14 +85,14 @@ Process::Process(const std::vector<std::string>& argv,
     if (m_pid == 0) {
         int out = -1;
         if (terminal.empty()) {
-            out = ::open(m_outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         } else {
             // A session of its own whose controlling terminal this is: the
             // window size and its changes reach the child as on a console.
             ::setsid();
             out = ::open(terminal.c_str(), O_RDWR);
         }
-        int err = ::open(m_errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         int in = ::open("/dev/null", O_RDONLY);
         dup2(in, 0);
         dup2(out, 1);
@@ -113,19 +102,15 @@ Process::Process(const std::vector<std::string>& argv,
     }
 }
 
-Process::~Process()
+CProcess::~CProcess()
 {
     if (running()) {
         kill(m_pid, SIGKILL);
-        wait(std::chrono::seconds(5));
+        wait(5s);
     }
-    ::unlink(m_outPath.c_str());
-    ::unlink(m_errPath.c_str());
-    ::rmdir(m_devDir.c_str());
-    ::rmdir(m_dir.c_str());
 }
 
-bool Process::running()
+bool CProcess::running()
 {
     if (m_status) {
         return false;
@@ -134,60 +119,63 @@ bool Process::running()
     pid_t r = waitpid(m_pid, &status, WNOHANG);
     if (r == m_pid) {
         m_endedAt = std::chrono::steady_clock::now();
+        m_signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
         m_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
         return false;
     }
     return r == 0;
 }
 
-std::optional<int> Process::wait(std::chrono::milliseconds limit)
+std::optional<int> CProcess::wait(std::chrono::milliseconds limit)
 {
-    auto end = std::chrono::steady_clock::now() + limit;
-    while (running() && std::chrono::steady_clock::now() < end) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    waitUntil([this] { return !running(); }, limit, 5ms);
     return m_status;
 }
 
-void Process::terminate()
+void CProcess::terminate()
 {
     signal(SIGTERM);
 }
 
-void Process::signal(int number)
+void CProcess::signal(int number)
 {
     if (running()) {
         kill(m_pid, number);
     }
 }
 
-std::optional<std::string> Process::firstLine(std::chrono::milliseconds limit)
+std::optional<std::string> CProcess::firstLine(std::chrono::milliseconds limit)
 {
-    auto end = std::chrono::steady_clock::now() + limit;
-    do {
-        std::string text = out();
-        auto newline = text.find('\n');
-        if (newline != std::string::npos) {
-            return text.substr(0, newline);
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    } while (std::chrono::steady_clock::now() < end && running());
-    std::string text = out();
-    auto newline = text.find('\n');
-    if (newline != std::string::npos) {
-        return text.substr(0, newline);
-    }
-    return std::nullopt;
+    waitUntil([this] { return firstLineOf(out()) || !running(); }, limit, 5ms);
+    return firstLineOf(out());
 }
 
-std::string Process::out() const
+std::string CProcess::out() const
 {
-    return readFile(m_outPath);
+    return readFile(m_dir.file("stdout"));
 }
 
-std::string Process::err() const
+std::string CProcess::err() const
 {
-    return readFile(m_errPath);
+    return readFile(m_dir.file("stderr"));
 }
 
-}  // namespace clitest
+ProgramRun runProgram(const std::vector<std::string>& argv,
+                      const std::map<std::string, std::string>& env,
+                      std::chrono::milliseconds limit)
+{
+    const auto start = std::chrono::steady_clock::now();
+    CProcess child(argv, env);
+    ProgramRun run;
+    const std::optional<int> status = child.wait(limit);
+    run.hung = !status;
+    run.exitCode = status ? *status : -1;
+    run.signal = child.endedBySignal();
+    run.out = child.out();
+    run.err = child.err();
+    run.endedAt = status ? child.endedAt() : std::chrono::steady_clock::now();
+    run.wall = std::chrono::duration_cast<std::chrono::milliseconds>(run.endedAt - start);
+    return run;
+}
+
+}  // namespace testsupport

@@ -1,8 +1,9 @@
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
 #include <mutex>
+
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include "GifTestFiles.h"
@@ -71,7 +72,8 @@ void writeAnimation(const std::string& path, const std::vector<int>& delays)
 {
     giftools::CGifWriter gif(4, 4, greyTable(16));
     for (std::size_t i = 0; i < delays.size(); ++i) {
-        gif.image(imageOf(4, 4, std::vector<std::uint8_t>(16, static_cast<std::uint8_t>(i)), delays[i]));
+        gif.image(
+            imageOf(4, 4, std::vector<std::uint8_t>(16, static_cast<std::uint8_t>(i)), delays[i]));
     }
     ASSERT_TRUE(giftools::writeFile(path, gif.finish()));
 }
@@ -104,7 +106,7 @@ protected:
         return *m_animation;
     }
 
-    CScratchDir m_dir;
+    testsupport::TempDir m_dir;
     CRepaints m_repaints;
     CScriptedWait* m_wait = nullptr;
     std::unique_ptr<CGifAnimation> m_animation;
@@ -200,7 +202,7 @@ TEST_F(GifAnimationTest, PaintsTheCurrentFrameAtItsOwnPlace)
 // at once, without a further repaint.
 TEST(GifAnimationRealTime, StopCutsALongDelayShort)
 {
-    CScratchDir dir;
+    testsupport::TempDir dir;
     writeAnimation(dir.file("slow.gif"), {65535, 65535});
     CGifAnimation animation;
     std::mutex mutex;
@@ -232,14 +234,14 @@ protected:
     void SetUp() override
     {
         m_old = std::filesystem::current_path();
-        std::filesystem::create_directories(m_dir.path() / "work" / "res");
-        std::filesystem::create_directories(m_dir.path() / "res");
-        std::filesystem::current_path(m_dir.path() / "work");
+        std::filesystem::create_directories(std::filesystem::path(m_dir.path()) / "work" / "res");
+        std::filesystem::create_directories(std::filesystem::path(m_dir.path()) / "res");
+        std::filesystem::current_path(std::filesystem::path(m_dir.path()) / "work");
     }
     void TearDown() override { std::filesystem::current_path(m_old); }
-    std::string at(const std::string& relative) const { return (m_dir.path() / relative).string(); }
+    std::string at(const std::string& relative) const { return m_dir.file(relative); }
 
-    CScratchDir m_dir;
+    testsupport::TempDir m_dir;
     std::filesystem::path m_old;
 };
 

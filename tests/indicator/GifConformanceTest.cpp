@@ -1,11 +1,12 @@
-#include <gtest/gtest.h>
-
+#include <algorithm>
 #include <cstdio>
-#include <memory>
 #include <random>
 #include <sstream>
 
+#include <gtest/gtest.h>
+
 #include "GifTestFiles.h"
+#include "tests/support/Process.h"
 
 // Our decoder against giflib on files from ImageMagick, gifsicle and our own
 // encoder: every frame's place, size, delay, colour table and pixels must be
@@ -18,24 +19,11 @@ struct COracleFrame {
     std::string pixels;  // one hex pair per pixel
 };
 
-std::string run(const std::string& command, int& status)
-{
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-    std::string out;
-    char buffer[65536];
-    std::size_t got = 0;
-    while (pipe && (got = fread(buffer, 1, sizeof buffer, pipe.get())) > 0) {
-        out.append(buffer, got);
-    }
-    status = pipe ? pclose(pipe.release()) : -1;
-    return out;
-}
-
 std::vector<COracleFrame> giflibFrames(const std::string& path)
 {
-    int status = 0;
-    std::istringstream in(run(std::string(GIFLIB_DUMP) + " '" + path + "'", status));
-    EXPECT_EQ(status, 0) << "giflib cannot read " << path;
+    const testsupport::ProgramRun dump = testsupport::runProgram({GIFLIB_DUMP, path});
+    std::istringstream in(dump.out);
+    EXPECT_EQ(dump.exitCode, 0) << "giflib cannot read " << path;
     std::string word;
     int count = 0;
     in >> word >> count;
@@ -104,25 +92,26 @@ TEST_P(GifConformance, DecodesLikeGiflib)
 }
 
 // The files of tests/indicator/make-fixtures.sh.
-INSTANTIATE_TEST_SUITE_P(
-    EncodedByImageMagickAndGifsicle, GifConformance,
-    testing::Values("one-frame", "delays", "interlaced-h1", "interlaced-h2", "interlaced-h3",
-                    "interlaced-h5", "interlaced-h8", "interlaced-h13", "interlaced-h40",
-                    "interlaced-gifsicle", "local-tables", "two-colors", "colors-256", "gif87a",
-                    "comment-loop", "gifsicle-loop", "offset-frames", "gifsicle-optimised",
-                    "noise-large", "noise-large-interlaced"),
-    [](const auto& info) {
-        std::string name = info.param;
-        std::replace(name.begin(), name.end(), '-', '_');
-        return name;
-    });
+INSTANTIATE_TEST_SUITE_P(EncodedByImageMagickAndGifsicle, GifConformance,
+                         testing::Values("one-frame", "delays", "interlaced-h1", "interlaced-h2",
+                                         "interlaced-h3", "interlaced-h5", "interlaced-h8",
+                                         "interlaced-h13", "interlaced-h40", "interlaced-gifsicle",
+                                         "local-tables", "two-colors", "colors-256", "gif87a",
+                                         "comment-loop", "gifsicle-loop", "offset-frames",
+                                         "gifsicle-optimised", "noise-large",
+                                         "noise-large-interlaced"),
+                         [](const auto& info) {
+                             std::string name = info.param;
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
 
 // A full table that goes on without a clear code (entry 4095 defined, then
 // only 12-bit codes of the frozen table), and one that clears just after
 // defining 4095: valid streams that giflib reads.
 TEST(GifConformanceOwnEncoder, FullTablesWithAndWithoutAClearDecodeLikeGiflib)
 {
-    CScratchDir dir;
+    testsupport::TempDir dir;
     std::mt19937 random(5);
     for (const auto full : {giftools::FullTable::KeepGoing, giftools::FullTable::ClearAfter4095}) {
         giftools::CGifWriter gif(200, 150, greyTable(256));
@@ -138,7 +127,8 @@ TEST(GifConformanceOwnEncoder, FullTablesWithAndWithoutAClearDecodeLikeGiflib)
             image.interlaced = frame == 1;
             gif.image(image);
         }
-        const std::string path = dir.file(full == giftools::FullTable::KeepGoing ? "keep.gif" : "clear.gif");
+        const std::string path =
+            dir.file(full == giftools::FullTable::KeepGoing ? "keep.gif" : "clear.gif");
         ASSERT_TRUE(giftools::writeFile(path, gif.finish()));
         expectSameAsGiflib(path);
     }

@@ -58,7 +58,7 @@ TEST(GifRead, AcceptsAnyFileThatStartsWithGI)
 
 TEST(GifRead, ReturnsZeroForAMissingOrForeignFileEvenWithFramesHeld)
 {
-    CScratchDir dir;
+    testsupport::TempDir dir;
     giftools::writeFile(dir.file("good.gif"), threeFrames());
     giftools::writeFile(dir.file("foreign.gif"), {'B', 'M', 0, 0, 0, 0});
     CGifFrameList list;
@@ -79,7 +79,7 @@ TEST(GifRead, ReturnsZeroForAMissingOrForeignFileEvenWithFramesHeld)
 // before anything is read. The file is sparse, so it costs no disk space.
 TEST(GifRead, AFileLargerThanTheLimitIsNotRead)
 {
-    CScratchDir dir;
+    testsupport::TempDir dir;
     const std::string path = dir.file("huge.gif");
     giftools::writeFile(path, threeFrames());
     ASSERT_EQ(::truncate(path.c_str(), std::int64_t{1} << 31), 0) << std::strerror(errno);
@@ -179,7 +179,7 @@ TEST(GifRead, CommentsLoopCountsAndPaddingChangeNothing)
 
 TEST(GifRead, ReadingTwiceAppendsTheFramesAgainInFileOrder)
 {
-    CScratchDir dir;
+    testsupport::TempDir dir;
     giftools::writeFile(dir.file("a.gif"), threeFrames());
     CGifFrameList list;
     EXPECT_EQ(list.readGif(dir.file("a.gif").c_str()), 3);
@@ -209,10 +209,10 @@ TEST(GifRead, ABadFrameIsDroppedAndTheOthersKept)
     badCodeSize.minCodeSize = 12;
     badCodeSize.codeStream = {0, 0, 0, 0};
 
-    for (const auto& c : {CCase{"code above the next free code", aboveNextFree},
-                          CCase{"zero width", zeroSize}, CCase{"no data", noData},
-                          CCase{"more pixels than its stream can make", tooBigForItsData},
-                          CCase{"code size 12", badCodeSize}}) {
+    for (const auto& c :
+         {CCase{"code above the next free code", aboveNextFree}, CCase{"zero width", zeroSize},
+          CCase{"no data", noData}, CCase{"more pixels than its stream can make", tooBigForItsData},
+          CCase{"code size 12", badCodeSize}}) {
         CGifWriter gif(4, 2, greyTable(4));
         gif.image(imageOf(4, 2, Bytes(8, 1), 1));
         gif.image(c.bad);
@@ -253,8 +253,8 @@ TEST(GifRead, ATruncatedFileKeepsTheFramesCompletedBeforeTheCut)
     for (std::size_t cut = 0; cut <= whole.size(); ++cut) {
         const Bytes part(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(cut));
         CGifFrameList list;
-        const int expected = static_cast<int>(
-            std::count_if(frameEnds.begin(), frameEnds.end(), [&](auto end) { return end <= cut; }));
+        const int expected = static_cast<int>(std::count_if(frameEnds.begin(), frameEnds.end(),
+                                                            [&](auto end) { return end <= cut; }));
         ASSERT_EQ(readBytes(list, part), expected) << "cut at " << cut;
     }
 }
@@ -285,8 +285,8 @@ TEST(GifRead, FramesPaintAsTheirColoursTopRowFirst)
     ASSERT_EQ(readBytes(list, gif.finish()), 1);
     const CGifFrame& frame = list.frame(0);
     EXPECT_EQ(platform::dibToRgb(frame.m_pixels.get(), frame.m_bitmapInfo.get()),
-              (Bytes{10, 20, 30, 40, 50, 60, 70, 80, 90, 1, 2, 3, 10, 20, 30,  // row 0
-                     1, 2, 3, 1, 2, 3, 70, 80, 90, 40, 50, 60, 40, 50, 60}));
+              (Bytes{10, 20, 30, 40, 50, 60, 70, 80, 90, 1,  2,  3,  10, 20, 30,  // row 0
+                     1,  2,  3,  1,  2,  3,  70, 80, 90, 40, 50, 60, 40, 50, 60}));
 }
 
 }  // namespace

@@ -1,18 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
-
 #include "GifTestFiles.h"
+#include "tests/support/Process.h"
 
 namespace {
-
-std::vector<char> contents(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 TEST(ResAnimations, BothDecodeIntoAtLeastSixFramesThatFitTheControl)
 {
@@ -32,10 +23,13 @@ TEST(ResAnimations, BothDecodeIntoAtLeastSixFramesThatFitTheControl)
 
 TEST(ResAnimations, TheCheckedInFilesAreWhatTheGeneratorWrites)
 {
-    CScratchDir dir;
-    ASSERT_EQ(std::system((std::string(MAKE_ANIMATIONS) + " '" + dir.path().string() + "'").c_str()), 0);
+    testsupport::TempDir dir;
+    const testsupport::ProgramRun generator =
+        testsupport::runProgram({MAKE_ANIMATIONS, dir.path()});
+    ASSERT_EQ(generator.exitCode, 0) << generator.err;
     for (const char* name : {"connect.gif", "disconnect.gif"}) {
-        EXPECT_EQ(contents(dir.file(name)), contents(std::string(TARNEL_SOURCE_DIR) + "/res/" + name))
+        EXPECT_EQ(testsupport::readFile(dir.file(name)),
+                  testsupport::readFile(std::string(TARNEL_SOURCE_DIR) + "/res/" + name))
             << name << " is stale: run res/tools/make-animations.sh";
     }
 }

@@ -1,5 +1,4 @@
 #include <chrono>
-#include <filesystem>
 #include <string>
 
 #include <fcntl.h>
@@ -13,21 +12,14 @@
 
 #include "platform/SerialPort.h"
 #include "tests/support/FirmwareText.h"
+#include "tests/support/ProcessCounts.h"
 #include "tests/support/PtyPair.h"
 
 using platform::CSerialPort;
 using platform::LineSettings;
+using testsupport::openDescriptors;
 
 namespace {
-
-int openDescriptors()
-{
-    int n = 0;
-    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) {
-        ++n;
-    }
-    return n;
-}
 
 termios settingsOf(const std::string& path)
 {

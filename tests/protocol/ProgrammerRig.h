@@ -18,6 +18,7 @@
 #include "protocol/CChipCommand.h"
 #include "protocol/CDeviceProgrammer.h"
 #include "protocol/ICommandSource.h"
+#include "tests/support/MemoryLink.h"
 #include "tests/support/WaitUntil.h"
 
 namespace testsupport {
@@ -86,7 +87,7 @@ struct Arrival {
 class CProgrammerRig {
 public:
     // The path the programmer opens the line by.
-    static constexpr const char* kPortPath = "/memory/kora";
+    static constexpr const char* kPortPath = kMemoryPortPath;
 
     CProgrammerRig()
     {

@@ -12,7 +12,6 @@
 #include <thread>
 #include <vector>
 
-#include <dirent.h>
 #include <gtest/gtest.h>
 
 #include "cli/FirmwareSummary.h"
@@ -26,6 +25,7 @@
 #include "tests/support/FirmwareText.h"
 #include "tests/support/NoMessageBoxes.h"
 #include "tests/support/PacedInstrument.h"
+#include "tests/support/ProcessCounts.h"
 #include "tests/support/UploadEvents.h"
 #include "tests/support/WaitUntil.h"
 
@@ -36,34 +36,16 @@ using soak::FaultPlan;
 
 constexpr int kMaxPages = 6;
 
-int entriesOf(const char* directory)
-{
-    int count = 0;
-    if (DIR* dir = ::opendir(directory)) {
-        while (const dirent* entry = ::readdir(dir)) {
-            count += entry->d_name[0] != '.';
-        }
-        ::closedir(dir);
-    }
-    return count - 1;  // the directory stream's own descriptor (for /proc/self/fd)
-}
-int openDescriptors()
-{
-    return entriesOf("/proc/self/fd");
-}
-
-int threads()
-{
-    return entriesOf("/proc/self/task") + 1;
-}
+using testsupport::openDescriptors;
+using testsupport::threadCount;
 
 // The threads once those that were joined have left the task list: the
 // kernel lists a joined thread until it has finished exiting, a moment after
 // its join returned. A thread still there after a second was left running.
 int threadsAfterJoins(int expected)
 {
-    testsupport::waitUntil([&] { return threads() <= expected; }, 1s, 1ms);
-    return threads();
+    testsupport::waitUntil([&] { return threadCount() <= expected; }, 1s, 1ms);
+    return threadCount();
 }
 
 unsigned fromEnvironment(const char* name, unsigned fallback)
@@ -121,7 +103,7 @@ protected:
     {
         SCOPED_TRACE(plan.describe());
         const int fdsBefore = openDescriptors();
-        const int threadsBefore = threads();
+        const int threadsBefore = threadCount();
         {
             platform::CVirtualClock clock(0xFFFF0000u);  // time wraps during the run
             sim::CInstrumentSim instrument(clock, plan.options);
@@ -221,7 +203,7 @@ TEST_F(FaultSoak, RandomFaultsInARow)
     const auto limit = std::chrono::steady_clock::now() +
                        std::chrono::seconds(fromEnvironment("TARNEL_SOAK_SECONDS", 120));
     const int fdsBefore = openDescriptors();
-    const int threadsBefore = threads();
+    const int threadsBefore = threadCount();
     unsigned done = 0;
     for (; done < runs && std::chrono::steady_clock::now() < limit && !HasFailure(); ++done) {
         const int pages = std::uniform_int_distribution<int>(1, kMaxPages)(m_random);

@@ -5,8 +5,8 @@
 
 #include "platform/CMemoryPort.h"
 #include "platform/VirtualClock.h"
+#include "tests/support/MemoryLink.h"
 #include "tests/support/WaitUntil.h"
-#include "tests/transport/MemoryLink.h"
 #include "transport/CKoraComm.h"
 
 namespace {

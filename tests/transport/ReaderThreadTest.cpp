@@ -9,9 +9,9 @@
 
 #include "platform/CMemoryPort.h"
 #include "platform/VirtualClock.h"
+#include "tests/support/MemoryLink.h"
 #include "tests/support/PtyPair.h"
 #include "tests/support/WaitUntil.h"
-#include "tests/transport/MemoryLink.h"
 #include "transport/CSerialComm.h"
 
 namespace {

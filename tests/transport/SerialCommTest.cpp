@@ -8,8 +8,8 @@
 
 #include "platform/CMemoryPort.h"
 #include "platform/VirtualClock.h"
+#include "tests/support/MemoryLink.h"
 #include "tests/support/PtyPair.h"
-#include "tests/transport/MemoryLink.h"
 #include "transport/CSerialComm.h"
 
 namespace {

@@ -7,6 +7,7 @@
 #include "platform/CMemoryPort.h"
 #include "platform/VirtualClock.h"
 
+// Helpers of tests on the in-memory serial line.
 namespace testsupport {
 
 // The path the in-memory line of the transport and protocol tests opens by.

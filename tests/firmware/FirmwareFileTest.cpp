@@ -1,31 +1,26 @@
+#include <cerrno>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
-
-#include <random>
-#include <string>
-#include <vector>
-
 #include "firmware/CFirmwareFile.h"
 #include "firmware/CRecordDispatcher.h"
 #include "firmware/CTextError.h"
-#include "firmware/IDecodeObserver.h"
+#include "tests/support/DiagnosticLog.h"
 #include "tests/support/FirmwareText.h"
 
+using testsupport::CDiagnosticLog;
 using testsupport::encipher;
 using testsupport::TempDir;
 using testsupport::writeFile;
 
 namespace {
-
-struct CCollect : IDecodeObserver {
-    std::vector<CDiagnostic> seen;
-    void onDiagnostic(const CDiagnostic& d) override { seen.push_back(d); }
-};
 
 struct Read {
     std::int32_t length = 0;
@@ -37,7 +32,7 @@ struct Read {
 Read readFile(const std::string& path)
 {
     CFirmwareFile file(path);
-    CCollect collect;
+    CDiagnosticLog collect;
     Read result;
     result.length = file.readLines(&collect);
     result.diagnostics = collect.seen;
@@ -64,9 +59,9 @@ TEST_F(FirmwareFile, ExtensionDecidesTheFormInAnyCase)
 {
     const std::pair<const char*, int> cases[] = {
         // 1 enciphered, 0 plain, -1 invalid
-        {"fw.moc", 1}, {"fw.MOC", 1}, {"fw.Mot", 0}, {"dir.x/fw.mot", 0},
-        {"fw.moc.bak", -1}, {"fw", -1}, {"fw.", -1}, {"dir.mot/fw", -1}, {"fw.txt", -1},
-        {"fw.motx", -1}, {"fw.mo", -1},
+        {"fw.moc", 1},      {"fw.MOC", 1},   {"fw.Mot", 0}, {"dir.x/fw.mot", 0},
+        {"fw.moc.bak", -1}, {"fw", -1},      {"fw.", -1},   {"dir.mot/fw", -1},
+        {"fw.txt", -1},     {"fw.motx", -1}, {"fw.mo", -1},
     };
     for (const auto& [path, expected] : cases) {
         SCOPED_TRACE(path);
@@ -98,7 +93,8 @@ TEST_F(FirmwareFile, LineEndsDoNotChangeTheLines)
                     text += end;
                 }
             }
-            SCOPED_TRACE(testing::Message() << "CR " << (end.size() == 2) << " last end " << lastEnd);
+            SCOPED_TRACE(testing::Message()
+                         << "CR " << (end.size() == 2) << " last end " << lastEnd);
             const Read plain = readFile(write("a.mot", text));
             const Read moc = readFile(write("a.moc", encipher(text)));
             EXPECT_EQ(plain.lines, records);
@@ -264,8 +260,11 @@ TEST_F(FirmwareFile, FileWithoutReadPermissionIsAnOpenError)
 TEST_F(FirmwareFile, BadInputNeverBreaksTheReader)
 {
     std::mt19937 random(3);
-    std::vector<std::string> inputs = {"", std::string(1000, '\0'), std::string(4 << 20, 'S'),
-                                       "S2" + std::string(3 << 20, 'F'), std::string(5000, '\n'),
+    std::vector<std::string> inputs = {"",
+                                       std::string(1000, '\0'),
+                                       std::string(4 << 20, 'S'),
+                                       "S2" + std::string(3 << 20, 'F'),
+                                       std::string(5000, '\n'),
                                        "S2FF" + std::string(200, '\r') + "\n"};
     std::string noise(1 << 16, 0);
     for (char& c : noise) {
@@ -278,7 +277,7 @@ TEST_F(FirmwareFile, BadInputNeverBreaksTheReader)
             const std::string path = write(name, inputs[i]);
             try {
                 CFirmwareFile file(path);
-                CCollect collect;
+                CDiagnosticLog collect;
                 EXPECT_EQ(file.readLines(&collect), static_cast<std::int32_t>(inputs[i].size()));
                 CRecordDispatcher image(file.releaseLines(), &collect);
                 for (int p = 0; image.getBlock(2, p); ++p) {

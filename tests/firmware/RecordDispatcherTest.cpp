@@ -5,18 +5,14 @@
 #include <gtest/gtest.h>
 
 #include "firmware/CRecordDispatcher.h"
-#include "firmware/IDecodeObserver.h"
+#include "tests/support/DiagnosticLog.h"
 #include "tests/support/FirmwareText.h"
 
+using testsupport::CDiagnosticLog;
 using testsupport::makeLines;
 using testsupport::recordLine;
 
 namespace {
-
-struct CCollect : IDecodeObserver {
-    std::vector<CDiagnostic> seen;
-    void onDiagnostic(const CDiagnostic& d) override { seen.push_back(d); }
-};
 
 std::vector<std::uint8_t> bytesOf(const DataBlock& block)
 {
@@ -134,7 +130,7 @@ TEST(RecordDispatcher, BadTypeOrIndexGivesNull)
 // a separate record for that page followed.
 TEST(RecordDispatcher, RecordOverAPageEndContinuesOnTheNextPage)
 {
-    CCollect diagnostics;
+    CDiagnosticLog diagnostics;
     CRecordDispatcher image(makeLines({s2(0x01FFF0, run(0, 32)), s2(0x020010, run(100, 4)),
                                        s2(0x03FFFE, run(0, 4)), s2(0x040100, {1})}),
                             &diagnostics);
@@ -177,7 +173,7 @@ TEST(RecordDispatcher, ContinuedPageJoinsTheNextRecordInAnyLetterCase)
     };
     // Page 0x01AA ("AA01") is opened by the continuation of the first record;
     // the second and third name it "aa01", the fourth "AA01".
-    CCollect diagnostics;
+    CDiagnosticLog diagnostics;
     CRecordDispatcher image(
         makeLines({lower(s2(0x01A9F8, run(0, 16))), lower(s2(0x01AA08, run(50, 4))),
                    lower(s2(0x01AA10, run(60, 2))), s2(0x01AA20, {70})}),
@@ -213,7 +209,7 @@ TEST(RecordDispatcher, ContinuedPageJoinsTheNextRecordInAnyLetterCase)
 
 TEST(RecordDispatcher, DataPastTheLastPageAreDroppedAndReported)
 {
-    CCollect diagnostics;
+    CDiagnosticLog diagnostics;
     // A line several pages long starting near the top of the address space.
     std::vector<std::uint8_t> data(3 * 256, 0x5A);
     CRecordDispatcher image(makeLines({s2(0xFFFF80, data)}), &diagnostics);
@@ -247,7 +243,7 @@ TEST(RecordDispatcher, LongRecordSpansManyPages)
 
 TEST(RecordDispatcher, ReportsWhatTheDecodingDrops)
 {
-    CCollect diagnostics;
+    CDiagnosticLog diagnostics;
     std::string badSum = s2(0x000000, {1, 2});
     badSum.back() = badSum.back() == '0' ? '1' : '0';
     CRecordDispatcher image(makeLines({"hello", s2(0x000010, {3}), recordLine('5', 1, 4, {0}),

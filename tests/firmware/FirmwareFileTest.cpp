@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "firmware/CFirmwareFile.h"
@@ -14,6 +13,7 @@
 #include "firmware/CTextError.h"
 #include "tests/support/DiagnosticLog.h"
 #include "tests/support/FirmwareText.h"
+#include "tests/support/Process.h"
 
 using testsupport::CDiagnosticLog;
 using testsupport::encipher;
@@ -237,22 +237,13 @@ TEST_F(FirmwareFile, FileWithoutReadPermissionIsAnOpenError)
         EXPECT_EQ(readLocked(), 0);
         return;
     }
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        constexpr uid_t kNobody = 65534;
-        if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) {
-            ::_exit(3);
-        }
-        ::_exit(readLocked());
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    if (WEXITSTATUS(status) == 3) {
+    const testsupport::NobodyRun run =
+        testsupport::runAsNobody([&] { return std::to_string(readLocked()); });
+    ASSERT_NE(run.exitStatus, -1);
+    if (!run.gaveUpRoot) {
         GTEST_SKIP() << "cannot give up root here";
     }
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: file was read, 2: other error than permission denied";
+    EXPECT_EQ(run.text, "0") << "1: file was read, 2: other error than permission denied";
 }
 
 // Whatever the bytes, reading and building the image ends normally (the

@@ -6,12 +6,12 @@
 #include <gtest/gtest.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include "platform/SerialPort.h"
 #include "tests/support/FirmwareText.h"
+#include "tests/support/Process.h"
 #include "tests/support/ProcessCounts.h"
 #include "tests/support/PtyPair.h"
 
@@ -145,29 +145,12 @@ TEST_F(SerialPort, PermissionDeniedNamesTheGroupAndHowToJoinIt)
     if (::geteuid() != 0) {
         GTEST_SKIP() << "needs root to open the device as an unprivileged user";
     }
-    int pipeFds[2];
-    ASSERT_EQ(::pipe(pipeFds), 0);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(pipeFds[0]);
-        if (::setgid(65534) != 0 || ::setuid(65534) != 0) {
-            ::_exit(2);
-        }
+    const testsupport::NobodyRun run = testsupport::runAsNobody([this] {
         CSerialPort port;
-        const std::string text = port.open(m_pty.slavePath()) ? "opened" : port.lastError();
-        [[maybe_unused]] const ssize_t n = ::write(pipeFds[1], text.data(), text.size());
-        ::_exit(0);
-    }
-    ::close(pipeFds[1]);
-    std::string text;
-    char buffer[512];
-    for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;) {
-        text.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(pipeFds[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        return port.open(m_pty.slavePath()) ? std::string("opened") : port.lastError();
+    });
+    ASSERT_TRUE(run.gaveUpRoot && run.exitStatus == 0);
+    const std::string& text = run.text;
 
     const struct stat st = [&] {
         struct stat s {};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -65,5 +66,15 @@ struct ProgramRun {
 ProgramRun runProgram(const std::vector<std::string>& argv,
                       const std::map<std::string, std::string>& env = {},
                       std::chrono::milliseconds limit = std::chrono::seconds(60));
+
+// A task of this program run as the unprivileged user nobody, in a forked
+// child: what a user without rights to a file or a device is told. A
+// privileged test cannot give up root for a while and take it back.
+struct NobodyRun {
+    bool gaveUpRoot = false;  // false: the child could not become nobody
+    int exitStatus = -1;      // 0 once the task returned; -1 for a killed child
+    std::string text;         // what the task returned
+};
+NobodyRun runAsNobody(const std::function<std::string()>& task);
 
 }  // namespace testsupport

@@ -37,37 +37,52 @@ RUN_ASAN = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stac
 RUN_TSAN = TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
   $(WATCH) $(TSAN_BUILD) --output-on-failure -j $(JOBS) -E '_NOT_BUILT' -LE no-tsan
 
-# Every build first; then the test runs one after the other while the lint
-# runs beside them at the lowest priority, on what the tests leave idle
-# (their real-time waits), so that a two-core run stays well within 15 min.
-# The short ThreadSanitizer run comes last, so the output ends with a test summary.
-test: build test-asan-build test-tsan-build
-	@nice -n 19 scripts/lint $(ASAN_BUILD) > $(ASAN_BUILD)/lint.log 2>&1 & lint=$$!; \
+# The lint step: clang-tidy and cppcheck over the sanitizer tree (the
+# desktop is built there with clang too), then the format check; both run.
+LINT = status=0; scripts/lint $(ASAN_BUILD) || status=1; scripts/format --check || status=1; exit $$status
+
+# The main and the sanitizer tree are built first. Then the test runs follow
+# one another, each with as many jobs as the machine has, while beside them,
+# at the lowest priority, the ThreadSanitizer tree is built and the lint
+# runs: they take what the tests leave idle (their real-time waits), so that
+# a two-core run stays within 10 min. The short ThreadSanitizer run comes
+# last, so the output ends with a test summary.
+test: build test-asan-build
+	@mkdir -p $(TSAN_BUILD); \
+	nice -n 19 $(MAKE) --no-print-directory test-tsan-build > $(TSAN_BUILD)/make.log 2>&1 & tsan=$$!; \
+	nice -n 19 sh -c '$(LINT)' > $(ASAN_BUILD)/lint.log 2>&1 & lint=$$!; \
 	status=0; \
 	( $(RUN_MAIN) ) || status=1; \
 	( $(RUN_ASAN) ) || status=1; \
 	wait $$lint || status=1; \
 	cat $(ASAN_BUILD)/lint.log; \
-	( $(RUN_TSAN) ) || status=1; \
+	if wait $$tsan; then \
+	  tail -n 1 $(TSAN_BUILD)/make.log; \
+	  ( $(RUN_TSAN) ) || status=1; \
+	else \
+	  cat $(TSAN_BUILD)/make.log; status=1; \
+	fi; \
 	exit $$status
 
 test-main: build
 	$(RUN_MAIN)
 
 # AddressSanitizer + UndefinedBehaviorSanitizer, built with clang: the whole
-# non-GUI suite, the clang build of everything but the GUI (-Werror), and the
-# fuzz targets replaying their regression inputs and seeds once.
+# suite but the tests that need a window, the clang build of everything
+# (-Werror; of the desktop's tests only those that run here), and the fuzz
+# targets replaying their regression inputs and seeds once.
 $(ASAN_BUILD)/build.ninja: | deps
 	CC=clang CXX=clang++ cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARNEL_WERROR=ON \
-	  -DTARNEL_SANITIZE=address,undefined -DTARNEL_GUI=OFF -DTARNEL_BENCH=OFF -DTARNEL_FUZZ=ON
+	  -DTARNEL_SANITIZE=address,undefined -DTARNEL_GUI=ON -DTARNEL_BENCH=OFF -DTARNEL_FUZZ=ON
 
 test-asan: test-asan-build
 	$(RUN_ASAN)
 
 # ThreadSanitizer: only the test programs that run threads (the port's reader
-# thread, the animation thread, the simulator's thread, several ports at
-# once, the soak); ctest then skips the placeholders of the others.
-TSAN_TARGETS = transport_tests indicator_tests tarnel_sim_tests cli_tests soak_tests
+# thread, the animation thread, the simulator's thread, the upload routine,
+# several ports at once end to end, the soak); ctest then skips the
+# placeholders of the others.
+TSAN_TARGETS = transport_tests indicator_tests tarnel_sim_tests cli_tests cli_upload_e2e_tests soak_tests
 $(TSAN_BUILD)/build.ninja: | deps
 	cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARNEL_WERROR=ON \
 	  -DTARNEL_SANITIZE=thread -DTARNEL_GUI=OFF -DTARNEL_BENCH=OFF
@@ -104,8 +119,8 @@ SOAK_SECONDS ?= 1800
 soak: build
 	TARNEL_SOAK_RUNS=$(SOAK_RUNS) TARNEL_SOAK_SECONDS=$(SOAK_SECONDS) $(BUILD)/tests/soak/soak_tests --gtest_brief=1
 
-# Everything build/ compiles (the GUI and benchmarks too); make test lints
-# what the sanitizer build compiles (all but the GUI and the benchmarks),
+# Everything build/ compiles (the benchmarks too); make test lints what the
+# sanitizer build compiles (all but the benchmarks and the window tests),
 # which keeps it within the time of a two-core CI run.
 lint: build
 	scripts/lint $(BUILD)

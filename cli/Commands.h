@@ -5,14 +5,7 @@
 
 #include <CLI/CLI.hpp>
 
-// Exit codes of tarnel-cli.
-enum ExitCode : int {
-    EXIT_DONE = 0,
-    EXIT_USAGE = 2,
-    EXIT_FILE_ERROR = 3,
-    EXIT_PORT_ERROR = 4,
-    EXIT_INSTRUMENT_ERROR = 5,
-};
+#include "cli/ExitCode.h"
 
 // A subcommand and what runs it once the command line has been parsed.
 struct CliCommand {

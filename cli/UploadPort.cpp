@@ -1,7 +1,7 @@
 #include "cli/UploadPort.h"
 
 #include "app/CTarnelDoc.h"
-#include "cli/Commands.h"
+#include "cli/ExitCode.h"
 #include "cli/FirmwareSummary.h"
 #include "cli/UploadTrace.h"
 #include "firmware/CRecordDispatcher.h"

@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "cli/Commands.h"
+#include "cli/ExitCode.h"
 #include "cli/FirmwareSummary.h"
 #include "cli/UploadProgress.h"
 #include "firmware/CRecordDispatcher.h"

@@ -1,6 +1,6 @@
 #include "tests/soak/FaultPlan.h"
 
-#include "cli/Commands.h"
+#include "cli/ExitCode.h"
 #include "res/StringTable.h"
 
 namespace soak {

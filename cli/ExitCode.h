@@ -1,0 +1,10 @@
+#pragma once
+
+// Exit codes of tarnel-cli.
+enum ExitCode : int {
+    EXIT_DONE = 0,
+    EXIT_USAGE = 2,
+    EXIT_FILE_ERROR = 3,
+    EXIT_PORT_ERROR = 4,
+    EXIT_INSTRUMENT_ERROR = 5,
+};

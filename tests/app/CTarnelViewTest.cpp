@@ -24,7 +24,6 @@
 #include "protocol/CDeviceProgrammer.h"
 #include "tests/support/Environment.h"
 #include "tests/support/FirmwareText.h"
-#include "tests/support/UploadBytes.h"
 #include "tests/support/WaitUntil.h"
 #include "transport/CKoraComm.h"
 
@@ -272,11 +271,13 @@ private:
     std::unique_ptr<platform::ISerialPort> m_port;
 };
 
-using testsupport::kConnectBytes;
-using testsupport::kFinishBytes;
-using testsupport::kPageBytes;
-using testsupport::kPageProgress;
-using testsupport::kWakeUpBytes;
+// Bytes of the boot loader's wake-up: after them it answers 0xB0.
+constexpr std::size_t kWakeUpBytes = 20;
+constexpr std::size_t kConnectBytes = 40;
+constexpr std::size_t kPageBytes = 1 + 2 + 256 + 1;  // 41, page number, data, 70
+constexpr std::size_t kFinishBytes = 2;
+// A page of 256 bytes in records of 32: its packet bytes and 6 per record.
+constexpr int kPageProgress = 259 + 6 * 8;
 
 const Steps kResetDisplay = {"hide DoneText", "stop Connect", "stop Disconnect",
                              "hide ConnectAnimation", "hide DisconnectAnimation"};

@@ -24,6 +24,7 @@
 #include "protocol/CDeviceProgrammer.h"
 #include "tests/support/Environment.h"
 #include "tests/support/FirmwareText.h"
+#include "tests/support/UploadBytes.h"
 #include "tests/support/WaitUntil.h"
 #include "transport/CKoraComm.h"
 
@@ -271,13 +272,11 @@ private:
     std::unique_ptr<platform::ISerialPort> m_port;
 };
 
-// Bytes of the boot loader's wake-up: after them it answers 0xB0.
-constexpr std::size_t kWakeUpBytes = 20;
-constexpr std::size_t kConnectBytes = 40;
-constexpr std::size_t kPageBytes = 1 + 2 + 256 + 1;  // 41, page number, data, 70
-constexpr std::size_t kFinishBytes = 2;
-// A page of 256 bytes in records of 32: its packet bytes and 6 per record.
-constexpr int kPageProgress = 259 + 6 * 8;
+using testsupport::kConnectBytes;
+using testsupport::kFinishBytes;
+using testsupport::kPageBytes;
+using testsupport::kPageProgress;
+using testsupport::kWakeUpBytes;
 
 const Steps kResetDisplay = {"hide DoneText", "stop Connect", "stop Disconnect",
                              "hide ConnectAnimation", "hide DisconnectAnimation"};
@@ -496,7 +495,7 @@ TEST_F(TarnelView, FileNameIsThePartAfterTheLastSlashAndItsTooltipTheWholePath)
     EXPECT_EQ(m_form.m_steps[1], "file tooltip ");
     EXPECT_FALSE(m_view->uploadEnabled());
 
-    const std::string before = std::filesystem::current_path().string();
+    const std::string before = std::filesystem::current_path();
     std::filesystem::current_path(m_dir.path());
     openFirmware(1, "a-rather-long-firmware-name.mot");
     m_doc.SetPathName("a-rather-long-firmware-name.mot");
@@ -504,11 +503,7 @@ TEST_F(TarnelView, FileNameIsThePartAfterTheLastSlashAndItsTooltipTheWholePath)
     m_view->OnInitialUpdate();
     std::filesystem::current_path(before);
     EXPECT_EQ(m_form.m_steps[0], "file a-rather-long-firmware-name.mot");
-    // The system's own separators (Windows: backslashes).
-    const std::string whole = std::filesystem::path(m_dir.file("a-rather-long-firmware-name.mot"))
-                                  .make_preferred()
-                                  .string();
-    EXPECT_EQ(m_form.m_steps[1], "file tooltip " + whole);
+    EXPECT_EQ(m_form.m_steps[1], "file tooltip " + m_dir.file("a-rather-long-firmware-name.mot"));
     EXPECT_EQ(m_view->m_fileName, "a-rather-long-firmware-name.mot");
 }
 

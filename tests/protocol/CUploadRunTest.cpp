@@ -21,6 +21,7 @@
 #include "protocol/Messages.h"
 #include "tests/support/FirmwareText.h"
 #include "tests/support/NoMessageBoxes.h"
+#include "tests/support/UploadBytes.h"
 #include "tests/support/WaitUntil.h"
 
 namespace {
@@ -30,12 +31,11 @@ using Log = std::vector<std::string>;
 using testsupport::waitUntil;
 
 constexpr const char* kPath = "/memory/run";
-constexpr std::size_t kWakeUpBytes = 20;   // B1 B1, 00, 16 x 00, FB
-constexpr std::size_t kConnectBytes = 40;  // the wake-up and the preparation
-constexpr std::size_t kPageBytes = 260;    // 41, address, 256 data, then 70
-constexpr std::size_t kFinishBytes = 2;    // 70 FD
-// Each page of the file is 8 records of 32 bytes: 259 packet bytes + 6 x 8.
-constexpr int kPageProgress = 259 + 6 * 8;
+using testsupport::kConnectBytes;
+using testsupport::kFinishBytes;
+using testsupport::kPageBytes;
+using testsupport::kPageProgress;
+using testsupport::kWakeUpBytes;
 
 const char* nameOf(RunStep step)
 {

@@ -59,14 +59,15 @@ endfunction()
 
 # Links each layer's library to the libraries of the layers it may use and
 # checks that the build keeps to the table: every layer has its library
-# (only the toolkit layers, -wx and -win32, may be left out of a build), a
+# (only the toolkit layers, -wx and -win32, and those a build names in
+# TARNEL_LAYERS_LEFT_OUT may be left out of it), a
 # library is made in its layer's folder and holds only that layer's sources.
 function(tarnel_link_layers)
   tarnel_read_layers()
   foreach(layer IN LISTS TARNEL_LAYERS)
     tarnel_layer_library(${layer} library)
     if(NOT TARGET ${library})
-      if(NOT layer MATCHES "-(wx|win32)$")
+      if(NOT layer MATCHES "-(wx|win32)$" AND NOT layer IN_LIST TARNEL_LAYERS_LEFT_OUT)
         message(FATAL_ERROR "layer ${layer} of layers.txt has no library ${library}")
       endif()
       continue()

@@ -1,98 +1,19 @@
 #include "firmware/CFirmwareFile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cstring>
-#include <limits>
 #include <new>
 
 #include "firmware/CTextError.h"
 #include "firmware/CVigenere.h"
 #include "firmware/IDecodeObserver.h"
+#include "firmware/ReadWholeFile.h"
 
 namespace {
 
 // Lines shorter than this end the reading of an enciphered file.
 constexpr std::size_t kShortLine = 6;
-constexpr std::size_t kMaxLength = std::numeric_limits<std::int32_t>::max();
-
-class CFd {
-public:
-    explicit CFd(int fd) : m_fd(fd) {}
-    ~CFd()
-    {
-        if (m_fd >= 0) {
-            ::close(m_fd);
-        }
-    }
-    CFd(const CFd&) = delete;
-    CFd& operator=(const CFd&) = delete;
-    int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
-
-std::string errnoText(int err)
-{
-    return std::strerror(err);
-}
-
-// The whole file in one buffer, as the text of a line list without lines.
-// Regular files are read at their size; anything else (a pipe) grows the
-// buffer until the end.
-std::unique_ptr<CLineList> readWholeFile(const std::string& path)
-{
-    CFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0) {
-        throw CFileOpenError(errnoText(errno));
-    }
-    struct stat st{};
-    if (::fstat(fd.get(), &st) != 0) {
-        throw CFileOpenError(errnoText(errno));
-    }
-    if (S_ISDIR(st.st_mode)) {
-        throw CFileOpenError(errnoText(EISDIR));
-    }
-    std::size_t capacity = S_ISREG(st.st_mode) ? static_cast<std::size_t>(st.st_size) : 65536;
-    if (capacity > kMaxLength) {
-        throw CFileOpenError("file is larger than 2 GiB");
-    }
-    auto buffer = std::make_unique_for_overwrite<char[]>(capacity + 1);
-    std::size_t size = 0;
-    for (;;) {
-        if (size == capacity) {
-            if (S_ISREG(st.st_mode)) {
-                break;  // a file that grows while it is read is taken at its size
-            }
-            if (capacity >= kMaxLength) {
-                throw CFileOpenError("file is larger than 2 GiB");
-            }
-            const std::size_t grown = std::min(capacity * 2, kMaxLength);
-            auto bigger = std::make_unique_for_overwrite<char[]>(grown + 1);
-            std::memcpy(bigger.get(), buffer.get(), size);
-            buffer = std::move(bigger);
-            capacity = grown;
-        }
-        const ssize_t got = ::read(fd.get(), buffer.get() + size, capacity - size);
-        if (got < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            throw CFileOpenError(errnoText(errno));
-        }
-        if (got == 0) {
-            break;
-        }
-        size += static_cast<std::size_t>(got);
-    }
-    return std::make_unique<CLineList>(std::move(buffer), size);
-}
 
 // Lines of the file that start at or after pos.
 std::int32_t linesFrom(const CLineList& lines, std::size_t pos)
@@ -171,7 +92,8 @@ void CFirmwareFile::cutPlain(IDecodeObserver*)
     for (std::size_t pos = 0; pos < size;) {
         ++number;
         const void* lf = std::memchr(text + pos, '\n', size - pos);
-        const std::size_t end = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - text) : size;
+        const std::size_t end =
+            lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - text) : size;
         std::size_t stop = end;
         if (lf && stop > pos && text[stop - 1] == '\r') {
             --stop;
@@ -196,9 +118,11 @@ void CFirmwareFile::cutEnciphered(IDecodeObserver* observer, std::size_t size)
     for (std::size_t pos = 0; pos < size;) {
         ++number;
         const void* lf = std::memchr(text + pos, '\n', size - pos);
-        const std::size_t end = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - text) : size;
+        const std::size_t end =
+            lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - text) : size;
         const void* cr = std::memchr(text + pos, '\r', end - pos);
-        const std::size_t stop = cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - text) : end;
+        const std::size_t stop =
+            cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - text) : end;
         m_lines->m_lines.emplace_back(std::string_view(text + pos, stop - pos), number);
         const bool loneCr = cr && stop + 1 != end;
         if (!loneCr && !lf && size < m_lines->m_textSize) {

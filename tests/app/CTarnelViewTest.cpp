@@ -495,7 +495,7 @@ TEST_F(TarnelView, FileNameIsThePartAfterTheLastSlashAndItsTooltipTheWholePath)
     EXPECT_EQ(m_form.m_steps[1], "file tooltip ");
     EXPECT_FALSE(m_view->uploadEnabled());
 
-    const std::string before = std::filesystem::current_path();
+    const std::string before = std::filesystem::current_path().string();
     std::filesystem::current_path(m_dir.path());
     openFirmware(1, "a-rather-long-firmware-name.mot");
     m_doc.SetPathName("a-rather-long-firmware-name.mot");
@@ -503,7 +503,11 @@ TEST_F(TarnelView, FileNameIsThePartAfterTheLastSlashAndItsTooltipTheWholePath)
     m_view->OnInitialUpdate();
     std::filesystem::current_path(before);
     EXPECT_EQ(m_form.m_steps[0], "file a-rather-long-firmware-name.mot");
-    EXPECT_EQ(m_form.m_steps[1], "file tooltip " + m_dir.file("a-rather-long-firmware-name.mot"));
+    // The system's own separators (Windows: backslashes).
+    const std::string whole = std::filesystem::path(m_dir.file("a-rather-long-firmware-name.mot"))
+                                  .make_preferred()
+                                  .string();
+    EXPECT_EQ(m_form.m_steps[1], "file tooltip " + whole);
     EXPECT_EQ(m_view->m_fileName, "a-rather-long-firmware-name.mot");
 }
 

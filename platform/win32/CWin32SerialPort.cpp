@@ -1,0 +1,636 @@
+#include "platform/win32/CWin32SerialPort.h"
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <climits>
+
+#include <windows.h>
+
+#include "platform/win32/ErrorText.h"
+
+namespace platform {
+
+struct CWin32SerialPort::Saved {
+    DCB dcb{};
+    COMMTIMEOUTS timeouts{};
+};
+
+namespace {
+
+// The driver's queues (received, to send).
+constexpr DWORD kInputQueue = 4096;
+constexpr DWORD kOutputQueue = 1024;
+
+// How often a wait looks again when it cannot wait for the port's events
+// (another thread waits for them, or the driver has none).
+constexpr int kPollStepMs = 2;
+
+// An OVERLAPPED with its manual-reset event, for one operation.
+struct COverlapped {
+    OVERLAPPED ov{};
+    COverlapped() { ov.hEvent = ::CreateEventW(nullptr, TRUE, FALSE, nullptr); }
+    ~COverlapped()
+    {
+        if (ov.hEvent != nullptr) {
+            ::CloseHandle(ov.hEvent);
+        }
+    }
+    COverlapped(const COverlapped&) = delete;
+    COverlapped& operator=(const COverlapped&) = delete;
+    explicit operator bool() const { return ov.hEvent != nullptr; }
+};
+
+HANDLE asHandle(void* h)
+{
+    return static_cast<HANDLE>(h);
+}
+
+// The name of a port's mutex: one for every spelling of the path
+// (\\.\com3, \\.\COM3), without the backslashes an object name may not
+// hold past its namespace.
+std::wstring portLockName(const std::string& path)
+{
+    std::wstring name = L"Local\\Tarnel serial port ";
+    for (const char c : path) {
+        name +=
+            c == '\\' ? L'/' : static_cast<wchar_t>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    return name;
+}
+
+// Milliseconds left until a deadline, rounded up so a wait never ends
+// early; never negative.
+int msUntil(std::chrono::steady_clock::time_point deadline)
+{
+    using namespace std::chrono;
+    const auto left = ceil<milliseconds>(deadline - steady_clock::now()).count();
+    return left <= 0 ? 0 : static_cast<int>(std::min<long long>(left, INT_MAX));
+}
+
+DWORD waitLimit(int ms)
+{
+    return ms < 0 ? INFINITE : static_cast<DWORD>(ms);
+}
+
+std::uint32_t lineErrorsOf(DWORD flags)
+{
+    std::uint32_t errors = 0;
+    errors |= (flags & CE_FRAME) ? kFrameError : 0u;
+    errors |= (flags & CE_RXPARITY) ? kParityError : 0u;
+    errors |= (flags & CE_OVERRUN) ? kOverrunError : 0u;
+    errors |= (flags & CE_BREAK) ? kBreak : 0u;
+    errors |= (flags & CE_RXOVER) ? kBufferOverrun : 0u;
+    return errors;
+}
+
+// Ends an overlapped operation that has not completed and waits until the
+// system has let go of its OVERLAPPED (which lives on the caller's stack).
+DWORD cancelAndCollect(HANDLE h, OVERLAPPED& ov)
+{
+    ::CancelIoEx(h, &ov);
+    DWORD done = 0;
+    ::GetOverlappedResult(h, &ov, &done, TRUE);
+    return done;
+}
+
+}  // namespace
+
+std::unique_ptr<ISerialPort> makeSystemSerialPort()
+{
+    return std::make_unique<CWin32SerialPort>();
+}
+
+CWin32SerialPort::CWin32SerialPort() : m_handle(INVALID_HANDLE_VALUE) {}
+
+CWin32SerialPort::~CWin32SerialPort()
+{
+    close();
+    if (void* wake = m_wakeEvent.exchange(nullptr); wake != nullptr) {
+        ::CloseHandle(asHandle(wake));
+    }
+}
+
+bool CWin32SerialPort::isOpen() const
+{
+    return m_handle.load() != INVALID_HANDLE_VALUE;
+}
+
+void CWin32SerialPort::setError(const std::string& text)
+{
+    std::lock_guard lock(m_mutex);
+    m_lastError = text;
+}
+
+std::string CWin32SerialPort::lastError() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_lastError;
+}
+
+bool CWin32SerialPort::fail(const std::string& step, std::uint32_t code)
+{
+    setError(m_path + ": " + step + ": " + systemErrorText(code));
+    return false;
+}
+
+// A step of open that failed after CreateFile: the handle goes again.
+bool CWin32SerialPort::failOpen(const std::string& what, const std::string& step,
+                                std::uint32_t code)
+{
+    setError(m_path + ": " + what + " (" + step + ": " + systemErrorText(code) + ")");
+    ::CloseHandle(asHandle(m_handle.load()));
+    forget();
+    return false;
+}
+
+void CWin32SerialPort::releaseLock()
+{
+    if (m_portLock != nullptr) {
+        ::CloseHandle(asHandle(m_portLock));
+        m_portLock = nullptr;
+    }
+}
+
+void CWin32SerialPort::forget()
+{
+    m_handle.store(INVALID_HANDLE_VALUE);
+    m_path.clear();
+    m_saved.reset();
+    m_baudRate = 0;
+    releaseLock();
+    std::lock_guard lock(m_mutex);
+    m_pendingErrors = 0;
+}
+
+bool CWin32SerialPort::open(const std::string& path)
+{
+    if (isOpen() && !close()) {
+        return false;  // the handle before could not be let go
+    }
+    // The mutex first, so a port another Tarnel holds is not touched at all.
+    const HANDLE lock = ::CreateMutexW(nullptr, FALSE, portLockName(path).c_str());
+    if (lock == nullptr) {
+        setError(path + ": CreateMutex: " + systemErrorText(::GetLastError()));
+        return false;
+    }
+    if (::GetLastError() == ERROR_ALREADY_EXISTS) {
+        ::CloseHandle(lock);
+        setError(path + " is busy: another Tarnel program holds it");
+        return false;
+    }
+    m_portLock = lock;
+    // Share mode 0: nobody else may open the port while this handle is open,
+    // and an open while another program holds it fails.
+    const HANDLE h = ::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                   OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        const DWORD code = ::GetLastError();
+        releaseLock();
+        const std::string reason = " (CreateFile: " + systemErrorText(code) + ")";
+        if (code == ERROR_ACCESS_DENIED || code == ERROR_SHARING_VIOLATION || code == ERROR_BUSY) {
+            setError(path + " is busy: another program holds it" + reason);
+        } else if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) {
+            setError(path + ": no such device" + reason);
+        } else {
+            setError(path + ": CreateFile: " + systemErrorText(code));
+        }
+        return false;
+    }
+    m_handle.store(h);
+    m_path = path;
+    auto saved = std::make_unique<Saved>();
+    saved->dcb.DCBlength = sizeof saved->dcb;
+    if (!::GetCommState(h, &saved->dcb)) {
+        return failOpen("not a serial device", "GetCommState", ::GetLastError());
+    }
+    if (!::GetCommTimeouts(h, &saved->timeouts)) {
+        return failOpen("cannot read the time-outs", "GetCommTimeouts", ::GetLastError());
+    }
+    if (!::SetupComm(h, kInputQueue, kOutputQueue)) {
+        return failOpen(
+            "Couldn't set buffer",
+            "SetupComm " + std::to_string(kInputQueue) + "/" + std::to_string(kOutputQueue),
+            ::GetLastError());
+    }
+    // ReadFile returns at once with what is queued; writes have no driver
+    // time-out, they are bounded by their own wait.
+    COMMTIMEOUTS timeouts{};
+    timeouts.ReadIntervalTimeout = MAXDWORD;
+    if (!::SetCommTimeouts(h, &timeouts)) {
+        return failOpen("cannot switch the read time-outs off", "SetCommTimeouts",
+                        ::GetLastError());
+    }
+    if (!::SetCommMask(h, EV_RXCHAR | EV_ERR)) {
+        return failOpen("cannot watch for input", "SetCommMask", ::GetLastError());
+    }
+    m_saved = std::move(saved);
+    // Errors of the line before this open are not ours to report.
+    DWORD flags = 0;
+    ::ClearCommError(h, &flags, nullptr);
+    {
+        std::lock_guard lock(m_mutex);
+        m_pendingErrors = 0;
+    }
+    setError({});
+    return true;
+}
+
+bool CWin32SerialPort::close()
+{
+    const HANDLE h = asHandle(m_handle.load());
+    if (h == INVALID_HANDLE_VALUE) {
+        return true;
+    }
+    if (m_saved) {
+        // Best effort: the device may be gone.
+        ::SetCommState(h, &m_saved->dcb);
+        ::SetCommTimeouts(h, &m_saved->timeouts);
+    }
+    if (!::CloseHandle(h)) {
+        // Handle and path stay, so the caller still names the port.
+        return fail("CloseHandle", ::GetLastError());
+    }
+    forget();
+    return true;
+}
+
+bool CWin32SerialPort::raiseDtr()
+{
+    ::EscapeCommFunction(asHandle(m_handle.load()), SETDTR);
+    return true;
+}
+
+bool CWin32SerialPort::setLine(const LineSettings& s)
+{
+    if (s.baudRate == 0) {
+        setError(m_path + ": unsupported baud rate 0");
+        return false;
+    }
+    if (s.byteSize < 5 || s.byteSize > 8) {
+        setError(m_path + ": unsupported data bits " + std::to_string(s.byteSize));
+        return false;
+    }
+    // The parity codes are the DCB's (NOPARITY 0 to SPACEPARITY 4).
+    if (s.parity > SPACEPARITY) {
+        setError(m_path + ": unsupported parity code " + std::to_string(s.parity));
+        return false;
+    }
+    if (s.stopBits != ONESTOPBIT && s.stopBits != TWOSTOPBITS) {
+        setError(m_path + ": unsupported stop-bit code " + std::to_string(s.stopBits));
+        return false;
+    }
+    const HANDLE h = asHandle(m_handle.load());
+    DCB dcb{};
+    dcb.DCBlength = sizeof dcb;
+    if (!::GetCommState(h, &dcb)) {
+        return fail("GetCommState", ::GetLastError());
+    }
+    dcb.BaudRate = s.baudRate;
+    dcb.ByteSize = s.byteSize;
+    dcb.Parity = s.parity;
+    dcb.StopBits = s.stopBits;
+    dcb.fBinary = TRUE;
+    dcb.fParity = s.parity != NOPARITY;
+    // No flow control of any kind: the boot link has no handshake lines, and
+    // a CTS or DSR flow control left on by another program would hold every
+    // byte back.
+    dcb.fOutxCtsFlow = FALSE;
+    dcb.fOutxDsrFlow = FALSE;
+    dcb.fDsrSensitivity = FALSE;
+    dcb.fOutX = FALSE;
+    dcb.fInX = FALSE;
+    dcb.fTXContinueOnXoff = TRUE;
+    // DTR and RTS stay raised through the new settings.
+    dcb.fDtrControl = DTR_CONTROL_ENABLE;
+    dcb.fRtsControl = RTS_CONTROL_ENABLE;
+    dcb.fErrorChar = FALSE;
+    dcb.fNull = FALSE;
+    // With fAbortOnError one line error would fail every later read and
+    // write until ClearCommError.
+    dcb.fAbortOnError = FALSE;
+    if (!::SetCommState(h, &dcb)) {
+        return fail("SetCommState", ::GetLastError());
+    }
+    DCB back{};
+    back.DCBlength = sizeof back;
+    if (!::GetCommState(h, &back)) {
+        return fail("GetCommState after SetCommState", ::GetLastError());
+    }
+    const bool took = back.BaudRate == dcb.BaudRate && back.ByteSize == dcb.ByteSize &&
+                      back.Parity == dcb.Parity && back.StopBits == dcb.StopBits && !back.fOutX &&
+                      !back.fInX && !back.fOutxCtsFlow && !back.fOutxDsrFlow;
+    if (!took) {
+        setError(m_path + ": the driver did not take the line settings (" +
+                 std::to_string(s.baudRate) + " bit/s, " + std::to_string(s.byteSize) +
+                 " data bits, parity " + std::to_string(s.parity) + ", stop bits " +
+                 std::to_string(s.stopBits) + ")");
+        return false;
+    }
+    m_baudRate = s.baudRate;
+    return true;
+}
+
+bool CWin32SerialPort::getLine(LineSettings& s)
+{
+    DCB dcb{};
+    dcb.DCBlength = sizeof dcb;
+    if (!::GetCommState(asHandle(m_handle.load()), &dcb)) {
+        s = {0, 0, 0, 0};
+        return fail("GetCommState", ::GetLastError());
+    }
+    s.baudRate = dcb.BaudRate;
+    s.byteSize = dcb.ByteSize;
+    s.parity = dcb.Parity;
+    s.stopBits = dcb.StopBits;
+    return true;
+}
+
+bool CWin32SerialPort::commStatus(std::uint32_t& inQueue, std::uint32_t& outQueue,
+                                  std::uint32_t& code)
+{
+    DWORD flags = 0;
+    COMSTAT stat{};
+    if (!::ClearCommError(asHandle(m_handle.load()), &flags, &stat)) {
+        code = ::GetLastError();
+        return false;
+    }
+    if (flags != 0) {
+        std::lock_guard lock(m_mutex);
+        m_pendingErrors |= flags;
+    }
+    inQueue = stat.cbInQue;
+    outQueue = stat.cbOutQue;
+    return true;
+}
+
+int CWin32SerialPort::bytesWaiting()
+{
+    std::uint32_t in = 0;
+    std::uint32_t out = 0;
+    std::uint32_t code = 0;
+    if (!commStatus(in, out, code)) {
+        fail("ClearCommError", code);
+        return -1;
+    }
+    return static_cast<int>(std::min<std::uint32_t>(in, INT_MAX));
+}
+
+std::uint32_t CWin32SerialPort::takeLineErrors()
+{
+    std::uint32_t in = 0;
+    std::uint32_t out = 0;
+    std::uint32_t code = 0;
+    commStatus(in, out, code);  // no status: what earlier calls kept
+    std::lock_guard lock(m_mutex);
+    const std::uint32_t errors = lineErrorsOf(m_pendingErrors);
+    m_pendingErrors = 0;
+    return errors;
+}
+
+bool CWin32SerialPort::purgeInput()
+{
+    const HANDLE h = asHandle(m_handle.load());
+    if (!::PurgeComm(h, PURGE_RXCLEAR)) {
+        return fail("PurgeComm", ::GetLastError());
+    }
+    DWORD flags = 0;
+    ::ClearCommError(h, &flags, nullptr);
+    std::lock_guard lock(m_mutex);
+    m_pendingErrors = 0;
+    return true;
+}
+
+bool CWin32SerialPort::drainOutput(std::size_t& unsent, std::uint32_t budgetMs)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(budgetMs);
+    for (;;) {
+        std::uint32_t in = 0;
+        std::uint32_t queued = 0;
+        std::uint32_t code = 0;
+        if (!commStatus(in, queued, code)) {
+            return fail("ClearCommError", code);
+        }
+        if (queued == 0) {
+            unsent = 0;
+            return true;
+        }
+        unsent = queued;
+        const int left = msUntil(deadline);
+        if (left == 0) {
+            setError(m_path + ": " + std::to_string(queued) +
+                     " bytes could not be sent (line blocked)");
+            return false;
+        }
+        // Wait about as long as the queued bytes need on the line.
+        const std::uint32_t baud = m_baudRate ? m_baudRate : 9600;
+        const int need = static_cast<int>(std::uint64_t(queued) * 10 * 1000 / baud) + 1;
+        ::Sleep(static_cast<DWORD>(std::min(need, left)));
+    }
+}
+
+std::size_t CWin32SerialPort::write(const std::uint8_t* data, std::size_t count,
+                                    std::uint32_t timeoutMs)
+{
+    const HANDLE h = asHandle(m_handle.load());
+    if (h == INVALID_HANDLE_VALUE || count == 0) {
+        return 0;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    COverlapped op;
+    if (!op) {
+        fail("write: CreateEvent", ::GetLastError());
+        return 0;
+    }
+    std::size_t done = 0;
+    while (done < count) {
+        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(count - done, 1u << 30));
+        if (!::WriteFile(h, data + done, chunk, nullptr, &op.ov) &&
+            ::GetLastError() != ERROR_IO_PENDING) {
+            fail("WriteFile", ::GetLastError());
+            return done;
+        }
+        const bool completed =
+            ::WaitForSingleObject(op.ov.hEvent, waitLimit(msUntil(deadline))) == WAIT_OBJECT_0;
+        DWORD written = 0;
+        if (!completed) {
+            written = cancelAndCollect(h, op.ov);
+            done += written;
+            setError(m_path + ": write: line blocked, " + std::to_string(count - done) +
+                     " bytes not taken");
+            return done;
+        }
+        if (!::GetOverlappedResult(h, &op.ov, &written, FALSE)) {
+            fail("WriteFile", ::GetLastError());
+            return done + written;
+        }
+        done += written;
+        if (written == 0) {
+            setError(m_path + ": write: line blocked, " + std::to_string(count - done) +
+                     " bytes not taken");
+            return done;
+        }
+    }
+    std::size_t unsent = 0;
+    if (!drainOutput(unsent, static_cast<std::uint32_t>(msUntil(deadline)))) {
+        return unsent > done ? 0 : done - unsent;
+    }
+    return done;
+}
+
+std::size_t CWin32SerialPort::readQueued(std::uint8_t* data, std::size_t count)
+{
+    const HANDLE h = asHandle(m_handle.load());
+    if (h == INVALID_HANDLE_VALUE || count == 0) {
+        return 0;
+    }
+    COverlapped op;
+    if (!op) {
+        fail("read: CreateEvent", ::GetLastError());
+        return 0;
+    }
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(count, 1u << 30));
+    if (!::ReadFile(h, data, chunk, nullptr, &op.ov) && ::GetLastError() != ERROR_IO_PENDING) {
+        fail("ReadFile", ::GetLastError());
+        return 0;
+    }
+    // With the read time-outs off the driver completes it at once.
+    DWORD got = 0;
+    if (!::GetOverlappedResult(h, &op.ov, &got, TRUE)) {
+        fail("ReadFile", ::GetLastError());
+        return got;
+    }
+    return got;
+}
+
+bool CWin32SerialPort::clearWake()
+{
+    void* wake = m_wakeEvent.load();
+    if (wake == nullptr) {
+        wake = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        if (wake == nullptr) {
+            setError("no wake-up event (CreateEvent: " + systemErrorText(::GetLastError()) + ")");
+            return false;
+        }
+        m_wakeEvent.store(wake);
+        return true;
+    }
+    ::ResetEvent(asHandle(wake));
+    return true;
+}
+
+void CWin32SerialPort::wakeWaiter()
+{
+    if (void* wake = m_wakeEvent.load(); wake != nullptr) {
+        ::SetEvent(asHandle(wake));
+    }
+}
+
+ISerialPort::Wait CWin32SerialPort::wait(int timeoutMs, bool watchPort, bool watchWake)
+{
+    const HANDLE wake = watchWake ? asHandle(m_wakeEvent.load()) : nullptr;
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
+    auto limit = [&] { return timeoutMs < 0 ? -1 : msUntil(deadline); };
+    if (!watchPort) {
+        if (wake != nullptr) {
+            return ::WaitForSingleObject(wake, waitLimit(timeoutMs)) == WAIT_OBJECT_0
+                       ? Wait::Woken
+                       : Wait::TimedOut;
+        }
+        ::Sleep(waitLimit(timeoutMs));
+        return Wait::TimedOut;
+    }
+    for (;;) {
+        if (wake != nullptr && ::WaitForSingleObject(wake, 0) == WAIT_OBJECT_0) {
+            return Wait::Woken;
+        }
+        // What is queued or pending now ends the wait: the comm events tell
+        // only of what comes after they are asked for.
+        const int queued = bytesWaiting();
+        if (queued < 0) {
+            return Wait::Gone;
+        }
+        bool errors = false;
+        {
+            std::lock_guard lock(m_mutex);
+            errors = m_pendingErrors != 0;
+        }
+        if (queued > 0 || errors) {
+            return Wait::Readable;
+        }
+        const int left = limit();
+        if (left == 0) {
+            return Wait::TimedOut;
+        }
+        const Wait result = waitForCommEvent(wake, left);
+        if (result != Wait::Readable) {
+            return result;
+        }
+        // An event came: look at the queue and the errors again above, so a
+        // byte another thread took meanwhile does not count.
+    }
+}
+
+// One wait for EV_RXCHAR | EV_ERR, the wake-up event or `limitMs` (-1: no
+// limit). Readable also when it could not wait for the events and merely
+// waited a step.
+ISerialPort::Wait CWin32SerialPort::waitForCommEvent(void* wakeEvent, int limitMs)
+{
+    const HANDLE wake = asHandle(wakeEvent);
+    const HANDLE h = asHandle(m_handle.load());
+    const int step = limitMs < 0 ? kPollStepMs : std::min(limitMs, kPollStepMs);
+    auto pollStep = [&] {
+        if (wake != nullptr) {
+            return ::WaitForSingleObject(wake, static_cast<DWORD>(step)) == WAIT_OBJECT_0
+                       ? Wait::Woken
+                       : Wait::Readable;
+        }
+        ::Sleep(static_cast<DWORD>(step));
+        return Wait::Readable;
+    };
+    std::unique_lock watch(m_watchMutex, std::try_to_lock);
+    COverlapped op;
+    if (!watch.owns_lock() || !op) {
+        return pollStep();  // another thread waits for the events
+    }
+    DWORD mask = 0;
+    if (::WaitCommEvent(h, &mask, &op.ov)) {
+        return Wait::Readable;
+    }
+    if (::GetLastError() != ERROR_IO_PENDING) {
+        // A device that is gone also fails ClearCommError, which the caller
+        // sees next; one that merely has no events is polled.
+        return pollStep();
+    }
+    // A byte that came between the caller's look and the start of the wait
+    // raised no event.
+    std::uint32_t in = 0;
+    std::uint32_t out = 0;
+    std::uint32_t code = 0;
+    if (!commStatus(in, out, code) || in > 0) {
+        cancelAndCollect(h, op.ov);
+        return Wait::Readable;
+    }
+    const HANDLE objects[2] = {op.ov.hEvent, wake};
+    const DWORD count = wake != nullptr ? 2 : 1;
+    const DWORD r = ::WaitForMultipleObjects(count, objects, FALSE, waitLimit(limitMs));
+    if (r == WAIT_OBJECT_0) {
+        DWORD ignored = 0;
+        if (!::GetOverlappedResult(h, &op.ov, &ignored, FALSE)) {
+            return pollStep();
+        }
+        return Wait::Readable;
+    }
+    cancelAndCollect(h, op.ov);
+    if (r == WAIT_OBJECT_0 + 1) {
+        return Wait::Woken;
+    }
+    if (r == WAIT_TIMEOUT) {
+        return Wait::TimedOut;
+    }
+    fail("WaitForMultipleObjects", ::GetLastError());
+    return Wait::Gone;
+}
+
+}  // namespace platform

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+// The system's text for a GetLastError code, in UTF-8 without the line
+// break Windows ends it with ("Access is denied."); English where the system
+// has it, else in the user's language; "error 1234" when there is none.
+std::string systemErrorText(std::uint32_t code);
+
+// The calling thread's GetLastError code.
+std::uint32_t lastSystemError();
+
+// UTF-8 to UTF-16 and back, for the W functions at the Win32 boundary.
+// Invalid sequences come out as U+FFFD.
+std::wstring widen(const std::string& text);
+std::string narrow(const std::wstring& text);
+
+}  // namespace platform

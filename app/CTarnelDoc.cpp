@@ -8,6 +8,12 @@
 #include "platform/MessageBox.h"
 #include "protocol/CChipCommand.h"
 
+using firmware::CFileOpenError;
+using firmware::CFirmwareFile;
+using firmware::CRecordDispatcher;
+using firmware::CTextError;
+using firmware::DataBlock;
+
 namespace {
 constexpr const char* kErrorCaption = "Tarnel Error";
 constexpr int kLookupFirst = 0;

@@ -8,7 +8,9 @@
 #include "platform/CDocumentBase.h"
 #include "protocol/ICommandSource.h"
 
+namespace firmware {
 class CRecordDispatcher;
+}
 
 // The tool's single document: the memory image of the last file read, the
 // document's own copies of the boot-loader commands, the chosen port text
@@ -28,13 +30,13 @@ public:
     void OnCloseDocument();
 
     void clear();
-    DataBlock* getCommand(int id) override;
+    firmware::DataBlock* getCommand(int id) override;
     void setPort(const std::string& port);
     void setBusy(bool busy);
     bool canUpload() const;
 
-    std::unique_ptr<CRecordDispatcher> m_image;  // none before a successful read
-    std::map<int, std::unique_ptr<DataBlock>> m_commands;
+    std::unique_ptr<firmware::CRecordDispatcher> m_image;  // none before a successful read
+    std::map<int, std::unique_ptr<firmware::DataBlock>> m_commands;
     std::string m_port;
     bool m_busy = false;
     int m_fileLength = 0;

@@ -13,6 +13,8 @@
 #include "transport/CIoState.h"
 #include "transport/CKoraComm.h"
 
+using firmware::DataBlock;
+
 namespace {
 
 constexpr int kSweepSteps = 10;

@@ -94,7 +94,7 @@ private:
 
     // IUploadRunObserver
     void stepStarted(RunStep step) override;
-    void pageDone(int index, const DataBlock& page, int progressIncrement) override;
+    void pageDone(int index, const firmware::DataBlock& page, int progressIncrement) override;
     void errorRaised(const RunError& error) override;
     void done() override;
 

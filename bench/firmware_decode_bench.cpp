@@ -10,6 +10,10 @@
 #include "firmware/CVigenere.h"
 #include "tests/support/FirmwareText.h"
 
+using firmware::CFirmwareFile;
+using firmware::CRecordDispatcher;
+using firmware::CVigenere;
+
 namespace {
 
 const std::string& firmwareText()

@@ -7,6 +7,15 @@
 #include "firmware/CFirmwareFile.h"
 #include "firmware/CTextError.h"
 
+using firmware::CDiagnostic;
+using firmware::CFileOpenError;
+using firmware::CFirmwareFile;
+using firmware::CRecordDispatcher;
+using firmware::CRecordLine;
+using firmware::CTextError;
+using firmware::DataBlock;
+using firmware::IDecodeObserver;
+
 namespace {
 
 class CKeep : public IDecodeObserver {

@@ -20,9 +20,9 @@ struct FirmwareSummary {
     std::int32_t length = 0;
     std::string error;        // the text the document would show; empty when read
     std::string errorDetail;  // why, when the system knows (errno text)
-    std::unique_ptr<CRecordDispatcher> image;
+    std::unique_ptr<firmware::CRecordDispatcher> image;
     std::int64_t s2Records = 0;
-    std::vector<CDiagnostic> diagnostics;  // the first kKeptDiagnostics
+    std::vector<firmware::CDiagnostic> diagnostics;  // the first kKeptDiagnostics
     std::int64_t diagnosticCount = 0;
 
     bool ok() const { return error.empty(); }
@@ -37,10 +37,10 @@ nlohmann::ordered_json fileJsonOf(const FirmwareSummary& summary);
 std::string errorLine(const FirmwareSummary& summary);
 
 // One diagnostic as a sentence without its line number.
-std::string describe(const CDiagnostic& diagnostic);
-const char* kindName(CDiagnostic::Kind kind);
+std::string describe(const firmware::CDiagnostic& diagnostic);
+const char* kindName(firmware::CDiagnostic::Kind kind);
 
 // Upper-case hex of bytes.
 std::string hexOf(const std::uint8_t* data, std::size_t n);
 // Page number of a block, from its two address bytes (low byte first).
-int pageNumberOf(const DataBlock& block);
+int pageNumberOf(const firmware::DataBlock& block);

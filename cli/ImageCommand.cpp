@@ -7,6 +7,9 @@
 #include "cli/FirmwareCommand.h"
 #include "cli/FirmwareSummary.h"
 
+using firmware::CRecordDispatcher;
+using firmware::DataBlock;
+
 namespace {
 
 nlohmann::ordered_json blocksOf(const CRecordDispatcher* image, int type)

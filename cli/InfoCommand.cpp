@@ -13,6 +13,10 @@
 #include "protocol/CUploadRun.h"
 #include "protocol/UploadTime.h"
 
+using firmware::CDiagnostic;
+using firmware::CRecordDispatcher;
+using firmware::DataBlock;
+
 namespace {
 
 constexpr std::size_t kShownDiagnostics = 50;

@@ -9,6 +9,8 @@
 #include "protocol/CUploadRun.h"
 #include "protocol/Messages.h"
 
+using firmware::DataBlock;
+
 namespace {
 
 constexpr int kExitInterrupted = 130;

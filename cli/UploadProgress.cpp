@@ -6,6 +6,8 @@
 #include "protocol/Messages.h"
 #include "protocol/UploadTime.h"
 
+using firmware::CS2Handler;
+
 std::string failureText(const UploadFailure& failure)
 {
     return failure.id != 0 ? std::string(messages::messageText(failure.id)) : failure.detail;

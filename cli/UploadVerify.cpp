@@ -11,6 +11,9 @@
 #include "cli/UploadProgress.h"
 #include "firmware/CRecordDispatcher.h"
 
+using firmware::CRecordDispatcher;
+using firmware::DataBlock;
+
 namespace {
 
 // What differs between the file's pages and those received; empty if none.

@@ -4,6 +4,8 @@
 
 #include "firmware/HexDigits.h"
 
+namespace firmware {
+
 void CAbstractByteHandler::allocate()
 {
     const int n = size();
@@ -37,3 +39,5 @@ void CAbstractByteHandler::convertHex(std::string_view text, int offset)
         data[out] = hex::singleValue(s[i]);
     }
 }
+
+}  // namespace firmware

@@ -4,6 +4,8 @@
 #include <memory>
 #include <string_view>
 
+namespace firmware {
+
 // A byte buffer filled from hex text: base of the address converter, the
 // record handlers and the boot-loader command table.
 class CAbstractByteHandler {
@@ -22,3 +24,5 @@ public:
 
     std::unique_ptr<std::uint8_t[]> m_data;  // null until allocate() and after a hand-over
 };
+
+}  // namespace firmware

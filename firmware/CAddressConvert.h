@@ -5,6 +5,8 @@
 
 #include "firmware/CAbstractByteHandler.h"
 
+namespace firmware {
+
 // Turns an address text of four hex digits (low byte pair first) into the
 // two address bytes sent to the instrument.
 class CAddressConvert : public CAbstractByteHandler {
@@ -18,3 +20,5 @@ public:
 
     std::string m_text;
 };
+
+}  // namespace firmware

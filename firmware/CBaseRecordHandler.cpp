@@ -2,6 +2,8 @@
 
 #include "firmware/CAddressConvert.h"
 
+namespace firmware {
+
 void CBaseRecordHandler::flushBlock()
 {
     if (!m_data) {
@@ -15,3 +17,5 @@ void CBaseRecordHandler::flushBlock()
     m_blocks.push_back(std::move(block));
     m_address.clear();
 }
+
+}  // namespace firmware

@@ -7,6 +7,8 @@
 #include "firmware/CAbstractByteHandler.h"
 #include "firmware/DataBlock.h"
 
+namespace firmware {
+
 class CRecordLine;
 class IDecodeObserver;
 
@@ -32,3 +34,5 @@ protected:
     int m_type;
     IDecodeObserver* m_observer = nullptr;
 };
+
+}  // namespace firmware

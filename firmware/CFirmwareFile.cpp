@@ -10,6 +10,8 @@
 #include "firmware/IDecodeObserver.h"
 #include "firmware/ReadWholeFile.h"
 
+namespace firmware {
+
 namespace {
 
 // Lines shorter than this end the reading of an enciphered file.
@@ -151,3 +153,5 @@ void CFirmwareFile::cutEnciphered(IDecodeObserver* observer, std::size_t size)
                                 CDiagnostic::StopNul});
     }
 }
+
+}  // namespace firmware

@@ -6,6 +6,8 @@
 
 #include "firmware/CLineList.h"
 
+namespace firmware {
+
 class IDecodeObserver;
 
 // Reads one firmware file into parsed lines: "mot" files hold plain
@@ -36,3 +38,5 @@ private:
     std::unique_ptr<CLineList> m_lines;
     std::string m_path;
 };
+
+}  // namespace firmware

@@ -6,6 +6,8 @@
 
 #include "firmware/CRecordLine.h"
 
+namespace firmware {
+
 // The lines of one firmware file: the file's text in one owned buffer and
 // the parsed lines as views into it. The reader fills it and hands it over
 // whole (CFirmwareFile::releaseLines); the text moves with the lines.
@@ -29,3 +31,5 @@ public:
     std::size_t m_textSize = 0;
     std::vector<CRecordLine> m_lines;
 };
+
+}  // namespace firmware

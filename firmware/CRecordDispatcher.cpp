@@ -5,6 +5,8 @@
 #include "firmware/HexDigits.h"
 #include "firmware/IDecodeObserver.h"
 
+namespace firmware {
+
 namespace {
 
 // Only for the observer: the decoding itself ignores byte count and checksum.
@@ -93,3 +95,5 @@ int CRecordDispatcher::blockCount(int type) const
     }
     return static_cast<int>(m_handlers[type]->getBlocks().size());
 }
+
+}  // namespace firmware

@@ -7,6 +7,8 @@
 #include "firmware/CLineList.h"
 #include "firmware/DataBlock.h"
 
+namespace firmware {
+
 class IDecodeObserver;
 
 // The memory image: one handler per record type 0..9, each holding the
@@ -28,3 +30,5 @@ private:
     std::array<std::unique_ptr<CBaseRecordHandler>, kTypes> m_handlers;
     std::unique_ptr<CLineList> m_lines;
 };
+
+}  // namespace firmware

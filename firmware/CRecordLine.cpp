@@ -1,5 +1,7 @@
 #include "firmware/CRecordLine.h"
 
+namespace firmware {
+
 namespace {
 
 constexpr std::size_t kMinRecordLength = 12;
@@ -35,3 +37,5 @@ CRecordLine::CRecordLine(std::string_view text, std::int32_t lineNumber)
     m_dataText = text.data() + dataStart;
     m_dataDigits = static_cast<std::int32_t>(text.size() - dataStart - 2);
 }
+
+}  // namespace firmware

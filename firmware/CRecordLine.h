@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string_view>
 
+namespace firmware {
+
 // One line of a firmware file, parsed when it is made. The text is a view
 // into the text buffer of the CLineList that holds the line.
 //
@@ -30,3 +32,5 @@ public:
     std::int32_t m_type = -1;
     std::int32_t m_lineNumber = 0;  // 1-based line in the file
 };
+
+}  // namespace firmware

@@ -7,6 +7,8 @@
 #include "firmware/HexDigits.h"
 #include "firmware/IDecodeObserver.h"
 
+namespace firmware {
+
 namespace {
 
 constexpr int kLastPage = 0xFFFF;
@@ -113,3 +115,5 @@ void CS2Handler::handleRecord(const CRecordLine& line)
         offset = 0;
     }
 }
+
+}  // namespace firmware

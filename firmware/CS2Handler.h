@@ -4,6 +4,8 @@
 
 #include "firmware/CBaseRecordHandler.h"
 
+namespace firmware {
+
 // Gathers S2 records into 256-byte pages. A page is opened whenever the page
 // number text differs from that of the record before; bytes no record gives
 // stay 0xFF. Data that run past the page end continue at offset 0 of the
@@ -31,3 +33,5 @@ private:
     int m_recordCount = 0;
     bool m_openedByContinuation = false;  // m_address is our text, not the file's
 };
+
+}  // namespace firmware

@@ -2,6 +2,8 @@
 
 #include "firmware/CRecordLine.h"
 
+namespace firmware {
+
 void CSXHandler::handleRecord(const CRecordLine& line)
 {
     m_address.assign(line.addressText());
@@ -10,3 +12,5 @@ void CSXHandler::handleRecord(const CRecordLine& line)
     convertHex(line.dataText().substr(0, static_cast<std::size_t>(m_byteCount) * 2), 0);
     flushBlock();
 }
+
+}  // namespace firmware

@@ -2,6 +2,8 @@
 
 #include "firmware/CBaseRecordHandler.h"
 
+namespace firmware {
+
 // Makes one block of each S0, S1 or S9 record: its 16-bit address and its
 // data bytes (a lone last digit of an odd count is left out).
 class CSXHandler : public CBaseRecordHandler {
@@ -14,3 +16,5 @@ public:
 private:
     int m_byteCount = 0;
 };
+
+}  // namespace firmware

@@ -3,6 +3,8 @@
 #include <stdexcept>
 #include <string>
 
+namespace firmware {
+
 // A text error of the file-decoding path. what() is the exact text the
 // document shows ("Invalid file name", the two cipher texts, "Could not open
 // file."); detail() says more for tools that can show it (errno text, path).
@@ -30,3 +32,5 @@ inline constexpr const char* kInvalidFileName = "Invalid file name";
 inline constexpr const char* kNoColumn = "vegenère:codeDecode: could not find column";
 inline constexpr const char* kNoRow = "vigenére findRow(): row not found";
 }  // namespace text_errors
+
+}  // namespace firmware

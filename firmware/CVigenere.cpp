@@ -4,6 +4,8 @@
 
 #include "firmware/CTextError.h"
 
+namespace firmware {
+
 namespace {
 
 int indexOf(char c)
@@ -203,3 +205,5 @@ void CVigenere::decode(char* text, const std::int32_t& length) const
         }
     }
 }
+
+}  // namespace firmware

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
+namespace firmware {
+
 // The line cipher of enciphered firmware files: a Vigenère square over 62
 // characters with a built-in key that runs on across the whole file; CR and
 // LF pass unchanged and use no key character, a NUL ends the text.
@@ -45,3 +47,5 @@ public:
 private:
     static Square fillSquare();
 };
+
+}  // namespace firmware

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <memory>
 
+namespace firmware {
+
 // One unit of the memory image (an S2 page, or one S0/S1/S9 record) or one
 // boot-loader command. The block owns its address and data buffers.
 struct DataBlock {
@@ -12,3 +14,5 @@ struct DataBlock {
     std::unique_ptr<std::uint8_t[]> data;     // length bytes
     std::int32_t addressLength = 2;
 };
+
+}  // namespace firmware

@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdlib>
 
+namespace firmware {
+
 namespace hex {
 namespace {
 
@@ -48,3 +50,5 @@ std::uint8_t singleValue(char digit)
 }
 
 }  // namespace hex
+
+}  // namespace firmware

@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 
+namespace firmware {
+
 // Base-16 values exactly as the C library's strtol(text, nullptr, 16) reads
 // a text of one or two characters (leading white space and a sign accepted,
 // reading stops at the first non-digit, no digit gives 0), low 8 bits kept.
@@ -28,3 +30,5 @@ inline constexpr std::array<signed char, 256> kNibble = [] {
 }();
 
 }  // namespace hex
+
+}  // namespace firmware

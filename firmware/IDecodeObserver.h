@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace firmware {
+
 // What the decoding of a file drops or changes without a word. The core
 // never prints; a tool that wants to tell the user passes an observer.
 struct CDiagnostic {
@@ -30,3 +32,5 @@ public:
     virtual ~IDecodeObserver() = default;
     virtual void onDiagnostic(const CDiagnostic& diagnostic) = 0;
 };
+
+}  // namespace firmware

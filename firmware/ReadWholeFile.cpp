@@ -11,6 +11,8 @@
 
 #include "firmware/CTextError.h"
 
+namespace firmware {
+
 namespace {
 
 constexpr std::size_t kMaxLength = std::numeric_limits<std::int32_t>::max();
@@ -86,3 +88,5 @@ std::unique_ptr<CLineList> readWholeFile(const std::string& path)
     }
     return std::make_unique<CLineList>(std::move(buffer), size);
 }
+
+}  // namespace firmware

@@ -5,6 +5,8 @@
 
 #include "firmware/CLineList.h"
 
+namespace firmware {
+
 // The whole file in one buffer, as the text of a line list without lines,
 // read as bytes (no line-end translation). Regular files are read at their
 // size (a file that grows meanwhile is taken at its size); anything else (a
@@ -15,3 +17,5 @@
 // The one part of the firmware reader that speaks to the operating system:
 // ReadWholeFile.cpp on POSIX, ReadWholeFileWin32.cpp on Windows.
 std::unique_ptr<CLineList> readWholeFile(const std::string& path);
+
+}  // namespace firmware

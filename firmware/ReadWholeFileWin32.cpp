@@ -11,6 +11,8 @@
 #include "firmware/CTextError.h"
 #include "firmware/ReadWholeFile.h"
 
+namespace firmware {
+
 // The Windows C runtime's form of ReadWholeFile.cpp: the path is UTF-8 and
 // opened by its UTF-16 name, in binary mode (no CR-LF translation, no end at
 // Ctrl-Z) and not inherited by child processes.
@@ -104,3 +106,5 @@ std::unique_ptr<CLineList> readWholeFile(const std::string& path)
     }
     return std::make_unique<CLineList>(std::move(buffer), size);
 }
+
+}  // namespace firmware

@@ -12,8 +12,8 @@ namespace fuzz {
 // anything else passes unchanged and uses one (the decoder rejects it).
 inline std::string encipher(std::string_view plain)
 {
-    constexpr auto alphabet = CVigenere::kAlphabet;
-    constexpr auto key = CVigenere::kKey;
+    constexpr auto alphabet = firmware::CVigenere::kAlphabet;
+    constexpr auto key = firmware::CVigenere::kKey;
     std::string out(plain);
     std::size_t j = 0;
     for (char& c : out) {

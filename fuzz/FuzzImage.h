@@ -10,9 +10,9 @@
 namespace fuzz {
 
 // Counts diagnostics and checks that each names a real line.
-class CCountingObserver : public IDecodeObserver {
+class CCountingObserver : public firmware::IDecodeObserver {
 public:
-    void onDiagnostic(const CDiagnostic& d) override
+    void onDiagnostic(const firmware::CDiagnostic& d) override
     {
         if (d.line < 1) {
             std::abort();
@@ -25,12 +25,12 @@ public:
 // Reads every byte of every block the way the upload and `image` do. A page
 // is exactly 256 bytes with a two-byte address; a block that claims more
 // than it holds shows up under ASan.
-inline unsigned touchImage(const CRecordDispatcher& image)
+inline unsigned touchImage(const firmware::CRecordDispatcher& image)
 {
     unsigned sum = 0;
-    for (int type = 0; type < CRecordDispatcher::kTypes; ++type) {
+    for (int type = 0; type < firmware::CRecordDispatcher::kTypes; ++type) {
         for (int i = 0; i < image.blockCount(type); ++i) {
-            const DataBlock* block = image.getBlock(type, i);
+            const firmware::DataBlock* block = image.getBlock(type, i);
             if (block == nullptr || block->length < 0) {
                 std::abort();
             }
@@ -46,7 +46,7 @@ inline unsigned touchImage(const CRecordDispatcher& image)
             }
         }
     }
-    if (image.getBlock(-1, 0) || image.getBlock(CRecordDispatcher::kTypes, 0) ||
+    if (image.getBlock(-1, 0) || image.getBlock(firmware::CRecordDispatcher::kTypes, 0) ||
         image.getBlock(2, -1)) {
         std::abort();
     }

@@ -15,6 +15,11 @@
 #include "fuzz/FuzzCipher.h"
 #include "fuzz/FuzzImage.h"
 
+using firmware::CFileOpenError;
+using firmware::CFirmwareFile;
+using firmware::CRecordDispatcher;
+using firmware::CTextError;
+
 namespace {
 
 std::string scratchPath(const char* extension)

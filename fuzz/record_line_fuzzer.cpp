@@ -12,6 +12,10 @@
 #include "firmware/CRecordDispatcher.h"
 #include "fuzz/FuzzImage.h"
 
+using firmware::CLineList;
+using firmware::CRecordDispatcher;
+using firmware::DataBlock;
+
 namespace {
 
 std::unique_ptr<CLineList> linesOf(const std::uint8_t* data, std::size_t size)

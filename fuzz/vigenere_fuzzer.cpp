@@ -11,6 +11,9 @@
 #include "firmware/CVigenere.h"
 #include "fuzz/FuzzCipher.h"
 
+using firmware::CTextError;
+using firmware::CVigenere;
+
 namespace {
 
 // Decodes in place; false when the text was rejected.

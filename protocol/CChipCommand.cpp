@@ -3,6 +3,8 @@
 #include <cstring>
 #include <string_view>
 
+using firmware::DataBlock;
+
 CChipCommand::CChipCommand()
 {
     buildTable();

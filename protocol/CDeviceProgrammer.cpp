@@ -12,6 +12,8 @@
 #include "protocol/ICommandSource.h"
 #include "protocol/Messages.h"
 
+using firmware::DataBlock;
+
 namespace {
 
 std::string hexByte(std::uint8_t b)

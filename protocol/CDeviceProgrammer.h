@@ -9,7 +9,9 @@
 #include "platform/Clock.h"
 #include "transport/CKoraComm.h"
 
+namespace firmware {
 struct DataBlock;
+}
 class ICommandSource;
 namespace platform {
 class CDocumentBase;
@@ -66,7 +68,7 @@ public:
     // after each byte and pumping messages. A command the document lacks is
     // skipped. Raises 112 when a byte does not go out.
     void sendCommand(int id, int delayMs);
-    void sendBytes(const std::uint8_t* data, const DataBlock& block, int delayMs);
+    void sendBytes(const std::uint8_t* data, const firmware::DataBlock& block, int delayMs);
 
     // Wakes the boot loader and prepares it for pages. Raises 103 when its
     // answer 0xB0 has not come after the wake-up commands (no second try);
@@ -74,13 +76,13 @@ public:
     void connect();
     // Sends one page packet, pauses, sends the end command; returns the
     // packet bytes written. Raises 106 (no packet) or 112 (short write).
-    int writePage(const DataBlock& page);
+    int writePage(const firmware::DataBlock& page);
     // Closes the transfer.
     void finish();
     // Command 11, the page's address bytes, its data bytes; empty when the
     // document lacks command 11 or the page is malformed (no buffers where
     // it claims bytes, negative lengths).
-    std::vector<std::uint8_t> buildPagePacket(const DataBlock& page);
+    std::vector<std::uint8_t> buildPagePacket(const firmware::DataBlock& page);
 
     // Why the last operation of the link failed (errno text, port, step).
     std::string lastError() const;
@@ -89,7 +91,7 @@ public:
 
 private:
     void pump();
-    DataBlock* command(int id);
+    firmware::DataBlock* command(int id);
 
     platform::CClock& m_clock;
     std::function<void()> m_pump;

@@ -5,6 +5,9 @@
 #include "protocol/CMessageError.h"
 #include "protocol/Messages.h"
 
+using firmware::CRecordDispatcher;
+using firmware::DataBlock;
+
 namespace {
 
 // The progress a page is worth beside its packet bytes, per record it holds.

@@ -5,8 +5,12 @@
 #include <string>
 
 class CDeviceProgrammer;
+namespace firmware {
 class CRecordDispatcher;
+}
+namespace firmware {
 struct DataBlock;
+}
 
 // The steps of one upload, in the order a run takes them.
 enum class RunStep {
@@ -42,7 +46,7 @@ public:
     virtual void connected() {}
     // A page's packet went out: its place in the upload, the block, and the
     // progress it is worth (packet bytes written plus a weight per record).
-    virtual void pageDone(int index, const DataBlock& page, int progressIncrement) = 0;
+    virtual void pageDone(int index, const firmware::DataBlock& page, int progressIncrement) = 0;
     // After a failed step. The run goes on with its next step unless the
     // cancellation predicate says stop; an exchange error (connect, pages,
     // finish) always ends the transfer.
@@ -71,7 +75,7 @@ public:
     // The image's blocks that are the pages (S2 records).
     static constexpr int kPageRecordType = 2;
 
-    CUploadRun(CDeviceProgrammer& programmer, const CRecordDispatcher* image,
+    CUploadRun(CDeviceProgrammer& programmer, const firmware::CRecordDispatcher* image,
                IUploadRunObserver& observer, std::function<bool()> cancelled);
 
     // True when the run went through to the closed port.
@@ -89,7 +93,7 @@ private:
     void raise(RunStep step, int id, const std::string& detail);
 
     CDeviceProgrammer& m_programmer;
-    const CRecordDispatcher* m_image;  // not owned; stays in place for the run
+    const firmware::CRecordDispatcher* m_image;  // not owned; stays in place for the run
     IUploadRunObserver& m_observer;
     std::function<bool()> m_cancelled;
     int m_pagesSent = 0;

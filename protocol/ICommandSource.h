@@ -1,11 +1,13 @@
 #pragma once
 
+namespace firmware {
 struct DataBlock;
+}
 
 // Where the programmer takes the boot-loader commands from: the document.
 class ICommandSource {
 public:
     virtual ~ICommandSource() = default;
     // The block stored under a command id, or null when there is none.
-    virtual DataBlock* getCommand(int id) = 0;
+    virtual firmware::DataBlock* getCommand(int id) = 0;
 };

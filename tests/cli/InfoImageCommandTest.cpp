@@ -15,6 +15,10 @@
 #include "tests/support/Process.h"
 #include "tests/support/Terminal.h"
 
+using firmware::CFirmwareFile;
+using firmware::CRecordDispatcher;
+using firmware::DataBlock;
+
 namespace {
 
 // tarnel-cli with the words of `arguments` (split at spaces: the paths of

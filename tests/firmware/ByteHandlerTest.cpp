@@ -6,6 +6,10 @@
 #include "firmware/CAddressConvert.h"
 #include "firmware/CRecordLine.h"
 
+using firmware::CAbstractByteHandler;
+using firmware::CAddressConvert;
+using firmware::CRecordLine;
+
 namespace {
 
 class CBuffer : public CAbstractByteHandler {

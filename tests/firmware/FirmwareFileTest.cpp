@@ -15,6 +15,12 @@
 #include "tests/support/FirmwareText.h"
 #include "tests/support/Process.h"
 
+using firmware::CDiagnostic;
+using firmware::CFileOpenError;
+using firmware::CFirmwareFile;
+using firmware::CRecordDispatcher;
+using firmware::CRecordLine;
+using firmware::CTextError;
 using testsupport::CDiagnosticLog;
 using testsupport::encipher;
 using testsupport::TempDir;

@@ -8,6 +8,9 @@
 #include "tests/support/DiagnosticLog.h"
 #include "tests/support/FirmwareText.h"
 
+using firmware::CDiagnostic;
+using firmware::CRecordDispatcher;
+using firmware::DataBlock;
 using testsupport::CDiagnosticLog;
 using testsupport::makeLines;
 using testsupport::recordLine;

@@ -12,6 +12,10 @@
 #include "tests/support/FirmwareText.h"
 #include "tests/support/Process.h"
 
+using firmware::CFirmwareFile;
+using firmware::CRecordDispatcher;
+using firmware::DataBlock;
+
 namespace {
 
 constexpr std::size_t kSpace = 1 << 20;  // addresses used by the test

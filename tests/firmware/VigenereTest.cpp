@@ -8,6 +8,9 @@
 #include "firmware/CVigenere.h"
 #include "tests/support/FirmwareText.h"
 
+using firmware::CTextError;
+using firmware::CVigenere;
+
 namespace {
 
 std::string decoded(std::string text)

@@ -5,6 +5,8 @@
 #include "protocol/CChipCommand.h"
 #include "protocol/UploadTime.h"
 
+using firmware::DataBlock;
+
 namespace {
 
 std::vector<int> bytesOf(const DataBlock& block)

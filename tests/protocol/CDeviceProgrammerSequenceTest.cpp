@@ -17,6 +17,8 @@
 #include "tests/support/FirmwareText.h"
 #include "tests/support/WaitUntil.h"
 
+using firmware::DataBlock;
+
 namespace {
 
 using testsupport::Bytes;

@@ -24,6 +24,9 @@
 #include "tests/support/UploadBytes.h"
 #include "tests/support/WaitUntil.h"
 
+using firmware::CRecordDispatcher;
+using firmware::DataBlock;
+
 namespace {
 
 using namespace std::chrono_literals;

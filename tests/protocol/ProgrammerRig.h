@@ -32,20 +32,20 @@ public:
     explicit CCommandSet(const std::set<int>& omit = {})
     {
         for (int id = CChipCommand::kFirstId; id <= CChipCommand::kLastId; ++id) {
-            std::unique_ptr<DataBlock> block;
+            std::unique_ptr<firmware::DataBlock> block;
             if (!omit.count(id) && CChipCommand::copyCommand(id, block)) {
                 m_commands[id] = std::move(block);
             }
         }
     }
-    DataBlock* getCommand(int id) override
+    firmware::DataBlock* getCommand(int id) override
     {
         const auto it = m_commands.find(id);
         return it == m_commands.end() ? nullptr : it->second.get();
     }
 
 private:
-    std::map<int, std::unique_ptr<DataBlock>> m_commands;
+    std::map<int, std::unique_ptr<firmware::DataBlock>> m_commands;
 };
 
 // What reached the line before a pause, and the pause.

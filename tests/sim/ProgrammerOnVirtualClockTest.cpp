@@ -18,6 +18,8 @@
 #include "tests/support/FirmwareText.h"
 #include "tests/support/WaitUntil.h"
 
+using firmware::DataBlock;
+
 namespace {
 
 std::string joined(const std::vector<std::string>& texts)

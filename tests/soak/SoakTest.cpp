@@ -29,6 +29,10 @@
 #include "tests/support/UploadEvents.h"
 #include "tests/support/WaitUntil.h"
 
+using firmware::CFirmwareFile;
+using firmware::CRecordDispatcher;
+using firmware::DataBlock;
+
 namespace {
 
 using namespace std::chrono_literals;

@@ -7,9 +7,9 @@
 namespace testsupport {
 
 // Every diagnostic the decoding of a file reported, in order.
-struct CDiagnosticLog : IDecodeObserver {
-    std::vector<CDiagnostic> seen;
-    void onDiagnostic(const CDiagnostic& d) override { seen.push_back(d); }
+struct CDiagnosticLog : firmware::IDecodeObserver {
+    std::vector<firmware::CDiagnostic> seen;
+    void onDiagnostic(const firmware::CDiagnostic& d) override { seen.push_back(d); }
 };
 
 }  // namespace testsupport

@@ -4,6 +4,9 @@
 
 #include "firmware/CVigenere.h"
 
+using firmware::CLineList;
+using firmware::CVigenere;
+
 namespace testsupport {
 
 std::string recordLine(char type, std::uint32_t address, int addressDigits,

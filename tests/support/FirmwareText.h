@@ -40,9 +40,11 @@ std::string encipher(std::string_view plain);
 }  // namespace testsupport
 
 #include <memory>
+namespace firmware {
 class CLineList;
+}
 namespace testsupport {
 // A line list as the reader would hand it over, one record line per text,
 // numbered from 1.
-std::unique_ptr<CLineList> makeLines(const std::vector<std::string>& lines);
+std::unique_ptr<firmware::CLineList> makeLines(const std::vector<std::string>& lines);
 }  // namespace testsupport

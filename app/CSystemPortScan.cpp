@@ -8,6 +8,8 @@
 #include "transport/CPortScanner.h"
 #include "transport/PortNames.h"
 
+using transport::CPortScanner;
+
 std::vector<int> CSystemPortScan::scanPorts()
 {
     return CPortScanner().scanPorts();

@@ -14,6 +14,8 @@
 #include "transport/CKoraComm.h"
 
 using firmware::DataBlock;
+using transport::CKoraComm;
+using transport::CSerialCommState;
 
 namespace {
 

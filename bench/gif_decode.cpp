@@ -8,6 +8,9 @@
 
 #include "indicator/CGifFrameList.h"
 
+using indicator::CGifFrame;
+using indicator::CGifFrameList;
+
 int main(int argc, char** argv)
 {
     const bool checksum = argc == 3 && std::strcmp(argv[1], "--checksum") == 0;

@@ -10,6 +10,7 @@
 #include "protocol/Messages.h"
 
 using firmware::DataBlock;
+using transport::CKoraComm;
 
 namespace {
 

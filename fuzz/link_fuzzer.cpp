@@ -19,6 +19,9 @@
 #include "transport/CIoState.h"
 #include "transport/CKoraComm.h"
 
+using transport::CKoraComm;
+using transport::CSerialCommState;
+
 namespace {
 
 // Inputs up to this size fit the terminal's queue at once.

@@ -5,6 +5,9 @@
 
 #include "indicator/CGifFrameList.h"
 
+using indicator::CGifFrame;
+using indicator::CGifFrameList;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     CGifFrameList frames;

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace indicator {
+
 // Reads a memory buffer front to back, checking the remaining length
 // before every read: a read past the end fails and leaves the reader at the
 // end, so a truncated file can never make the caller read outside it.
@@ -52,3 +54,5 @@ private:
     std::size_t m_size;
     std::size_t m_pos = 0;
 };
+
+}  // namespace indicator

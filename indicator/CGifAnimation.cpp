@@ -5,6 +5,8 @@
 
 #include "platform/DeviceContext.h"
 
+namespace indicator {
+
 namespace {
 
 constexpr int kDefaultDelayMs = 100;
@@ -104,3 +106,5 @@ void CGifAnimation::animationThread()
         m_frameIndex.store(index + 1 < count ? index + 1 : 0);
     }
 }
+
+}  // namespace indicator

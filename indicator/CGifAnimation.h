@@ -12,6 +12,8 @@ namespace platform {
 class CDeviceContext;
 }
 
+namespace indicator {
+
 // Plays an animation read from a GIF file on a thread of its own: each
 // frame stays for its delay (100 ms when the file gives none), then the
 // next one follows, round and round. The thread never paints: it asks for
@@ -62,3 +64,5 @@ private:
     std::unique_ptr<platform::CCancellableWait> m_wait;
     platform::RepaintCallback m_repaint;
 };
+
+}  // namespace indicator

@@ -4,6 +4,8 @@
 
 #include "platform/DeviceContext.h"
 
+namespace indicator {
+
 namespace {
 
 void put16(std::uint8_t* p, int value)
@@ -79,3 +81,5 @@ void CGifFrame::setColor(int i, std::uint8_t red, std::uint8_t green, std::uint8
     entry[2] = red;
     entry[3] = 0;
 }
+
+}  // namespace indicator

@@ -8,6 +8,8 @@ namespace platform {
 class CDeviceContext;
 }
 
+namespace indicator {
+
 // One decoded GIF image, ready to paint: a device-independent bitmap of
 // 8-bit pixel indices (rows top first, padded to 4 bytes) with its header
 // and colour table, plus the image's display time and place in the picture.
@@ -50,3 +52,5 @@ public:
     int m_left = 0;
     int m_top = 0;
 };
+
+}  // namespace indicator

@@ -10,6 +10,8 @@
 #include "indicator/CByteReader.h"
 #include "indicator/GifLzw.h"
 
+namespace indicator {
+
 namespace {
 
 constexpr std::uint8_t kExtension = 0x21;
@@ -267,3 +269,5 @@ void CGifFrameList::append(std::unique_ptr<CGifFrame> frame)
         m_frames.push_back(std::move(frame));
     }
 }
+
+}  // namespace indicator

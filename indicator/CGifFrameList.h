@@ -7,6 +7,8 @@
 
 #include "indicator/CGifFrame.h"
 
+namespace indicator {
+
 // The frames of an animation, in file order. The list only grows.
 class CGifFrameList {
 public:
@@ -29,3 +31,5 @@ public:
 private:
     std::vector<std::unique_ptr<CGifFrame>> m_frames;
 };
+
+}  // namespace indicator

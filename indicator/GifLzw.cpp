@@ -4,6 +4,8 @@
 #include <bit>
 #include <cstring>
 
+namespace indicator {
+
 namespace {
 
 constexpr int kMaxCodeBits = 12;
@@ -198,3 +200,5 @@ std::int64_t decodeLzw(const std::uint8_t* data, std::size_t size, std::uint8_t*
     }
     return static_cast<std::int64_t>(position);
 }
+
+}  // namespace indicator

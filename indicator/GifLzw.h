@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace indicator {
+
 // Decodes the joined LZW code stream of one GIF image (`size` bytes; no
 // spare bytes needed) into `pixels`, a block of `stride` x `height` bytes
 // whose rows are filled top first, in the four interlace passes when
@@ -15,3 +17,5 @@
 // next clear code, the codes staying 12 bits wide (the deferred clear).
 std::int64_t decodeLzw(const std::uint8_t* data, std::size_t size, std::uint8_t* pixels,
                        int minCodeSize, int stride, int width, int height, bool interlaced);
+
+}  // namespace indicator

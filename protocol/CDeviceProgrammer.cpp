@@ -13,6 +13,8 @@
 #include "protocol/Messages.h"
 
 using firmware::DataBlock;
+using transport::CKoraComm;
+using transport::CSerialCommState;
 
 namespace {
 

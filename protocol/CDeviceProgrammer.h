@@ -87,7 +87,7 @@ public:
     // Why the last operation of the link failed (errno text, port, step).
     std::string lastError() const;
     // The link, for trace hooks and state; null once released.
-    CKoraComm* link() { return m_link.get(); }
+    transport::CKoraComm* link() { return m_link.get(); }
 
 private:
     void pump();
@@ -95,6 +95,6 @@ private:
 
     platform::CClock& m_clock;
     std::function<void()> m_pump;
-    std::unique_ptr<CKoraComm> m_link;
+    std::unique_ptr<transport::CKoraComm> m_link;
     ICommandSource* m_document = nullptr;  // not owned
 };

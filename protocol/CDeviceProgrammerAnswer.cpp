@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+using transport::CKoraComm;
+
 namespace {
 
 // Bytes listed in a detail; more are counted.

@@ -19,6 +19,6 @@ struct AnswerWindow {
 
 // `readings` as the link kept them (`readingCount` read in all), `queued`
 // bytes waiting unread at the check, `listening` whether the reader ran.
-std::string describeMissingAnswer(const std::vector<CKoraComm::Reading>& readings,
+std::string describeMissingAnswer(const std::vector<transport::CKoraComm::Reading>& readings,
                                   std::size_t readingCount, int queued, bool listening,
                                   const AnswerWindow& window);

@@ -7,6 +7,7 @@
 
 using firmware::CRecordDispatcher;
 using firmware::DataBlock;
+using transport::CKoraComm;
 
 namespace {
 

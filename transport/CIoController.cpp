@@ -2,6 +2,8 @@
 
 #include "transport/PortNames.h"
 
+namespace transport {
+
 CIoController::CIoController(std::unique_ptr<platform::ISerialPort> port)
     : m_handle(port ? std::move(port) : platform::makeSystemSerialPort())
 {
@@ -47,3 +49,5 @@ std::string CIoController::lastError() const
 {
     return m_nameError.empty() ? m_handle->lastError() : m_nameError;
 }
+
+}  // namespace transport

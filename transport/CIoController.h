@@ -8,6 +8,8 @@
 #include "platform/ISerialPort.h"
 #include "transport/CIoState.h"
 
+namespace transport {
+
 // Handler the reader thread calls: (userValue, line-error flags).
 using ReceiveCallback = std::function<void(int userValue, std::uint32_t errorFlags)>;
 
@@ -55,3 +57,5 @@ protected:
     std::unique_ptr<platform::ISerialPort> m_handle;  // never null
     std::string m_nameError;                          // a name that maps to no device
 };
+
+}  // namespace transport

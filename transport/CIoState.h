@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace transport {
+
 // Base of the line-state objects a channel takes and fills.
 class CIoState {
 public:
@@ -24,3 +26,5 @@ public:
     std::uint8_t m_parity = 0;
     std::uint8_t m_stopBits = 0;
 };
+
+}  // namespace transport

@@ -1,5 +1,7 @@
 #include "transport/CKoraComm.h"
 
+namespace transport {
+
 CKoraComm::~CKoraComm()
 {
     CSerialComm::stopReader();
@@ -55,3 +57,5 @@ std::size_t CKoraComm::readingCount() const
     std::lock_guard lock(m_mutex);
     return m_readingCount;
 }
+
+}  // namespace transport

@@ -8,6 +8,8 @@
 
 #include "transport/CSerialComm.h"
 
+namespace transport {
+
 // The serial channel to the instrument's boot loader: its reader handler
 // waits for the answer byte 0xB0 and remembers that it came.
 class CKoraComm : public CSerialComm {
@@ -51,3 +53,5 @@ private:
     std::vector<Reading> m_readings;
     std::size_t m_readingCount = 0;
 };
+
+}  // namespace transport

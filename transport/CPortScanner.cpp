@@ -5,6 +5,8 @@
 #include "platform/ISerialPort.h"
 #include "transport/PortNames.h"
 
+namespace transport {
+
 std::vector<int> CPortScanner::scanPorts()
 {
     std::vector<int> ports(kLastPort + 1, -1);
@@ -32,3 +34,5 @@ bool CPortScanner::probePort(int n)
     probe->close();
     return opened;
 }
+
+}  // namespace transport

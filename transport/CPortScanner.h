@@ -3,6 +3,8 @@
 #include <array>
 #include <vector>
 
+namespace transport {
+
 // Finds which of COM1 to COM10 can be opened now (names as PortNames.h maps
 // them). A probe opens the device for a moment and touches no setting.
 class CPortScanner {
@@ -20,3 +22,5 @@ private:
     int m_current = 0;
     std::array<bool, kLastPort> m_available{};
 };
+
+}  // namespace transport

@@ -2,6 +2,8 @@
 
 #include <system_error>
 
+namespace transport {
+
 namespace {
 
 // The comm whose reader runs on this thread, so its reads also watch the
@@ -254,3 +256,5 @@ void CSerialComm::readerLoop(ReaderParams params)
     }
     t_readerOf = nullptr;
 }
+
+}  // namespace transport

@@ -9,6 +9,8 @@
 #include "platform/Clock.h"
 #include "transport/CIoController.h"
 
+namespace transport {
+
 // The serial-port channel: line settings, a read time-out kept by this
 // class, writes, purge, and a reader thread that watches the input queue and
 // calls a handler.
@@ -98,3 +100,5 @@ private:
     std::atomic<std::uint64_t> m_bytesTaken{0};
     TraceHook m_trace;
 };
+
+}  // namespace transport

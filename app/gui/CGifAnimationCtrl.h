@@ -19,13 +19,13 @@ public:
     int load(const char* fileName);
     void start() { m_animation.start(); }
     void stop() { m_animation.stop(); }
-    CGifAnimation& animation() { return m_animation; }
+    indicator::CGifAnimation& animation() { return m_animation; }
     int paintCount() const { return m_paintCount; }
 
 private:
     void onPaint(wxPaintEvent& event);
 
-    CGifAnimation m_animation;
+    indicator::CGifAnimation m_animation;
     int m_paintCount = 0;
     std::unique_ptr<std::ofstream> m_repaintLog;  // TARNEL_REPAINT_LOG, for the benchmark
 };

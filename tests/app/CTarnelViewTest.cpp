@@ -28,6 +28,8 @@
 #include "tests/support/WaitUntil.h"
 #include "transport/CKoraComm.h"
 
+using transport::CKoraComm;
+
 namespace {
 
 using Steps = std::vector<std::string>;

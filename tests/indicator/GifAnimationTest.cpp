@@ -10,6 +10,8 @@
 #include "RecordingDc.h"
 #include "indicator/CGifAnimation.h"
 
+using indicator::CGifAnimation;
+
 namespace {
 
 using namespace std::chrono_literals;

@@ -8,6 +8,9 @@
 #include "GifTestFiles.h"
 #include "tests/support/Process.h"
 
+using indicator::CGifFrame;
+using indicator::CGifFrameList;
+
 // Our decoder against giflib on files from ImageMagick, gifsicle and our own
 // encoder: every frame's place, size, delay, colour table and pixels must be
 // what giflib reads.

@@ -6,6 +6,8 @@
 #include "indicator/CGifFrame.h"
 #include "platform/DibPixels.h"
 
+using indicator::CGifFrame;
+
 namespace {
 
 std::int32_t le32(const std::uint8_t* p)

@@ -6,6 +6,8 @@
 #include "GifWriter.h"
 #include "indicator/GifLzw.h"
 
+using indicator::decodeLzw;
+
 namespace {
 
 using giftools::FullTable;

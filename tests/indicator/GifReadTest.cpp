@@ -9,6 +9,9 @@
 #include "GifTestFiles.h"
 #include "platform/DibPixels.h"
 
+using indicator::CGifFrame;
+using indicator::CGifFrameList;
+
 namespace {
 
 using giftools::CGifWriter;

@@ -30,7 +30,7 @@ inline std::vector<giftools::CRgb> greyTable(int entries)
     return table;
 }
 
-inline int readBytes(CGifFrameList& list, const std::vector<std::uint8_t>& bytes)
+inline int readBytes(indicator::CGifFrameList& list, const std::vector<std::uint8_t>& bytes)
 {
     return list.readGif(bytes.data(), bytes.size());
 }

@@ -3,6 +3,9 @@
 #include "GifTestFiles.h"
 #include "tests/support/Process.h"
 
+using indicator::CGifFrame;
+using indicator::CGifFrameList;
+
 namespace {
 
 TEST(ResAnimations, BothDecodeIntoAtLeastSixFramesThatFitTheControl)

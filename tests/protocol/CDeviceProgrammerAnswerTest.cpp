@@ -5,6 +5,8 @@
 
 #include "protocol/CDeviceProgrammerAnswer.h"
 
+using transport::CKoraComm;
+
 namespace {
 
 using Readings = std::vector<CKoraComm::Reading>;

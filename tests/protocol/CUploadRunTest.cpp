@@ -26,6 +26,7 @@
 
 using firmware::CRecordDispatcher;
 using firmware::DataBlock;
+using transport::CKoraComm;
 
 namespace {
 

@@ -235,7 +235,7 @@ private:
     // 0xB0 (and, for 0xB0, recorded it).
     void awaitHandled()
     {
-        CKoraComm* link = m_programmer.link();
+        transport::CKoraComm* link = m_programmer.link();
         if (!link) {
             return;
         }

@@ -9,6 +9,8 @@
 #include "tests/support/Environment.h"
 #include "transport/CSerialComm.h"
 
+using transport::CSerialComm;
+
 namespace {
 
 TEST(IoController, OpensAGivenPortByItsResolvedName)

@@ -9,6 +9,9 @@
 #include "tests/support/WaitUntil.h"
 #include "transport/CKoraComm.h"
 
+using transport::CKoraComm;
+using transport::CSerialCommState;
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;

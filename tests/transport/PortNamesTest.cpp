@@ -15,6 +15,8 @@
 #include "transport/CPortScanner.h"
 #include "transport/PortNames.h"
 
+using transport::CPortScanner;
+
 namespace {
 
 using testsupport::CScopedEnvironment;

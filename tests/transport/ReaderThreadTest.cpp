@@ -14,6 +14,9 @@
 #include "tests/support/WaitUntil.h"
 #include "transport/CSerialComm.h"
 
+using transport::CSerialComm;
+using transport::CSerialCommState;
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;

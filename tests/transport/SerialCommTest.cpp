@@ -12,6 +12,10 @@
 #include "tests/support/PtyPair.h"
 #include "transport/CSerialComm.h"
 
+using transport::CIoState;
+using transport::CSerialComm;
+using transport::CSerialCommState;
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;

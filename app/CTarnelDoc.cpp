@@ -13,6 +13,7 @@ using firmware::CFirmwareFile;
 using firmware::CRecordDispatcher;
 using firmware::CTextError;
 using firmware::DataBlock;
+using protocol::CChipCommand;
 
 namespace {
 constexpr const char* kErrorCaption = "Tarnel Error";

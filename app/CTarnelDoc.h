@@ -15,7 +15,7 @@ class CRecordDispatcher;
 // The tool's single document: the memory image of the last file read, the
 // document's own copies of the boot-loader commands, the chosen port text
 // and the busy flag of a running upload.
-class CTarnelDoc : public platform::CDocumentBase, public ICommandSource {
+class CTarnelDoc : public platform::CDocumentBase, public protocol::ICommandSource {
 public:
     CTarnelDoc();
     ~CTarnelDoc() override;

@@ -14,6 +14,10 @@
 #include "transport/CKoraComm.h"
 
 using firmware::DataBlock;
+using protocol::CDeviceProgrammer;
+using protocol::CUploadRun;
+using protocol::RunError;
+using protocol::RunStep;
 using transport::CKoraComm;
 using transport::CSerialCommState;
 
@@ -32,7 +36,7 @@ std::string afterLastSlash(const std::string& path)
 
 std::string textOf(int id)
 {
-    return std::string(messages::messageText(id));
+    return std::string(protocol::messages::messageText(id));
 }
 
 }  // namespace
@@ -109,10 +113,10 @@ void CTarnelView::checkSingleInstance()
     }
     int id = 0;
     if (!m_instanceMutex) {
-        id = messages::IDS_CANNOT_SEIZE_RESOURCES;
+        id = protocol::messages::IDS_CANNOT_SEIZE_RESOURCES;
     }
     if (result == InstanceLockResult::AlreadyHeld) {
-        id = messages::IDS_ALREADY_RUNNING;
+        id = protocol::messages::IDS_ALREADY_RUNNING;
     }
     if (id != 0) {
         reportError(id);
@@ -361,10 +365,10 @@ int CTarnelView::reportError(int messageId, const std::string& detail)
     if (m_programmer) {
         m_programmer->purgeInput(0);
     }
-    const std::string caption = textOf(messages::IDS_ERROR_CAPTION);
+    const std::string caption = textOf(protocol::messages::IDS_ERROR_CAPTION);
     std::string text = textOf(messageId);
     if ((m_programmer && m_programmer->hasTimedOut()) || messageId == 0 || text.empty()) {
-        text = textOf(messages::IDS_TIMEOUT);
+        text = textOf(protocol::messages::IDS_TIMEOUT);
     }
     if (m_form.messageBox(text, caption, kErrorBoxStyle, detail) == platform::IDCANCEL) {
         if (m_programmer) {

@@ -10,7 +10,9 @@
 #include "platform/ISerialPort.h"
 #include "protocol/CUploadRun.h"
 
+namespace protocol {
 class CDeviceProgrammer;
+}
 class CTarnelDoc;
 class IUploadForm;
 
@@ -23,7 +25,7 @@ class IUploadForm;
 // events between bytes): the document's busy flag (Open and Upload
 // disabled), the cancel latch m_cancelled (asked before every step, never
 // cleared) and, around the completion sweep, m_sweeping.
-class CTarnelView : private IUploadRunObserver {
+class CTarnelView : private protocol::IUploadRunObserver {
 public:
     // What the view needs of the program around it besides its form.
     struct Services {
@@ -70,7 +72,7 @@ public:
 
     std::string m_fileName;
     int m_cancelled = 0;
-    std::unique_ptr<CDeviceProgrammer> m_programmer;
+    std::unique_ptr<protocol::CDeviceProgrammer> m_programmer;
     std::string m_portText = "COM";
     std::unique_ptr<IInstanceLock> m_instanceMutex;
     bool m_doneBrush = false;  // the closing message's green background is set
@@ -93,9 +95,9 @@ private:
     void logLineState(const char* when);
 
     // IUploadRunObserver
-    void stepStarted(RunStep step) override;
+    void stepStarted(protocol::RunStep step) override;
     void pageDone(int index, const firmware::DataBlock& page, int progressIncrement) override;
-    void errorRaised(const RunError& error) override;
+    void errorRaised(const protocol::RunError& error) override;
     void done() override;
 
     IUploadForm& m_form;
@@ -105,7 +107,7 @@ private:
     InstanceLocker m_lockInstance;
     // A programmer released while a run uses it: shut down at once, freed
     // when the run has left the stack.
-    std::unique_ptr<CDeviceProgrammer> m_releasedProgrammer;
+    std::unique_ptr<protocol::CDeviceProgrammer> m_releasedProgrammer;
     int m_runDepth = 0;
     bool m_runOnStack = false;    // a CUploadRun holds the programmer
     bool m_lineStepSeen = false;  // the run has begun a step on the line

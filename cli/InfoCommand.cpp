@@ -16,6 +16,7 @@
 using firmware::CDiagnostic;
 using firmware::CRecordDispatcher;
 using firmware::DataBlock;
+using protocol::CUploadRun;
 
 namespace {
 
@@ -82,7 +83,8 @@ Figures figuresOf(const CRecordDispatcher& image)
     for (int i = 0; const DataBlock* header = image.getBlock(0, i); ++i) {
         f.headers.push_back({textOf(*header), header->length});
     }
-    f.uploadMs = upload_time::uploadMilliseconds(static_cast<std::uint64_t>(f.pages), f.pageBytes);
+    f.uploadMs =
+        protocol::upload_time::uploadMilliseconds(static_cast<std::uint64_t>(f.pages), f.pageBytes);
     return f;
 }
 

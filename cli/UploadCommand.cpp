@@ -166,7 +166,7 @@ int runUpload(const UploadOptions& options, const std::string& usage)
     }
     if (!firmware.image || firmware.image->blockCount(2) == 0) {
         std::cerr << "tarnel-cli upload: " << options.file << ": "
-                  << messages::messageText(messages::IDS_NO_PAGES) << '\n';
+                  << protocol::messages::messageText(protocol::messages::IDS_NO_PAGES) << '\n';
         return EXIT_FILE_ERROR;
     }
 

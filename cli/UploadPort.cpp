@@ -10,6 +10,11 @@
 #include "protocol/Messages.h"
 
 using firmware::DataBlock;
+using protocol::CDeviceProgrammer;
+using protocol::CUploadRun;
+using protocol::IUploadRunObserver;
+using protocol::RunError;
+using protocol::RunStep;
 using transport::CKoraComm;
 
 namespace {
@@ -119,7 +124,8 @@ PortResult uploadToPort(const std::string& label, const std::string& port, const
     }
     // The file's fault, told before any port is touched (also after an interrupt).
     if (result.pages == 0) {
-        return fail(messages::IDS_NO_PAGES, messages::IDS_NO_PAGES, file, EXIT_FILE_ERROR);
+        return fail(protocol::messages::IDS_NO_PAGES, protocol::messages::IDS_NO_PAGES, file,
+                    EXIT_FILE_ERROR);
     }
 
     CDeviceProgrammer programmer(clock, [&] {

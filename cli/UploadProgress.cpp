@@ -10,7 +10,8 @@ using firmware::CS2Handler;
 
 std::string failureText(const UploadFailure& failure)
 {
-    return failure.id != 0 ? std::string(messages::messageText(failure.id)) : failure.detail;
+    return failure.id != 0 ? std::string(protocol::messages::messageText(failure.id))
+                           : failure.detail;
 }
 
 std::string failureLine(const UploadFailure& failure, const std::string& port)
@@ -38,10 +39,11 @@ const char* pageNoun(int count)
 
 std::uint32_t remainingMs(bool connected, std::uint32_t connectElapsedMs, int done, int total)
 {
-    double left = std::max(0, total - done) * upload_time::pageMs(CS2Handler::kPageSize) +
-                  programmer_steps::kFinishMs + upload_time::lineMs(programmer_steps::kFinishBytes);
+    double left = std::max(0, total - done) * protocol::upload_time::pageMs(CS2Handler::kPageSize) +
+                  protocol::programmer_steps::kFinishMs +
+                  protocol::upload_time::lineMs(protocol::programmer_steps::kFinishBytes);
     if (!connected) {
-        left += std::max(0.0, upload_time::connectMs() - connectElapsedMs);
+        left += std::max(0.0, protocol::upload_time::connectMs() - connectElapsedMs);
     }
     return static_cast<std::uint32_t>(left + 0.5);
 }

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <string_view>
 
+namespace protocol {
+
 using firmware::DataBlock;
 
 CChipCommand::CChipCommand()
@@ -56,3 +58,5 @@ bool CChipCommand::copyCommand(int id, std::unique_ptr<DataBlock>& out)
     out = std::move(copy);
     return true;
 }
+
+}  // namespace protocol

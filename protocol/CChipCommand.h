@@ -8,6 +8,8 @@
 #include "firmware/CAbstractByteHandler.h"
 #include "firmware/DataBlock.h"
 
+namespace protocol {
+
 // One command of the boot loader: its id and its bytes as hex text, the
 // first pair being the first byte sent; a null text ends the list.
 struct ChipCommandText {
@@ -66,3 +68,5 @@ private:
 };
 
 static_assert(kChipCommandTexts[std::size(kChipCommandTexts) - 1].id == CChipCommand::kEndMarker);
+
+}  // namespace protocol

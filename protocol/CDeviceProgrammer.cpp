@@ -12,6 +12,8 @@
 #include "protocol/ICommandSource.h"
 #include "protocol/Messages.h"
 
+namespace protocol {
+
 using firmware::DataBlock;
 using transport::CKoraComm;
 using transport::CSerialCommState;
@@ -290,3 +292,5 @@ void CDeviceProgrammer::finish()
         sendCommand(step.commandId, static_cast<int>(step.pauseMs));
     }
 }
+
+}  // namespace protocol

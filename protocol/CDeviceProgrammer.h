@@ -12,10 +12,14 @@
 namespace firmware {
 struct DataBlock;
 }
-class ICommandSource;
+
 namespace platform {
 class CDocumentBase;
 }
+
+namespace protocol {
+
+class ICommandSource;
 
 // The tool's handle on the instrument: owns the link to its boot loader,
 // takes the boot-loader commands from the document, and runs the
@@ -98,3 +102,5 @@ private:
     std::unique_ptr<transport::CKoraComm> m_link;
     ICommandSource* m_document = nullptr;  // not owned
 };
+
+}  // namespace protocol

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+namespace protocol {
+
 using transport::CKoraComm;
 
 namespace {
@@ -86,3 +88,5 @@ std::string describeMissingAnswer(const std::vector<CKoraComm::Reading>& reading
     }
     return text;
 }
+
+}  // namespace protocol

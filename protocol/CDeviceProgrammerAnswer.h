@@ -7,6 +7,8 @@
 
 #include "transport/CKoraComm.h"
 
+namespace protocol {
+
 // What the link had seen of the boot loader's answer when the window after
 // the last wake-up byte (FB) closed without a 0xB0, in words for the detail
 // of "Could not connect to device.": "nothing at all came", "0x55 instead
@@ -22,3 +24,5 @@ struct AnswerWindow {
 std::string describeMissingAnswer(const std::vector<transport::CKoraComm::Reading>& readings,
                                   std::size_t readingCount, int queued, bool listening,
                                   const AnswerWindow& window);
+
+}  // namespace protocol

@@ -5,6 +5,8 @@
 
 #include "protocol/CChipCommand.h"
 
+namespace protocol {
+
 // The boot loader's conversation as the programmer holds it: which command
 // goes out and how long to pause after each of its bytes. The boot loader
 // needs these pauses (pacing is by time, not by replies). What the
@@ -98,3 +100,5 @@ inline constexpr std::uint32_t kFinishMs = pausesOf(kFinish);
 inline constexpr std::uint32_t kFinishBytes = bytesOf(kFinish);
 
 }  // namespace programmer_steps
+
+}  // namespace protocol

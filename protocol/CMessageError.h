@@ -3,6 +3,8 @@
 #include <stdexcept>
 #include <string>
 
+namespace protocol {
+
 // An error of the boot-loader exchange: the id of a string-table message
 // (103, 106, 112, ...) and what the layer below knew about it (errno, port,
 // step, page), for tools that can show more than the message.
@@ -17,3 +19,5 @@ public:
 private:
     int m_id;
 };
+
+}  // namespace protocol

@@ -5,6 +5,8 @@
 #include "protocol/CMessageError.h"
 #include "protocol/Messages.h"
 
+namespace protocol {
+
 using firmware::CRecordDispatcher;
 using firmware::DataBlock;
 using transport::CKoraComm;
@@ -134,3 +136,5 @@ void CUploadRun::raise(RunStep step, int id, const std::string& detail)
     error.detail = detail.empty() ? m_programmer.lastError() : detail;
     m_observer.errorRaised(error);
 }
+
+}  // namespace protocol

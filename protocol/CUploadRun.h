@@ -4,13 +4,17 @@
 #include <functional>
 #include <string>
 
-class CDeviceProgrammer;
 namespace firmware {
 class CRecordDispatcher;
 }
+
 namespace firmware {
 struct DataBlock;
 }
+
+namespace protocol {
+
+class CDeviceProgrammer;
 
 // The steps of one upload, in the order a run takes them.
 enum class RunStep {
@@ -98,3 +102,5 @@ private:
     std::function<bool()> m_cancelled;
     int m_pagesSent = 0;
 };
+
+}  // namespace protocol

@@ -4,6 +4,8 @@ namespace firmware {
 struct DataBlock;
 }
 
+namespace protocol {
+
 // Where the programmer takes the boot-loader commands from: the document.
 class ICommandSource {
 public:
@@ -11,3 +13,5 @@ public:
     // The block stored under a command id, or null when there is none.
     virtual firmware::DataBlock* getCommand(int id) = 0;
 };
+
+}  // namespace protocol

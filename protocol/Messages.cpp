@@ -2,6 +2,8 @@
 
 #include <array>
 
+namespace protocol {
+
 namespace messages {
 namespace {
 
@@ -32,3 +34,5 @@ std::string_view messageText(int id)
 }
 
 }  // namespace messages
+
+}  // namespace protocol

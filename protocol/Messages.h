@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+namespace protocol {
+
 // The tool's error vocabulary: the ids the programming sequence and the
 // upload run raise (and the desktop's own checks report), with their texts.
 // The string table serves the same numbers with the same texts.
@@ -29,3 +31,5 @@ inline constexpr int kLastMessageId = IDS_NO_PAGES;
 std::string_view messageText(int id);
 
 }  // namespace messages
+
+}  // namespace protocol

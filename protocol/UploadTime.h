@@ -5,6 +5,8 @@
 #include "protocol/CDeviceProgrammerSteps.h"
 #include "protocol/CUploadRun.h"
 
+namespace protocol {
+
 // How long an upload takes at its fixed pacing: the pauses of the sequences,
 // summed from their step tables, and the line time of every byte at the
 // run's rate. The command line's upload-time figure and time left use it.
@@ -44,3 +46,5 @@ constexpr double uploadMilliseconds(std::uint64_t pages, std::uint64_t pageDataB
 }
 
 }  // namespace upload_time
+
+}  // namespace protocol

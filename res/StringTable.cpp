@@ -28,7 +28,7 @@ constexpr std::array<std::pair<int, std::string_view>, 12> kStrings{{
 
 std::string_view loadString(int id)
 {
-    if (const std::string_view message = messages::messageText(id); !message.empty()) {
+    if (const std::string_view message = protocol::messages::messageText(id); !message.empty()) {
         return message;
     }
     auto it = std::lower_bound(kStrings.begin(), kStrings.end(), id,

@@ -55,8 +55,8 @@ TEST_P(UploadInterrupt, CountsEveryPageWhosePacketWentOut)
     // After each of the host's pauses (which last until the link's reader
     // has handled the answer): is it the one the interrupt comes in?
     const testsupport::CPacedInstrument pacing(clock, instrument, [&](std::uint32_t ms) {
-        const bool pageEnd = afterPacket && ms == programmer_steps::kPageEnd.pauseMs;
-        afterPacket = ms == programmer_steps::kAfterPacketMs;
+        const bool pageEnd = afterPacket && ms == protocol::programmer_steps::kPageEnd.pauseMs;
+        afterPacket = ms == protocol::programmer_steps::kAfterPacketMs;
         packets += afterPacket;
         const bool hit = (c.pause == Pause::InConnect && firstPause) ||
                          (c.pause == Pause::AfterPacket && afterPacket && packets == c.page) ||

@@ -6,6 +6,7 @@
 #include "protocol/UploadTime.h"
 
 using firmware::DataBlock;
+using protocol::CChipCommand;
 
 namespace {
 
@@ -58,9 +59,11 @@ TEST(ChipCommand, CopyOwnsItsBytesAndUnknownIdsGiveNothing)
 TEST(Pacing, UploadTimeAddsPausesAndLineTime)
 {
     // No pages: connect and finish only (42 bytes on the line).
-    EXPECT_NEAR(upload_time::uploadMilliseconds(0, 0), 1100 + 4480 + 1015 + 42 * 10 * 1000.0 / 19200, 1e-9);
+    EXPECT_NEAR(protocol::upload_time::uploadMilliseconds(0, 0),
+                1100 + 4480 + 1015 + 42 * 10 * 1000.0 / 19200, 1e-9);
     // Each full page adds 190 ms of pauses and 260 bytes of line time (~135 ms).
-    const double perPage = upload_time::uploadMilliseconds(1, 256) - upload_time::uploadMilliseconds(0, 0);
+    const double perPage = protocol::upload_time::uploadMilliseconds(1, 256) -
+                           protocol::upload_time::uploadMilliseconds(0, 0);
     EXPECT_NEAR(perPage, 190 + 260 * 10 * 1000.0 / 19200, 1e-9);
 }
 

@@ -5,6 +5,8 @@
 
 #include "protocol/CDeviceProgrammerAnswer.h"
 
+using protocol::AnswerWindow;
+using protocol::describeMissingAnswer;
 using transport::CKoraComm;
 
 namespace {

@@ -18,6 +18,8 @@
 #include "tests/support/WaitUntil.h"
 
 using firmware::DataBlock;
+using protocol::CDeviceProgrammer;
+using protocol::CMessageError;
 
 namespace {
 
@@ -148,7 +150,7 @@ TEST_F(ProgrammerSequence, SilentBootLoaderGetsExactlyTwentyBytesThen103)
     EXPECT_EQ(m_rig.allReceived().size(), 20u);
     EXPECT_TRUE(m_rig.m_far.receive().empty());
     EXPECT_EQ(sum(m_rig.pauses(), 0, m_rig.pauses().size()),
-              programmer_steps::kConnectBeforeAnswerMs);
+              protocol::programmer_steps::kConnectBeforeAnswerMs);
     EXPECT_EQ(m_rig.m_programmer.hasTimedOut(), 0);
     EXPECT_NE(m_detail.find(CProgrammerRig::kPortPath), std::string::npos) << m_detail;
     EXPECT_TRUE(m_detail.ends_with(": nothing at all came")) << m_detail;
@@ -230,9 +232,9 @@ TEST_F(ProgrammerSequence, ConnectPausesSumToTheFixedPacing)
     EXPECT_EQ(sum(p, 0, 21), 1100u);
     EXPECT_EQ(sum(p, 21, 41), 4480u);
     EXPECT_EQ(sum(p, 41, 43), 1015u);
-    EXPECT_EQ(programmer_steps::kConnectBeforeAnswerMs, 1100u);
-    EXPECT_EQ(programmer_steps::kConnectAfterAnswerMs, 4480u);
-    EXPECT_EQ(programmer_steps::kFinishMs, 1015u);
+    EXPECT_EQ(protocol::programmer_steps::kConnectBeforeAnswerMs, 1100u);
+    EXPECT_EQ(protocol::programmer_steps::kConnectAfterAnswerMs, 4480u);
+    EXPECT_EQ(protocol::programmer_steps::kFinishMs, 1015u);
 }
 
 // An image without pages: connect, then finish at once.
@@ -522,7 +524,8 @@ TEST(ProgrammerLineFaults, ShortWriteRaises112AndSendsNothingMore)
         EXPECT_EQ(detail, c.detail);
         EXPECT_EQ(rig.allReceived().size(), c.received);
     }
-    EXPECT_EQ(messages::messageText(112), "Bytes written inconsistent with desired write.");
+    EXPECT_EQ(protocol::messages::messageText(112),
+              "Bytes written inconsistent with desired write.");
 }
 
 // A write the line holds up (handshake held off, a stuck adapter) waits up
@@ -652,7 +655,7 @@ TEST(ProgrammerLineFaults, LineErrorWhileWaitingForTheAnswer)
             }
         }
     }
-    EXPECT_EQ(messages::messageText(111), "Timeout error");
+    EXPECT_EQ(protocol::messages::messageText(111), "Timeout error");
 }
 
 }  // namespace

@@ -26,6 +26,11 @@
 
 using firmware::CRecordDispatcher;
 using firmware::DataBlock;
+using protocol::CDeviceProgrammer;
+using protocol::CUploadRun;
+using protocol::IUploadRunObserver;
+using protocol::RunError;
+using protocol::RunStep;
 using transport::CKoraComm;
 
 namespace {
@@ -260,7 +265,7 @@ TEST_F(UploadRun, WithoutPagesNothingIsOpened)
         EXPECT_EQ(m_log, (Log{"error 113/113 at OpenPort | closed 0B", "-> false | closed 0B"}))
             << (none ? "no image" : "an image without pages");
         ASSERT_EQ(m_errors.size(), 1u);
-        EXPECT_EQ(messages::messageText(m_errors[0].id), "No firmware pages to upload.");
+        EXPECT_EQ(protocol::messages::messageText(m_errors[0].id), "No firmware pages to upload.");
     }
     EXPECT_EQ(m_far.dtrRaises(), 0u);
 }
@@ -363,8 +368,8 @@ TEST_F(UploadRun, TimeOutOfTheLinkReplacesTheRaisedId)
     };
     EXPECT_FALSE(run());
     ASSERT_EQ(m_errors.size(), 1u);
-    EXPECT_EQ(m_errors[0].id, messages::IDS_TIMEOUT);
-    EXPECT_EQ(m_errors[0].raisedId, messages::IDS_CANNOT_CONNECT);
+    EXPECT_EQ(m_errors[0].id, protocol::messages::IDS_TIMEOUT);
+    EXPECT_EQ(m_errors[0].raisedId, protocol::messages::IDS_CANNOT_CONNECT);
     EXPECT_EQ(m_errors[0].step, RunStep::Connect);
     EXPECT_EQ(m_log[5], "error 111/103 at Connect | listening 19200 20B");
 }
@@ -497,7 +502,7 @@ TEST_F(UploadRun, ReaderThatCannotStartIs107AndNothingIsSent)
     ASSERT_EQ(m_errors.size(), 1u);
     EXPECT_EQ(m_errors[0].detail, std::string("could not start listening on ") + kPath + ": " +
                                       kPath + ": start reader: a reader runs already");
-    EXPECT_EQ(messages::messageText(m_errors[0].id), "Could not seize resources.");
+    EXPECT_EQ(protocol::messages::messageText(m_errors[0].id), "Could not seize resources.");
 
     // Named as the caller names the port.
     m_programmer.closePort();

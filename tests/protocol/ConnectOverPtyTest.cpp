@@ -16,6 +16,10 @@
 #include "tests/protocol/ProgrammerRig.h"
 #include "tests/support/PtyPair.h"
 
+using protocol::CDeviceProgrammer;
+using protocol::CMessageError;
+using protocol::CUploadRun;
+
 namespace {
 
 using testsupport::Bytes;

@@ -32,19 +32,20 @@ constexpr MessageRow kMessages[] = {
 TEST(Messages, EveryIdHasItsTextAndTheStringTableTheSame)
 {
     for (const MessageRow& row : kMessages) {
-        EXPECT_EQ(messages::messageText(row.id), row.text) << row.id;
+        EXPECT_EQ(protocol::messages::messageText(row.id), row.text) << row.id;
         EXPECT_EQ(res::loadString(row.id), row.text) << row.id;
     }
-    EXPECT_EQ(messages::IDS_CANNOT_CONNECT, 103);
-    EXPECT_EQ(messages::IDS_TIMEOUT, 111);
-    EXPECT_EQ(messages::IDS_NO_PAGES, 113);
-    EXPECT_EQ(static_cast<int>(res::IDS_WRITE_INCONSISTENT), messages::IDS_WRITE_INCONSISTENT);
+    EXPECT_EQ(protocol::messages::IDS_CANNOT_CONNECT, 103);
+    EXPECT_EQ(protocol::messages::IDS_TIMEOUT, 111);
+    EXPECT_EQ(protocol::messages::IDS_NO_PAGES, 113);
+    EXPECT_EQ(static_cast<int>(res::IDS_WRITE_INCONSISTENT),
+              protocol::messages::IDS_WRITE_INCONSISTENT);
 }
 
 TEST(Messages, NumbersOutsideTheVocabularyHaveNoText)
 {
     for (const int id : {0, -1, 101, 114, 32771, 57344}) {
-        EXPECT_TRUE(messages::messageText(id).empty()) << id;
+        EXPECT_TRUE(protocol::messages::messageText(id).empty()) << id;
     }
     // The string table still has its prompts and titles.
     EXPECT_EQ(res::loadString(res::IDS_APP_TITLE), "Tarnel");

@@ -27,13 +27,14 @@ using Bytes = std::vector<std::uint8_t>;
 
 // The boot-loader command set as a document holds it, optionally without
 // some commands.
-class CCommandSet : public platform::CDocumentBase, public ICommandSource {
+class CCommandSet : public platform::CDocumentBase, public protocol::ICommandSource {
 public:
     explicit CCommandSet(const std::set<int>& omit = {})
     {
-        for (int id = CChipCommand::kFirstId; id <= CChipCommand::kLastId; ++id) {
+        for (int id = protocol::CChipCommand::kFirstId; id <= protocol::CChipCommand::kLastId;
+             ++id) {
             std::unique_ptr<firmware::DataBlock> block;
-            if (!omit.count(id) && CChipCommand::copyCommand(id, block)) {
+            if (!omit.count(id) && protocol::CChipCommand::copyCommand(id, block)) {
                 m_commands[id] = std::move(block);
             }
         }
@@ -156,14 +157,14 @@ public:
     platform::CMemoryFarEnd m_far{m_clock, kPortPath};
     std::atomic<int> m_pumps{0};
     std::function<void()> m_onPump;
-    CDeviceProgrammer m_programmer{m_clock,
-                                   [this] {
-                                       ++m_pumps;
-                                       if (m_onPump) {
-                                           m_onPump();
-                                       }
-                                   },
-                                   m_far.makePort()};
+    protocol::CDeviceProgrammer m_programmer{m_clock,
+                                             [this] {
+                                                 ++m_pumps;
+                                                 if (m_onPump) {
+                                                     m_onPump();
+                                                 }
+                                             },
+                                             m_far.makePort()};
     std::vector<LineSegment> m_segments;
     Bytes m_answer;
     std::size_t m_answerAfter = 20;

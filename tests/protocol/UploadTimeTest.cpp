@@ -10,9 +10,12 @@
 #include "protocol/CUploadRun.h"
 #include "protocol/UploadTime.h"
 
+using protocol::CChipCommand;
+using protocol::CUploadRun;
+
 namespace {
 
-using namespace programmer_steps;
+using namespace protocol::programmer_steps;
 
 // Connect: 50 + 2x50 + 50 + 16x50 + 100 up to the answer check, then
 // 15 + 12x100 + 100 + 100 + 2x1000 + 15 + 1000 + 50; every page 140 + 50;
@@ -52,7 +55,8 @@ TEST(UploadTime, WholeUploadIsTheHandWrittenSumExactly)
     for (const std::uint64_t pages : {0u, 1u, 5u, 364u, 65536u}) {
         for (const std::uint64_t shortBy : {0u, 1u, 255u}) {
             const std::uint64_t data = pages * 256u - (pages > 0 ? shortBy : 0u);
-            EXPECT_EQ(upload_time::uploadMilliseconds(pages, data), handWritten(pages, data))
+            EXPECT_EQ(protocol::upload_time::uploadMilliseconds(pages, data),
+                      handWritten(pages, data))
                 << pages << " pages, " << data << " bytes";
         }
     }
@@ -60,9 +64,9 @@ TEST(UploadTime, WholeUploadIsTheHandWrittenSumExactly)
 
 TEST(UploadTime, PartsAddPausesAndLineTime)
 {
-    EXPECT_EQ(upload_time::lineMs(19200.0 / 10), 1000.0);  // a second of characters
-    EXPECT_EQ(upload_time::connectMs(), 1100u + 4480u + 40u * 10u * 1000.0 / 19200u);
-    EXPECT_EQ(upload_time::pageMs(256), 190u + 260u * 10u * 1000.0 / 19200u);
+    EXPECT_EQ(protocol::upload_time::lineMs(19200.0 / 10), 1000.0);  // a second of characters
+    EXPECT_EQ(protocol::upload_time::connectMs(), 1100u + 4480u + 40u * 10u * 1000.0 / 19200u);
+    EXPECT_EQ(protocol::upload_time::pageMs(256), 190u + 260u * 10u * 1000.0 / 19200u);
     static_assert(CUploadRun::kBaudRate == 19200 && CUploadRun::kIdleBaudRate == 9600);
 }
 

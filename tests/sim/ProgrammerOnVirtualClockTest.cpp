@@ -19,6 +19,8 @@
 #include "tests/support/WaitUntil.h"
 
 using firmware::DataBlock;
+using protocol::CDeviceProgrammer;
+using protocol::CMessageError;
 
 namespace {
 

@@ -8,6 +8,8 @@
 #include "transport/CPortScanner.h"
 #include "transport/PortNames.h"
 
+namespace app {
+
 using transport::CPortScanner;
 
 std::vector<int> CSystemPortScan::scanPorts()
@@ -52,3 +54,5 @@ std::string CSystemPortScan::describeNoPort()
     }
     return text;
 }
+
+}  // namespace app

@@ -2,6 +2,8 @@
 
 #include "app/IPortScan.h"
 
+namespace app {
+
 // COM1 to COM10 as the transport maps them to this system's devices (see
 // transport/PortNames.h).
 class CSystemPortScan final : public IPortScan {
@@ -10,3 +12,5 @@ public:
     std::string describePort(const std::string& name) override;
     std::string describeNoPort() override;
 };
+
+}  // namespace app

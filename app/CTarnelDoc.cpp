@@ -8,6 +8,8 @@
 #include "platform/MessageBox.h"
 #include "protocol/CChipCommand.h"
 
+namespace app {
+
 using firmware::CFileOpenError;
 using firmware::CFirmwareFile;
 using firmware::CRecordDispatcher;
@@ -98,3 +100,5 @@ bool CTarnelDoc::canUpload() const
     // list offers COM1 to COM10); a device path does not pass.
     return m_port.size() > 3 && m_port.compare(0, 3, "COM") == 0 && !m_busy;
 }
+
+}  // namespace app

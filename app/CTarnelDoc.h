@@ -12,6 +12,8 @@ namespace firmware {
 class CRecordDispatcher;
 }
 
+namespace app {
+
 // The tool's single document: the memory image of the last file read, the
 // document's own copies of the boot-loader commands, the chosen port text
 // and the busy flag of a running upload.
@@ -41,3 +43,5 @@ public:
     bool m_busy = false;
     int m_fileLength = 0;
 };
+
+}  // namespace app

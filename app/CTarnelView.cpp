@@ -13,6 +13,8 @@
 #include "transport/CIoState.h"
 #include "transport/CKoraComm.h"
 
+namespace app {
+
 using firmware::DataBlock;
 using protocol::CDeviceProgrammer;
 using protocol::CUploadRun;
@@ -407,3 +409,5 @@ void CTarnelView::releaseResources()
     m_ports.reset();
     m_instanceMutex.reset();
 }
+
+}  // namespace app

@@ -13,6 +13,9 @@
 namespace protocol {
 class CDeviceProgrammer;
 }
+
+namespace app {
+
 class CTarnelDoc;
 class IUploadForm;
 
@@ -114,3 +117,5 @@ private:
     bool m_sent = false;          // the last run went through to the closed port
     bool m_sweeping = false;
 };
+
+}  // namespace app

@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <system_error>
 
+namespace app {
+
 std::string installedDataFile(const std::string& name)
 {
     std::error_code ec;
@@ -13,3 +15,5 @@ std::string installedDataFile(const std::string& name)
     const auto file = program.parent_path().parent_path() / "share" / "tarnel" / name;
     return std::filesystem::is_regular_file(file, ec) ? file.string() : std::string{};
 }
+
+}  // namespace app

@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 
+namespace app {
+
 // This instance's hold on the program's single-instance lock (a named mutex,
 // a lock file): released when it is destroyed.
 class IInstanceLock {
@@ -21,3 +23,5 @@ enum class InstanceLockResult {
 // holds one) or null when it failed, and in `result` which of the three.
 using InstanceLocker = std::function<std::unique_ptr<IInstanceLock>(const std::string& name,
                                                                     InstanceLockResult& result)>;
+
+}  // namespace app

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+namespace app {
+
 // The COM ports as the form shows them: which can be opened, and what lies
 // behind a name (for the port box's tooltip).
 class IPortScan {
@@ -19,3 +21,5 @@ public:
     // has none.
     virtual std::string describeNoPort() = 0;
 };
+
+}  // namespace app

@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+namespace app {
+
 // The parts of the upload form that come and go.
 enum class FormPart {
     DoneText,             // "Done - disconnect instrument."
@@ -74,3 +76,5 @@ public:
     virtual bool eventLogActive() const = 0;
     virtual void logEvent(std::string_view line) = 0;
 };
+
+}  // namespace app

@@ -9,6 +9,7 @@
 #include "protocol/CUploadRun.h"
 #include "protocol/Messages.h"
 
+using app::CTarnelDoc;
 using firmware::DataBlock;
 using protocol::CDeviceProgrammer;
 using protocol::CUploadRun;

@@ -6,9 +6,6 @@
 
 namespace firmware {
 class CRecordDispatcher;
-}
-
-namespace firmware {
 struct DataBlock;
 }
 

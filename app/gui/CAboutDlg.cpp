@@ -6,6 +6,8 @@
 #include "platform/gui/FormBuilder.h"
 #include "res/Resources.h"
 
+namespace app::gui {
+
 CAboutDlg::CAboutDlg(wxWindow* parent)
 {
     const res::DialogTemplate& about = res::aboutBox();
@@ -19,3 +21,5 @@ CAboutDlg::CAboutDlg(wxWindow* parent)
     SetIcon(icon);
     CentreOnParent();
 }
+
+}  // namespace app::gui

@@ -2,6 +2,8 @@
 
 #include <wx/dialog.h>
 
+namespace app::gui {
+
 // The About box: icon, version line, notice line and OK, laid out from its
 // template in the dialog units of its own font.
 class CAboutDlg : public wxDialog {
@@ -9,3 +11,5 @@ public:
     explicit CAboutDlg(wxWindow* parent);
     int DoModal() { return ShowModal(); }
 };
+
+}  // namespace app::gui

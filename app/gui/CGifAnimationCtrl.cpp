@@ -7,6 +7,8 @@
 
 #include "platform/gui/CWxDeviceContext.h"
 
+namespace app::gui {
+
 CGifAnimationCtrl::CGifAnimationCtrl(wxWindow* parent, int id, const wxPoint& position,
                                      const wxSize& size)
     : wxWindow(parent, id, position, size, wxBORDER_NONE)
@@ -46,3 +48,5 @@ void CGifAnimationCtrl::onPaint(wxPaintEvent&)
         *m_repaintLog << GetId() << '\t' << now << '\t' << m_animation.frameIndex() << std::endl;
     }
 }
+
+}  // namespace app::gui

@@ -8,6 +8,8 @@
 
 #include "indicator/CGifAnimation.h"
 
+namespace app::gui {
+
 // The window of an animation control on the form: it owns the animation,
 // paints its current frame, and turns the animation thread's repaint
 // requests into repaints on the user-interface thread.
@@ -29,3 +31,5 @@ private:
     int m_paintCount = 0;
     std::unique_ptr<std::ofstream> m_repaintLog;  // TARNEL_REPAINT_LOG, for the benchmark
 };
+
+}  // namespace app::gui

@@ -16,6 +16,8 @@
 #include "res/Resources.h"
 #include "res/StringTable.h"
 
+namespace app::gui {
+
 using platform::gui::fromToolkitId;
 using platform::gui::toToolkitId;
 
@@ -316,3 +318,5 @@ CMainFrame::~CMainFrame()
     }
     m_app.onFrameDestroyed();
 }
+
+}  // namespace app::gui

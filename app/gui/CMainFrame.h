@@ -2,11 +2,17 @@
 
 #include <wx/frame.h>
 
-class CTarnelApp;
-class CTarnelDoc;
-class CTarnelForm;
-class CTarnelView;
 class wxToolBar;
+
+namespace app {
+class CTarnelDoc;
+class CTarnelView;
+}
+
+namespace app::gui {
+
+class CTarnelApp;
+class CTarnelForm;
 
 // The main window: fixed place and size, menu, accelerators and toolbar, no
 // status bar. It routes the commands (checking their update handlers first
@@ -63,3 +69,5 @@ private:
     wxToolBar* m_toolBar = nullptr;
     bool m_destroyPending = false;
 };
+
+}  // namespace app::gui

@@ -14,6 +14,8 @@
 #include "platform/gui/TestScript.h"
 #include "res/Resources.h"
 
+namespace app::gui {
+
 namespace {
 
 constexpr const char* kRegistryKey = "Local AppWizard-Generated Applications";
@@ -156,3 +158,5 @@ void CTarnelApp::updateTitle()
     m_frame->SetTitle(wxString::FromUTF8(
         title + " - " + std::string(res::documentStringField(res::DOC_WINDOW_TITLE))));
 }
+
+}  // namespace app::gui

@@ -9,11 +9,17 @@
 
 #include "platform/Clock.h"
 
-class CMainFrame;
+namespace app {
 class CTarnelDoc;
+}
+
 namespace platform::gui {
 class CRecentFileList;
 }
+
+namespace app::gui {
+
+class CMainFrame;
 
 // The application: settings key and recent-file list, then one document with
 // its frame and form view, opened empty or with the file named on the
@@ -56,3 +62,5 @@ private:
     std::unique_ptr<CTarnelDoc> m_document;
     CMainFrame* m_frame = nullptr;
 };
+
+}  // namespace app::gui

@@ -20,6 +20,8 @@
 #include "platform/gui/TestScript.h"
 #include "res/Resources.h"
 
+namespace app::gui {
+
 namespace {
 
 constexpr int kMaxTypedName = 20;
@@ -280,3 +282,5 @@ void CTarnelForm::logEvent(std::string_view line)
 {
     platform::gui::testLog(line);
 }
+
+}  // namespace app::gui

@@ -10,14 +10,21 @@
 #include "platform/Clock.h"
 #include "platform/gui/Controls.h"
 
-class CGifAnimationCtrl;
-class CMainFrame;
+class wxTextCtrl;
+
+namespace app {
 class CTarnelDoc;
 class CTarnelView;
-class wxTextCtrl;
+}
+
 namespace platform::gui {
 class CStaticText;
 }
+
+namespace app::gui {
+
+class CGifAnimationCtrl;
+class CMainFrame;
 
 // The upload form's window inside the main frame: file name, port choice,
 // progress, the two animations and the closing message, laid out by the
@@ -88,3 +95,5 @@ private:
     // Last: it goes before the controls it drives.
     std::unique_ptr<CTarnelView> m_view;
 };
+
+}  // namespace app::gui

@@ -8,6 +8,9 @@
 #include "app/gui/CTarnelApp.h"
 #include "res/Resources.h"
 
+// wxWidgets names the application class at global scope.
+using app::gui::CTarnelApp;
+
 wxIMPLEMENT_APP_NO_MAIN(CTarnelApp);
 
 int main(int argc, char** argv)

@@ -10,6 +10,8 @@
 #include "platform/MessageBox.h"
 #include "tests/support/FirmwareText.h"
 
+using app::CTarnelDoc;
+
 namespace {
 
 struct Shown {

@@ -28,6 +28,14 @@
 #include "tests/support/WaitUntil.h"
 #include "transport/CKoraComm.h"
 
+using app::CTarnelDoc;
+using app::CTarnelView;
+using app::FormAnimation;
+using app::FormPart;
+using app::IInstanceLock;
+using app::InstanceLockResult;
+using app::IPortScan;
+using app::IUploadForm;
 using transport::CKoraComm;
 
 namespace {

@@ -15,6 +15,8 @@
 #include "platform/gui/Dialogs.h"
 #include "tests/support/Environment.h"
 
+using app::gui::CTarnelApp;
+
 namespace guitest {
 
 void DesktopTest::SetUp()

@@ -51,10 +51,10 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    CTarnelApp& app();
-    CMainFrame* frame() { return m_frame.get(); }
-    CTarnelView* view() { return m_frame ? m_frame->GetActiveView() : nullptr; }
-    CTarnelForm* form() { return m_frame ? m_frame->form() : nullptr; }
+    app::gui::CTarnelApp& app();
+    app::gui::CMainFrame* frame() { return m_frame.get(); }
+    app::CTarnelView* view() { return m_frame ? m_frame->GetActiveView() : nullptr; }
+    app::gui::CTarnelForm* form() { return m_frame ? m_frame->form() : nullptr; }
 
     // Starts the tool as `tarnel [path]`.
     void startTool(const std::optional<std::string>& path = std::nullopt);
@@ -96,7 +96,7 @@ private:
 
     wxGUIEventLoop m_loop;
     std::unique_ptr<wxEventLoopActivator> m_activator;
-    wxWeakRef<CMainFrame> m_frame;
+    wxWeakRef<app::gui::CMainFrame> m_frame;
     std::vector<std::unique_ptr<sim::CInstrumentSim>> m_instruments;
     std::vector<std::unique_ptr<CallbackTimer>> m_timers;
 };

@@ -10,6 +10,8 @@
 #include "app/gui/CTarnelApp.h"
 #include "tests/support/Files.h"
 
+using app::gui::CTarnelApp;
+
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);

@@ -17,6 +17,7 @@
 #include "tests/support/FirmwareText.h"
 #include "tests/support/WaitUntil.h"
 
+using app::CTarnelDoc;
 using firmware::DataBlock;
 using protocol::CDeviceProgrammer;
 using protocol::CMessageError;

@@ -24,6 +24,7 @@
 #include "tests/support/UploadBytes.h"
 #include "tests/support/WaitUntil.h"
 
+using app::CTarnelDoc;
 using firmware::CRecordDispatcher;
 using firmware::DataBlock;
 using protocol::CDeviceProgrammer;

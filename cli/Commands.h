@@ -7,6 +7,8 @@
 
 #include "cli/ExitCode.h"
 
+namespace cli {
+
 // A subcommand and what runs it once the command line has been parsed.
 struct CliCommand {
     CLI::App* sub = nullptr;
@@ -18,3 +20,5 @@ void addInfoCommand(CLI::App& app, std::vector<CliCommand>& commands);
 void addImageCommand(CLI::App& app, std::vector<CliCommand>& commands);
 void addUploadCommand(CLI::App& app, std::vector<CliCommand>& commands);
 void addPortsCommand(CLI::App& app, std::vector<CliCommand>& commands);
+
+}  // namespace cli

@@ -1,5 +1,7 @@
 #pragma once
 
+namespace cli {
+
 // Exit codes of tarnel-cli.
 enum ExitCode : int {
     EXIT_DONE = 0,
@@ -8,3 +10,5 @@ enum ExitCode : int {
     EXIT_PORT_ERROR = 4,
     EXIT_INSTRUMENT_ERROR = 5,
 };
+
+}  // namespace cli

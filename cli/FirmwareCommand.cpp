@@ -5,6 +5,8 @@
 #include <string>
 #include <utility>
 
+namespace cli {
+
 void addFirmwareCommand(CLI::App& app, std::vector<CliCommand>& commands, const char* name,
                         const char* description, FirmwareView view)
 {
@@ -30,3 +32,5 @@ void addFirmwareCommand(CLI::App& app, std::vector<CliCommand>& commands, const 
                             return static_cast<int>(EXIT_DONE);
                         }});
 }
+
+}  // namespace cli

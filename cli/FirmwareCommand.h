@@ -8,6 +8,8 @@
 #include "cli/Commands.h"
 #include "cli/FirmwareSummary.h"
 
+namespace cli {
+
 // What a command that reads one firmware file shows of it.
 struct FirmwareView {
     std::function<nlohmann::ordered_json(const FirmwareSummary&)> json;
@@ -21,3 +23,5 @@ struct FirmwareView {
 // standard error with exit status 3.
 void addFirmwareCommand(CLI::App& app, std::vector<CliCommand>& commands, const char* name,
                         const char* description, FirmwareView view);
+
+}  // namespace cli

@@ -7,6 +7,8 @@
 #include "firmware/CFirmwareFile.h"
 #include "firmware/CTextError.h"
 
+namespace cli {
+
 using firmware::CDiagnostic;
 using firmware::CFileOpenError;
 using firmware::CFirmwareFile;
@@ -153,3 +155,5 @@ int pageNumberOf(const DataBlock& block)
 {
     return block.address ? (block.address[0] | (block.address[1] << 8)) : 0;
 }
+
+}  // namespace cli

@@ -10,6 +10,8 @@
 #include "firmware/CRecordDispatcher.h"
 #include "firmware/IDecodeObserver.h"
 
+namespace cli {
+
 // A firmware file read the way the document reads it, with what the
 // decoding dropped on the way.
 struct FirmwareSummary {
@@ -44,3 +46,5 @@ const char* kindName(firmware::CDiagnostic::Kind kind);
 std::string hexOf(const std::uint8_t* data, std::size_t n);
 // Page number of a block, from its two address bytes (low byte first).
 int pageNumberOf(const firmware::DataBlock& block);
+
+}  // namespace cli

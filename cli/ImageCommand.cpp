@@ -7,6 +7,8 @@
 #include "cli/FirmwareCommand.h"
 #include "cli/FirmwareSummary.h"
 
+namespace cli {
+
 using firmware::CRecordDispatcher;
 using firmware::DataBlock;
 
@@ -58,3 +60,5 @@ void addImageCommand(CLI::App& app, std::vector<CliCommand>& commands)
 {
     addFirmwareCommand(app, commands, "image", "Print the memory image exactly as an upload sends it", {jsonOf, -1, printText});
 }
+
+}  // namespace cli

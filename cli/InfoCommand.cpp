@@ -13,6 +13,8 @@
 #include "protocol/CUploadRun.h"
 #include "protocol/UploadTime.h"
 
+namespace cli {
+
 using firmware::CDiagnostic;
 using firmware::CRecordDispatcher;
 using firmware::DataBlock;
@@ -232,3 +234,5 @@ void addInfoCommand(CLI::App& app, std::vector<CliCommand>& commands)
     addFirmwareCommand(app, commands, "info", "Summarise a firmware file (.mot or .moc)",
                        {jsonOf, 2, printText});
 }
+
+}  // namespace cli

@@ -6,6 +6,8 @@
 #include "cli/Commands.h"
 #include "transport/PortNames.h"
 
+namespace cli {
+
 namespace {
 
 // COM1..COM10, one line each: name, device, whether it can be opened (or
@@ -54,3 +56,5 @@ void addPortsCommand(CLI::App& app, std::vector<CliCommand>& commands)
         "TARNEL_DEV_DIR, when set, is the folder searched in place of /dev.");
     commands.push_back({sub, [] { return runPorts(); }});
 }
+
+}  // namespace cli

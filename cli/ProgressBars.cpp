@@ -10,6 +10,8 @@
 #include "cli/TerminalWidth.h"
 #include "cli/UploadProgress.h"
 
+namespace cli {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -184,3 +186,5 @@ std::unique_ptr<IUploadObserver> makeProgressBars(std::ostream& out, int termina
 {
     return std::make_unique<CProgressBars>(out, terminal);
 }
+
+}  // namespace cli

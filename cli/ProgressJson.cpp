@@ -2,6 +2,8 @@
 
 #include "cli/UploadProgress.h"
 
+namespace cli {
+
 namespace {
 
 // {"event": "start" | "connected" | "page" | "done" | "error", "port": ..., ...}
@@ -57,3 +59,5 @@ std::unique_ptr<IUploadObserver> makeJsonEvents(std::ostream& out)
 {
     return std::make_unique<CJsonEvents>(out);
 }
+
+}  // namespace cli

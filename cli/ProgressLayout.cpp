@@ -6,6 +6,8 @@
 
 #include "cli/UploadProgress.h"
 
+namespace cli {
+
 namespace {
 
 // Labels never get narrower than this, whatever else has to go.
@@ -124,3 +126,5 @@ std::string layoutBarLine(const BarFields& f, std::size_t labelColumn, std::size
     line.erase(line.find_last_not_of(' ') + 1);  // no half of the gap before the status
     return line;
 }
+
+}  // namespace cli

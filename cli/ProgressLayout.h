@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+namespace cli {
+
 // What one progress-bar line shows of a port's upload.
 struct BarFields {
     std::string label;  // the port
@@ -37,3 +39,5 @@ std::string fitMiddle(const std::string& text, std::size_t width);
 
 // Columns of UTF-8 text (one per character).
 std::size_t columnsOf(const std::string& text);
+
+}  // namespace cli

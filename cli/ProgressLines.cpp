@@ -2,6 +2,8 @@
 
 #include "cli/UploadProgress.h"
 
+namespace cli {
+
 namespace {
 
 // One line for every step, for logs and pipes.
@@ -46,3 +48,5 @@ std::unique_ptr<IUploadObserver> makeProgressLines(std::ostream& out)
 {
     return std::make_unique<CProgressLines>(out);
 }
+
+}  // namespace cli

@@ -7,6 +7,8 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 
+namespace cli {
+
 namespace {
 
 std::atomic<bool> g_resized{false};
@@ -46,3 +48,5 @@ bool windowSizeChanged()
 {
     return g_resized.exchange(false);
 }
+
+}  // namespace cli

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+namespace cli {
+
 // The width of the terminal the progress bars are drawn on, and word of its
 // changes.
 
@@ -12,3 +14,5 @@ std::size_t terminalColumns(int fd);
 void watchWindowSize();
 // Whether the window size changed since the last call.
 bool windowSizeChanged();
+
+}  // namespace cli

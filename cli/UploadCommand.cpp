@@ -24,6 +24,8 @@
 #include "sim/CInstrumentSim.h"
 #include "transport/PortNames.h"
 
+namespace cli {
+
 namespace {
 
 struct UploadOptions {
@@ -261,3 +263,5 @@ void addUploadCommand(CLI::App& app, std::vector<CliCommand>& commands)
     // The usage text of the parsed command line, as a parse error prints it.
     commands.push_back({sub, [options, &app] { return runUpload(*options, app.help()); }});
 }
+
+}  // namespace cli

@@ -9,6 +9,8 @@
 #include "protocol/CUploadRun.h"
 #include "protocol/Messages.h"
 
+namespace cli {
+
 using app::CTarnelDoc;
 using firmware::DataBlock;
 using protocol::CDeviceProgrammer;
@@ -169,3 +171,5 @@ PortResult uploadToPort(const std::string& label, const std::string& port, const
     }
     return fail(0, 0, "Interrupted before the upload was complete.", kExitInterrupted);
 }
+
+}  // namespace cli

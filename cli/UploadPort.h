@@ -7,6 +7,8 @@
 #include "cli/UploadProgress.h"
 #include "platform/Clock.h"
 
+namespace cli {
+
 class CUploadTrace;
 
 // The outcome of one port's upload.
@@ -31,3 +33,5 @@ PortResult uploadToPort(const std::string& label, const std::string& port, const
                         IUploadObserver& observer, CUploadTrace* trace,
                         const std::atomic<bool>& interrupted,
                         platform::CClock& clock = platform::systemClock());
+
+}  // namespace cli

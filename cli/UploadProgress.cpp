@@ -6,6 +6,8 @@
 #include "protocol/Messages.h"
 #include "protocol/UploadTime.h"
 
+namespace cli {
+
 using firmware::CS2Handler;
 
 std::string failureText(const UploadFailure& failure)
@@ -47,3 +49,5 @@ std::uint32_t remainingMs(bool connected, std::uint32_t connectElapsedMs, int do
     }
     return static_cast<std::uint32_t>(left + 0.5);
 }
+
+}  // namespace cli

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace cli {
+
 // How a port's upload ended badly: the string-table message shown (111
 // "Timeout error" replaces the raised id when the link's read timed out),
 // the id that was raised, and what the layer below knew.
@@ -54,3 +56,5 @@ std::unique_ptr<IUploadObserver> makeProgressBars(std::ostream& out, int termina
 std::unique_ptr<IUploadObserver> makeProgressLines(std::ostream& out);
 // For programs: one JSON object per line.
 std::unique_ptr<IUploadObserver> makeJsonEvents(std::ostream& out);
+
+}  // namespace cli

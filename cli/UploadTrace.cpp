@@ -4,6 +4,8 @@
 #include <cstring>
 #include <stdexcept>
 
+namespace cli {
+
 CUploadTrace::CUploadTrace(const std::string& path)
     : m_out(path, std::ios::trunc), m_start(std::chrono::steady_clock::now())
 {
@@ -38,3 +40,5 @@ void CUploadTrace::note(const std::string& port, const std::string& text)
     m_out << us.count() << ' ' << port << " # " << text << '\n';
     m_out.flush();
 }
+
+}  // namespace cli

@@ -7,6 +7,8 @@
 #include <mutex>
 #include <string>
 
+namespace cli {
+
 // The --trace file: one line per write to or read from a port,
 // "<microseconds since the start> <port> > 41 12 00 ..." for bytes sent and
 // "... < B0" for bytes received. Shared by the ports' threads. Every line
@@ -22,3 +24,5 @@ private:
     std::ofstream m_out;
     std::chrono::steady_clock::time_point m_start;
 };
+
+}  // namespace cli

@@ -11,6 +11,8 @@
 #include "cli/UploadProgress.h"
 #include "firmware/CRecordDispatcher.h"
 
+namespace cli {
+
 using firmware::CRecordDispatcher;
 using firmware::DataBlock;
 
@@ -71,3 +73,5 @@ int verifySimulatedUpload(const CRecordDispatcher& image, const sim::SimReport& 
     }
     return EXIT_INSTRUMENT_ERROR;
 }
+
+}  // namespace cli

@@ -4,6 +4,13 @@
 
 #include "cli/Commands.h"
 
+using cli::addImageCommand;
+using cli::addInfoCommand;
+using cli::addPortsCommand;
+using cli::addUploadCommand;
+using cli::CliCommand;
+using cli::EXIT_USAGE;
+
 int main(int argc, char** argv)
 {
     // Named, not taken from argv[0]: the usage lines say "tarnel-cli" however

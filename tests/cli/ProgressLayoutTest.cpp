@@ -9,6 +9,14 @@
 
 #include "cli/ProgressLayout.h"
 
+using cli::BarFields;
+using cli::columnsOf;
+using cli::fitMiddle;
+using cli::kBarWidth;
+using cli::kLabelFloor;
+using cli::kMinBarWidth;
+using cli::layoutBarLine;
+
 namespace {
 
 const std::string kById = "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0";

@@ -7,6 +7,8 @@
 
 #include "cli/UploadProgress.h"
 
+using cli::remainingMs;
+
 namespace {
 
 std::uint32_t handWritten(bool connected, std::uint32_t elapsedMs, int done, int total)

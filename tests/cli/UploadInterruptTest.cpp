@@ -17,6 +17,11 @@
 #include "tests/support/PacedInstrument.h"
 #include "tests/support/UploadEvents.h"
 
+using cli::IUploadObserver;
+using cli::PortResult;
+using cli::UploadFailure;
+using cli::uploadToPort;
+
 namespace {
 
 enum class Pause { AfterPacket, AfterPageEnd, InConnect };

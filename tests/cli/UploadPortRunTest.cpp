@@ -18,6 +18,12 @@
 #include "tests/support/PacedInstrument.h"
 #include "tests/support/UploadEvents.h"
 
+using cli::CUploadTrace;
+using cli::IUploadObserver;
+using cli::PortResult;
+using cli::UploadFailure;
+using cli::uploadToPort;
+
 namespace {
 
 // The notes of a trace file ("<us> <port> # <text>"), without the time.

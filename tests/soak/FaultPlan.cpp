@@ -3,6 +3,8 @@
 #include "cli/ExitCode.h"
 #include "res/StringTable.h"
 
+using cli::EXIT_INSTRUMENT_ERROR;
+
 namespace soak {
 
 const char* kindName(FaultPlan::Kind kind)

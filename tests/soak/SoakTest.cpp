@@ -29,6 +29,12 @@
 #include "tests/support/UploadEvents.h"
 #include "tests/support/WaitUntil.h"
 
+using cli::failureText;
+using cli::IUploadObserver;
+using cli::pageNumberOf;
+using cli::PortResult;
+using cli::UploadFailure;
+using cli::uploadToPort;
 using firmware::CFirmwareFile;
 using firmware::CRecordDispatcher;
 using firmware::DataBlock;

@@ -9,7 +9,7 @@ namespace testsupport {
 
 // What the command line's upload told its observer: a line per call, in
 // order ("<port> page 1/2 512"), and the counts the tests check.
-class CUploadEvents : public IUploadObserver {
+class CUploadEvents : public cli::IUploadObserver {
 public:
     void onStart(const std::string& port, int pages) override
     {
@@ -33,7 +33,7 @@ public:
         ++dones;
         events.push_back(port + " done " + std::to_string(pageCount));
     }
-    void onFailure(const std::string& port, const UploadFailure& failure) override
+    void onFailure(const std::string& port, const cli::UploadFailure& failure) override
     {
         ++failures;
         events.push_back(port + " failure " + std::to_string(failure.id) + "/" +

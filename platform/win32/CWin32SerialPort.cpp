@@ -26,6 +26,10 @@ constexpr DWORD kOutputQueue = 1024;
 // (another thread waits for them, or the driver has none).
 constexpr int kPollStepMs = 2;
 
+// A read of queued bytes completes at once; this long it may take on a
+// loaded machine before it counts as stuck and is cancelled.
+constexpr DWORD kReadCompletionMs = 1000;
+
 // An OVERLAPPED with its manual-reset event, for one operation.
 struct COverlapped {
     OVERLAPPED ov{};
@@ -286,6 +290,7 @@ bool CWin32SerialPort::setLine(const LineSettings& s)
     if (!::GetCommState(h, &dcb)) {
         return fail("GetCommState", ::GetLastError());
     }
+    DCB before = dcb;  // SetCommState takes it as non-const
     dcb.BaudRate = s.baudRate;
     dcb.ByteSize = s.byteSize;
     dcb.Parity = s.parity;
@@ -321,6 +326,9 @@ bool CWin32SerialPort::setLine(const LineSettings& s)
                       back.Parity == dcb.Parity && back.StopBits == dcb.StopBits && !back.fOutX &&
                       !back.fInX && !back.fOutxCtsFlow && !back.fOutxDsrFlow;
     if (!took) {
+        // Part of them may have been taken (a pseudo-terminal keeps 8 data
+        // bits and no parity but takes the rate): the previous ones return.
+        ::SetCommState(h, &before);
         setError(m_path + ": the driver did not take the line settings (" +
                  std::to_string(s.baudRate) + " bit/s, " + std::to_string(s.byteSize) +
                  " data bits, parity " + std::to_string(s.parity) + ", stop bits " +
@@ -484,21 +492,35 @@ std::size_t CWin32SerialPort::readQueued(std::uint8_t* data, std::size_t count)
     if (h == INVALID_HANDLE_VALUE || count == 0) {
         return 0;
     }
+    // Only what is queued is asked for: wine's overlapped ReadFile on a comm
+    // port waits for input on an empty queue despite the read time-outs (on
+    // Windows it returns at once).
+    std::uint32_t queued = 0;
+    std::uint32_t out = 0;
+    std::uint32_t code = 0;
+    if (!commStatus(queued, out, code)) {
+        fail("ClearCommError", code);
+        return 0;
+    }
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>({count, queued, 1u << 30}));
+    if (chunk == 0) {
+        return 0;
+    }
     COverlapped op;
     if (!op) {
         fail("read: CreateEvent", ::GetLastError());
         return 0;
     }
-    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(count, 1u << 30));
     if (!::ReadFile(h, data, chunk, nullptr, &op.ov) && ::GetLastError() != ERROR_IO_PENDING) {
         fail("ReadFile", ::GetLastError());
         return 0;
     }
-    // With the read time-outs off the driver completes it at once.
     DWORD got = 0;
-    if (!::GetOverlappedResult(h, &op.ov, &got, TRUE)) {
+    if (::WaitForSingleObject(op.ov.hEvent, kReadCompletionMs) != WAIT_OBJECT_0) {
+        return cancelAndCollect(h, op.ov);  // the bytes were taken by another reader
+    }
+    if (!::GetOverlappedResult(h, &op.ov, &got, FALSE)) {
         fail("ReadFile", ::GetLastError());
-        return got;
     }
     return got;
 }

@@ -56,7 +56,7 @@ public:
     // GetCommState, the rate and character format, binary mode, no flow
     // control of any kind (neither XON/XOFF nor CTS/DSR), DTR and RTS on,
     // fAbortOnError off; SetCommState, then GetCommState again: fails when
-    // the driver did not take them.
+    // the driver did not take them, and puts the previous settings back.
     bool setLine(const LineSettings& settings) override;
     bool getLine(LineSettings& settings) override;
 
@@ -73,7 +73,8 @@ public:
     // Returns the bytes that left the queue.
     std::size_t write(const std::uint8_t* data, std::size_t count,
                       std::uint32_t timeoutMs) override;
-    // ReadFile of what is queued, up to `count`; never waits for more.
+    // ReadFile of what ClearCommError counts as queued, up to `count`;
+    // never waits for more.
     std::size_t readQueued(std::uint8_t* data, std::size_t count) override;
 
     // WaitCommEvent and the stop event in WaitForMultipleObjects; bytes or

@@ -233,7 +233,8 @@ private:
     }
 
     // Until the reader has taken every byte sent so far up to the first
-    // 0xB0 (and, for 0xB0, recorded it).
+    // 0xB0 (and, for 0xB0, recorded it: the handler records the answer only
+    // after its pause, so its pause alone does not show that).
     void awaitHandled()
     {
         transport::CKoraComm* link = m_programmer.link();
@@ -242,22 +243,26 @@ private:
         }
         const bool handled = waitUntil(
             [&] {
-                const std::size_t due = bytesTheReaderTakes();
+                bool answer = false;
+                const std::size_t due = bytesTheReaderTakes(answer);
                 return link->acknowledged() ||
-                       (readByLink().size() >= due && readerPauses().size() >= due);
+                       (!answer && readByLink().size() >= due && readerPauses().size() >= due);
             },
             std::chrono::seconds(2), std::chrono::microseconds(200));
         if (!handled) {
             m_fellBehind = true;
         }
     }
-    std::size_t bytesTheReaderTakes() const
+    // `answer`: a 0xB0 is among them.
+    std::size_t bytesTheReaderTakes(bool& answer) const
     {
         std::lock_guard lock(m_mutex);
         std::size_t n = 0;
+        answer = false;
         for (std::uint8_t b : m_sentByFarEnd) {
             ++n;
             if (b == 0xB0) {
+                answer = true;
                 break;
             }
         }

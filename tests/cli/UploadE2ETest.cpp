@@ -114,7 +114,13 @@ class UploadFault : public ::testing::TestWithParam<FaultCase> {};
 TEST_P(UploadFault, IsReportedAndNothingIsDone)
 {
     const FaultCase& fault = GetParam();
-    SimProcess sim = startSim(fault.simOptions);
+    // What is checked here is how a fault ends, not the pauses (the good
+    // upload and the simulator's own tests check those): the tolerance
+    // covers a late first read on a loaded machine, which no later arrival
+    // can show as late.
+    std::vector<std::string> options = fault.simOptions;
+    options.insert(options.end(), {"--tolerance", "40"});
+    SimProcess sim = startSim(options);
     ProgramRun cli = runCli({"upload", exampleMot(), "--port", sim.port, "--json"});
     // The session ends by itself only once the host has closed the port.
     EXPECT_TRUE(sim.process->wait(3s)) << "the port was not let go";

@@ -22,9 +22,12 @@ namespace {
 constexpr DWORD kInputQueue = 4096;
 constexpr DWORD kOutputQueue = 1024;
 
-// How often a wait looks again when it cannot wait for the port's events
-// (another thread waits for them, or the driver has none).
-constexpr int kPollStepMs = 2;
+// How often a wait looks again when another thread waits for the port's
+// events, and when the driver has none (wine on a pseudo-terminal): each look
+// is a ClearCommError, so the step trades CPU for how late input is seen
+// (measured under wine: 5 ms costs about 2.6 % of a core, 2 ms about 5 %).
+constexpr int kSharedWaitStepMs = 2;
+constexpr int kNoEventsStepMs = 5;
 
 // A read of queued bytes completes at once; this long it may take on a
 // loaded machine before it counts as stuck and is cancelled.
@@ -229,6 +232,7 @@ bool CWin32SerialPort::open(const std::string& path)
         return failOpen("cannot watch for input", "SetCommMask", ::GetLastError());
     }
     m_saved = std::move(saved);
+    m_noCommEvents = false;
     // Errors of the line before this open are not ours to report.
     DWORD flags = 0;
     ::ClearCommError(h, &flags, nullptr);
@@ -601,7 +605,8 @@ ISerialPort::Wait CWin32SerialPort::waitForCommEvent(void* wakeEvent, int limitM
 {
     const HANDLE wake = asHandle(wakeEvent);
     const HANDLE h = asHandle(m_handle.load());
-    const int step = limitMs < 0 ? kPollStepMs : std::min(limitMs, kPollStepMs);
+    const int stepMs = m_noCommEvents.load() ? kNoEventsStepMs : kSharedWaitStepMs;
+    const int step = limitMs < 0 ? stepMs : std::min(limitMs, stepMs);
     auto pollStep = [&] {
         if (wake != nullptr) {
             return ::WaitForSingleObject(wake, static_cast<DWORD>(step)) == WAIT_OBJECT_0
@@ -611,6 +616,9 @@ ISerialPort::Wait CWin32SerialPort::waitForCommEvent(void* wakeEvent, int limitM
         ::Sleep(static_cast<DWORD>(step));
         return Wait::Readable;
     };
+    if (m_noCommEvents.load()) {
+        return pollStep();
+    }
     std::unique_lock watch(m_watchMutex, std::try_to_lock);
     COverlapped op;
     if (!watch.owns_lock() || !op) {
@@ -622,7 +630,8 @@ ISerialPort::Wait CWin32SerialPort::waitForCommEvent(void* wakeEvent, int limitM
     }
     if (::GetLastError() != ERROR_IO_PENDING) {
         // A device that is gone also fails ClearCommError, which the caller
-        // sees next; one that merely has no events is polled.
+        // sees next; one that has no events is polled from now on.
+        m_noCommEvents = true;
         return pollStep();
     }
     // A byte that came between the caller's look and the start of the wait
@@ -640,6 +649,11 @@ ISerialPort::Wait CWin32SerialPort::waitForCommEvent(void* wakeEvent, int limitM
     if (r == WAIT_OBJECT_0) {
         DWORD ignored = 0;
         if (!::GetOverlappedResult(h, &op.ov, &ignored, FALSE)) {
+            // Ended without an event: wine ends every such wait at once on a
+            // line without modem signals (a pseudo-terminal), where TIOCMGET
+            // fails. Polled from now on (a device that is gone fails the
+            // caller's next ClearCommError).
+            m_noCommEvents = true;
             return pollStep();
         }
         return Wait::Readable;

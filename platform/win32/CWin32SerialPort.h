@@ -18,8 +18,10 @@ namespace platform {
 //
 // The handle is opened for overlapped I/O so that a wait for input costs no
 // CPU: WaitCommEvent(EV_RXCHAR | EV_ERR) on an event of its own, beside a
-// stop event that wakeWaiter sets. Reads and writes wait on their own
-// OVERLAPPED, so the reader's thread and the writer's do not meet.
+// stop event that wakeWaiter sets. A driver that ends that wait without an
+// event (wine does on a line without modem signals, a pseudo-terminal) has
+// its queue looked at every 5 ms instead. Reads and writes wait on their
+// own OVERLAPPED, so the reader's thread and the writer's do not meet.
 //
 // The driver's read time-outs are off (ReadIntervalTimeout MAXDWORD, totals
 // 0): ReadFile returns at once with what is queued. ClearCommError both
@@ -110,6 +112,8 @@ private:
     // Only one WaitCommEvent may be pending on a handle: a second thread
     // that wants to wait on the port meanwhile looks again in short steps.
     std::mutex m_watchMutex;
+    // The driver ends WaitCommEvent without an event: waits poll the queue.
+    std::atomic<bool> m_noCommEvents{false};
 
     mutable std::mutex m_mutex;  // guards what follows
     std::string m_lastError;

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include "platform/Clock.h"
 #include "platform/win32/CWin32SerialPort.h"
@@ -22,6 +23,16 @@ using transport::CSerialCommState;
 using Wait = platform::ISerialPort::Wait;
 using std::chrono::milliseconds;
 using std::chrono::steady_clock;
+
+double processCpuSeconds()
+{
+    FILETIME created{}, exited{}, kernel{}, user{};
+    ::GetProcessTimes(::GetCurrentProcess(), &created, &exited, &kernel, &user);
+    auto seconds = [](const FILETIME& t) {
+        return static_cast<double>((std::uint64_t(t.dwHighDateTime) << 32) | t.dwLowDateTime) / 1e7;
+    };
+    return seconds(kernel) + seconds(user);
+}
 
 class Win32SerialLine : public ::testing::Test {
 protected:
@@ -125,6 +136,22 @@ TEST_F(Win32SerialLine, WaitEndsOnInputOnWakeUpAndOnTime)
     ASSERT_EQ(port.write(&one, 1, 2000), 1u);
     EXPECT_EQ(port.wait(10000, true, true), Wait::Readable);
     EXPECT_TRUE(awaitQueued(port, 1));
+}
+
+// A wait on a quiet line sleeps: also where the driver gives no comm events
+// (wine on a pseudo-terminal ends every WaitCommEvent at once), it must not
+// spin on them.
+TEST_F(Win32SerialLine, QuietWaitCostsLittleCpu)
+{
+    CWin32SerialPort port;
+    ASSERT_TRUE(port.open(m_path)) << port.lastError();
+    ASSERT_TRUE(port.setLine({19200, 8, 0, 0}));
+    ASSERT_TRUE(port.purgeInput());
+    ASSERT_TRUE(port.clearWake());
+    const double before = processCpuSeconds();
+    EXPECT_EQ(port.wait(2000, true, true), Wait::TimedOut);
+    const double used = processCpuSeconds() - before;
+    EXPECT_LT(used, 0.2) << "a 2 s wait took " << used << " s of CPU";
 }
 
 // The channel and its reader on the Win32 port: reads with their time-out,

@@ -9,7 +9,7 @@
 
 #include "platform/win32/ErrorText.h"
 
-namespace platform {
+namespace platform::win32 {
 
 struct CWin32SerialPort::Saved {
     DCB dcb{};
@@ -102,11 +102,6 @@ DWORD cancelAndCollect(HANDLE h, OVERLAPPED& ov)
 }
 
 }  // namespace
-
-std::unique_ptr<ISerialPort> makeSystemSerialPort()
-{
-    return std::make_unique<CWin32SerialPort>();
-}
 
 CWin32SerialPort::CWin32SerialPort() : m_handle(INVALID_HANDLE_VALUE) {}
 
@@ -667,6 +662,15 @@ ISerialPort::Wait CWin32SerialPort::waitForCommEvent(void* wakeEvent, int limitM
     }
     fail("WaitForMultipleObjects", ::GetLastError());
     return Wait::Gone;
+}
+
+}  // namespace platform::win32
+
+namespace platform {
+
+std::unique_ptr<ISerialPort> makeSystemSerialPort()
+{
+    return std::make_unique<win32::CWin32SerialPort>();
 }
 
 }  // namespace platform

@@ -9,7 +9,7 @@
 
 #include "platform/ISerialPort.h"
 
-namespace platform {
+namespace platform::win32 {
 
 // One serial device through the Win32 comm calls, opened for this process
 // alone (share mode 0). Beside the handle it holds a named mutex for the
@@ -120,4 +120,4 @@ private:
     std::uint32_t m_pendingErrors = 0;  // CE_ flags not yet taken
 };
 
-}  // namespace platform
+}  // namespace platform::win32

@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-namespace platform {
+namespace platform::win32 {
 
 std::uint32_t lastSystemError()
 {
@@ -55,4 +55,4 @@ std::string systemErrorText(std::uint32_t code)
     return text.empty() ? "error " + std::to_string(code) : narrow(text);
 }
 
-}  // namespace platform
+}  // namespace platform::win32

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-namespace platform {
+namespace platform::win32 {
 
 // The system's text for a GetLastError code, in UTF-8 without the line
 // break Windows ends it with ("Access is denied."); English where the system
@@ -18,4 +18,4 @@ std::uint32_t lastSystemError();
 std::wstring widen(const std::string& text);
 std::string narrow(const std::wstring& text);
 
-}  // namespace platform
+}  // namespace platform::win32

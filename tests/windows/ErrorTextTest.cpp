@@ -8,7 +8,7 @@ namespace {
 TEST(ErrorText, SystemTextHasNoLineBreakAtItsEnd)
 {
     for (const DWORD code : {ERROR_FILE_NOT_FOUND, ERROR_ACCESS_DENIED, ERROR_SHARING_VIOLATION}) {
-        const std::string text = platform::systemErrorText(code);
+        const std::string text = platform::win32::systemErrorText(code);
         ASSERT_FALSE(text.empty()) << code;
         EXPECT_NE(text, "error " + std::to_string(code)) << "no system text for " << code;
         EXPECT_EQ(text.find_first_of("\r\n"), std::string::npos) << text;
@@ -18,13 +18,13 @@ TEST(ErrorText, SystemTextHasNoLineBreakAtItsEnd)
 
 TEST(ErrorText, CodeWithoutTextIsNamedByItsNumber)
 {
-    EXPECT_EQ(platform::systemErrorText(0x2000FFFFu), "error 536936447");
+    EXPECT_EQ(platform::win32::systemErrorText(0x2000FFFFu), "error 536936447");
 }
 
 TEST(ErrorText, LastErrorIsTheThreadsCode)
 {
     ::SetLastError(ERROR_BUSY);
-    EXPECT_EQ(platform::lastSystemError(), static_cast<std::uint32_t>(ERROR_BUSY));
+    EXPECT_EQ(platform::win32::lastSystemError(), static_cast<std::uint32_t>(ERROR_BUSY));
 }
 
 TEST(ErrorText, Utf8AndUtf16RoundTrip)
@@ -33,18 +33,18 @@ TEST(ErrorText, Utf8AndUtf16RoundTrip)
     const std::string utf8 =
         "Pr\xC3\xBC"
         "fsumme \xE2\x82\xAC \xF0\x9F\x98\x80";
-    const std::wstring wide = platform::widen(utf8);
+    const std::wstring wide = platform::win32::widen(utf8);
     ASSERT_EQ(wide.size(), 14u);  // the emoji is a surrogate pair
     EXPECT_EQ(wide[2], L'\u00FC');
     EXPECT_EQ(wide[10], L'\u20AC');
-    EXPECT_EQ(platform::narrow(wide), utf8);
-    EXPECT_EQ(platform::widen(""), L"");
-    EXPECT_EQ(platform::narrow(L""), "");
+    EXPECT_EQ(platform::win32::narrow(wide), utf8);
+    EXPECT_EQ(platform::win32::widen(""), L"");
+    EXPECT_EQ(platform::win32::narrow(L""), "");
 }
 
 TEST(ErrorText, InvalidUtf8BecomesReplacementCharacter)
 {
-    const std::wstring wide = platform::widen(
+    const std::wstring wide = platform::win32::widen(
         "a\xFF"
         "b");
     EXPECT_EQ(wide, L"a\uFFFDb");

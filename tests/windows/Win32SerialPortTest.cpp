@@ -11,7 +11,7 @@
 // pseudo-terminal that wine shows as a COM port.
 namespace {
 
-using platform::CWin32SerialPort;
+using platform::win32::CWin32SerialPort;
 using Wait = platform::ISerialPort::Wait;
 
 class Win32SerialPortTest : public ::testing::Test {

@@ -17,7 +17,7 @@
 // test purges first.
 namespace {
 
-using platform::CWin32SerialPort;
+using platform::win32::CWin32SerialPort;
 using transport::CSerialComm;
 using transport::CSerialCommState;
 using Wait = platform::ISerialPort::Wait;

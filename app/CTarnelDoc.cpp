@@ -52,7 +52,8 @@ bool CTarnelDoc::OnOpenDocument(const std::string& path)
     } catch (const std::bad_alloc&) {
         // A file too big for the memory left: not usable, and not a crash.
         m_image.reset();
-        platform::messageBox(CFileOpenError::kText, kErrorCaption, platform::MB_OK | platform::MB_ICONHAND);
+        platform::messageBox(CFileOpenError::kText, kErrorCaption,
+                             platform::MB_OK | platform::MB_ICONHAND);
     }
     for (int id = kLookupFirst; id <= kLookupLast; ++id) {
         std::unique_ptr<DataBlock> block;

@@ -1,9 +1,9 @@
 // Throughput of the decoding stages on an in-memory image of 1 MiB written as
 // S2 records of 32 bytes (CR LF): cutting and parsing, the image, deciphering.
-#include <benchmark/benchmark.h>
-
 #include <cstring>
 #include <random>
+
+#include <benchmark/benchmark.h>
 
 #include "firmware/CFirmwareFile.h"
 #include "firmware/CRecordDispatcher.h"
@@ -33,7 +33,8 @@ void BM_ReadAndBuildImage(benchmark::State& state, const char* name, bool enciph
 {
     testsupport::TempDir dir;
     const std::string path = dir.file(name);
-    testsupport::writeFile(path, enciphered ? testsupport::encipher(firmwareText()) : firmwareText());
+    testsupport::writeFile(path,
+                           enciphered ? testsupport::encipher(firmwareText()) : firmwareText());
     for (auto _ : state) {
         CFirmwareFile file(path);
         file.readLines();

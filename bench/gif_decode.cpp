@@ -38,6 +38,7 @@ int main(int argc, char** argv)
             }
         }
     }
-    std::printf("frames %d checksum %016llx\n", frames.count(), static_cast<unsigned long long>(hash));
+    std::printf("frames %d checksum %016llx\n", frames.count(),
+                static_cast<unsigned long long>(hash));
     return 0;
 }

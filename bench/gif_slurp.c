@@ -17,7 +17,8 @@ int main(int argc, char** argv)
     const char* path = argv[argc - 1];
     GifFileType* gif = DGifOpenFileName(path, &error);
     if (gif == NULL || DGifSlurp(gif) != GIF_OK) {
-        fprintf(stderr, "gif-slurp: %s: %s\n", path, GifErrorString(gif != NULL ? gif->Error : error));
+        fprintf(stderr, "gif-slurp: %s: %s\n", path,
+                GifErrorString(gif != NULL ? gif->Error : error));
         return 1;
     }
     if (!checksum) {

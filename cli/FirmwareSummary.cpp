@@ -90,12 +90,18 @@ std::string errorLine(const FirmwareSummary& summary)
 const char* kindName(CDiagnostic::Kind kind)
 {
     switch (kind) {
-    case CDiagnostic::NotRecord: return "not-a-record";
-    case CDiagnostic::IgnoredType: return "ignored-type";
-    case CDiagnostic::BadChecksum: return "bad-checksum";
-    case CDiagnostic::SplitRecord: return "split-record";
-    case CDiagnostic::BytesDropped: return "bytes-dropped";
-    case CDiagnostic::ReadingStopped: return "reading-stopped";
+        case CDiagnostic::NotRecord:
+            return "not-a-record";
+        case CDiagnostic::IgnoredType:
+            return "ignored-type";
+        case CDiagnostic::BadChecksum:
+            return "bad-checksum";
+        case CDiagnostic::SplitRecord:
+            return "split-record";
+        case CDiagnostic::BytesDropped:
+            return "bytes-dropped";
+        case CDiagnostic::ReadingStopped:
+            return "reading-stopped";
     }
     return "unknown";
 }
@@ -104,38 +110,40 @@ std::string describe(const CDiagnostic& d)
 {
     char buf[160];
     switch (d.kind) {
-    case CDiagnostic::NotRecord:
-        return d.value ? "shorter than 12 characters, ignored" : "not an S-record, ignored";
-    case CDiagnostic::IgnoredType:
-        std::snprintf(buf, sizeof buf, "S%d record ignored", d.value);
-        return buf;
-    case CDiagnostic::BadChecksum:
-        if (d.value < 0) {
-            return "record holds characters that are not hex digits (used as read)";
-        }
-        std::snprintf(buf, sizeof buf, "checksum %02X does not match %02X (record used)", d.value,
-                      d.other);
-        return buf;
-    case CDiagnostic::SplitRecord:
-        std::snprintf(buf, sizeof buf, "data run past the end of page 0x%04X, continued on page 0x%04X",
-                      d.value, d.other);
-        return buf;
-    case CDiagnostic::BytesDropped:
-        std::snprintf(buf, sizeof buf, "%d bytes beyond page 0xFFFF dropped", d.value);
-        return buf;
-    case CDiagnostic::ReadingStopped:
-        if (d.other == CDiagnostic::StopNul) {
-            std::snprintf(buf, sizeof buf,
-                          "reading stopped at a NUL byte on line %d; the rest of the line and "
-                          "%d line(s) after it not read",
-                          d.line, d.value);
+        case CDiagnostic::NotRecord:
+            return d.value ? "shorter than 12 characters, ignored" : "not an S-record, ignored";
+        case CDiagnostic::IgnoredType:
+            std::snprintf(buf, sizeof buf, "S%d record ignored", d.value);
             return buf;
-        }
-        std::snprintf(buf, sizeof buf, "%s ends the enciphered file; %d line(s) after it not read",
-                      d.other == CDiagnostic::StopLoneCr ? "a CR without LF"
-                                                         : "a line shorter than 6 characters",
-                      d.value);
-        return buf;
+        case CDiagnostic::BadChecksum:
+            if (d.value < 0) {
+                return "record holds characters that are not hex digits (used as read)";
+            }
+            std::snprintf(buf, sizeof buf, "checksum %02X does not match %02X (record used)",
+                          d.value, d.other);
+            return buf;
+        case CDiagnostic::SplitRecord:
+            std::snprintf(buf, sizeof buf,
+                          "data run past the end of page 0x%04X, continued on page 0x%04X", d.value,
+                          d.other);
+            return buf;
+        case CDiagnostic::BytesDropped:
+            std::snprintf(buf, sizeof buf, "%d bytes beyond page 0xFFFF dropped", d.value);
+            return buf;
+        case CDiagnostic::ReadingStopped:
+            if (d.other == CDiagnostic::StopNul) {
+                std::snprintf(buf, sizeof buf,
+                              "reading stopped at a NUL byte on line %d; the rest of the line and "
+                              "%d line(s) after it not read",
+                              d.line, d.value);
+                return buf;
+            }
+            std::snprintf(buf, sizeof buf,
+                          "%s ends the enciphered file; %d line(s) after it not read",
+                          d.other == CDiagnostic::StopLoneCr ? "a CR without LF"
+                                                             : "a line shorter than 6 characters",
+                          d.value);
+            return buf;
     }
     return "";
 }

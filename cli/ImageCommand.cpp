@@ -21,8 +21,9 @@ nlohmann::ordered_json blocksOf(const CRecordDispatcher* image, int type)
         return list;
     }
     for (int i = 0; const DataBlock* block = image->getBlock(type, i); ++i) {
-        list.push_back({{"address", pageNumberOf(*block)},
-                        {"data", hexOf(block->data.get(), static_cast<std::size_t>(block->length))}});
+        list.push_back(
+            {{"address", pageNumberOf(*block)},
+             {"data", hexOf(block->data.get(), static_cast<std::size_t>(block->length))}});
     }
     return list;
 }
@@ -33,9 +34,10 @@ nlohmann::ordered_json jsonOf(const FirmwareSummary& s)
     nlohmann::ordered_json pages = nlohmann::ordered_json::array();
     if (s.image) {
         for (int i = 0; const DataBlock* page = s.image->getBlock(2, i); ++i) {
-            pages.push_back({{"page", pageNumberOf(*page)},
-                             {"records", page->recordCount},
-                             {"data", hexOf(page->data.get(), static_cast<std::size_t>(page->length))}});
+            pages.push_back(
+                {{"page", pageNumberOf(*page)},
+                 {"records", page->recordCount},
+                 {"data", hexOf(page->data.get(), static_cast<std::size_t>(page->length))}});
         }
     }
     j["pages"] = std::move(pages);
@@ -58,7 +60,9 @@ void printText(const FirmwareSummary& s)
 
 void addImageCommand(CLI::App& app, std::vector<CliCommand>& commands)
 {
-    addFirmwareCommand(app, commands, "image", "Print the memory image exactly as an upload sends it", {jsonOf, -1, printText});
+    addFirmwareCommand(app, commands, "image",
+                       "Print the memory image exactly as an upload sends it",
+                       {jsonOf, -1, printText});
 }
 
 }  // namespace cli

@@ -33,7 +33,8 @@ void CAbstractByteHandler::convertHex(std::string_view text, int offset)
     const std::size_t n = text.size();
     const char* s = text.data();
     for (; i + 1 < n && out < limit; i += 2, ++out) {
-        data[out] = pairs[(static_cast<unsigned char>(s[i]) << 8) | static_cast<unsigned char>(s[i + 1])];
+        data[out] =
+            pairs[(static_cast<unsigned char>(s[i]) << 8) | static_cast<unsigned char>(s[i + 1])];
     }
     if (i < n && out < limit) {
         data[out] = hex::singleValue(s[i]);

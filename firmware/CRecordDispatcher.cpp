@@ -20,7 +20,7 @@ void checkRecord(const CRecordLine& line, IDecodeObserver& observer)
         return;
     }
     const std::string_view body = text.substr(2);  // count, address, data, checksum
-    int digits = 0;  // negative once a character is not a hex digit
+    int digits = 0;                                // negative once a character is not a hex digit
     unsigned sum = 0;
     unsigned last = 0;
     for (std::size_t i = 0; i + 1 < body.size(); i += 2) {
@@ -59,8 +59,10 @@ CRecordDispatcher::CRecordDispatcher(std::unique_ptr<CLineList> lines, IDecodeOb
     for (const CRecordLine& line : *m_lines) {
         if (observer) {
             if (!line.isRecord()) {
-                const bool marked = !line.text().empty() && (line.text()[0] == 'S' || line.text()[0] == 's');
-                observer->onDiagnostic({CDiagnostic::NotRecord, line.m_lineNumber, marked ? 1 : 0, 0});
+                const bool marked =
+                    !line.text().empty() && (line.text()[0] == 'S' || line.text()[0] == 's');
+                observer->onDiagnostic(
+                    {CDiagnostic::NotRecord, line.m_lineNumber, marked ? 1 : 0, 0});
                 continue;
             }
             checkRecord(line, *observer);

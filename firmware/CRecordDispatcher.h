@@ -18,7 +18,8 @@ class CRecordDispatcher {
 public:
     static constexpr int kTypes = 10;
 
-    explicit CRecordDispatcher(std::unique_ptr<CLineList> lines, IDecodeObserver* observer = nullptr);
+    explicit CRecordDispatcher(std::unique_ptr<CLineList> lines,
+                               IDecodeObserver* observer = nullptr);
     ~CRecordDispatcher();
 
     // The block at index of the given type; null past the end, for a

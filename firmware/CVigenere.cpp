@@ -135,7 +135,8 @@ struct KeyStreams {
     {
         for (std::size_t j = 0; j < at.size(); ++j) {
             for (std::size_t m = 0; m < 16; ++m) {
-                at[j][m] = static_cast<unsigned char>(indexOf(CVigenere::kKey[(j + m) % at.size()]));
+                at[j][m] =
+                    static_cast<unsigned char>(indexOf(CVigenere::kKey[(j + m) % at.size()]));
             }
         }
     }
@@ -162,10 +163,12 @@ bool decodeSixteen(char* text, const Bytes& key)
     if ((halves[0] & halves[1]) != ~std::uint64_t{0}) {
         return false;
     }
-    const Bytes index = ((c - 'A') & upper) | ((c - ('a' - 26)) & lower) | ((c - ('0' - 52)) & digit);
+    const Bytes index =
+        ((c - 'A') & upper) | ((c - ('a' - 26)) & lower) | ((c - ('0' - 52)) & digit);
     Bytes d = index - key;
     d += static_cast<Bytes>(index < key) & 62;
-    const Bytes plain = d + 'A' + (static_cast<Bytes>(d >= 26) & 6) + (static_cast<Bytes>(d >= 52) & static_cast<unsigned char>(-75));
+    const Bytes plain = d + 'A' + (static_cast<Bytes>(d >= 26) & 6) +
+                        (static_cast<Bytes>(d >= 52) & static_cast<unsigned char>(-75));
     std::memcpy(text, &plain, 16);
     return true;
 }
@@ -184,7 +187,8 @@ void CVigenere::decode(char* text, const std::int32_t& length) const
     std::int32_t i = 0;
     while (i < length) {
         const void* lf = std::memchr(text + i, '\n', static_cast<std::size_t>(length - i));
-        const std::int32_t end = lf ? static_cast<std::int32_t>(static_cast<const char*>(lf) - text) : length;
+        const std::int32_t end =
+            lf ? static_cast<std::int32_t>(static_cast<const char*>(lf) - text) : length;
         while (i + 16 <= end && decodeSixteen(text + i, streams.at[j])) {
             i += 16;
             j = (j + 16) % kKeyLength;

@@ -40,8 +40,8 @@ const std::uint8_t* pairTable()
 
 std::uint8_t pairValue(char first, char second)
 {
-    return tables().pairs[(static_cast<unsigned char>(first) << 8) |
-                          static_cast<unsigned char>(second)];
+    return tables()
+        .pairs[(static_cast<unsigned char>(first) << 8) | static_cast<unsigned char>(second)];
 }
 
 std::uint8_t singleValue(char digit)

@@ -21,10 +21,10 @@ const std::uint8_t* pairTable();
 inline constexpr std::array<signed char, 256> kNibble = [] {
     std::array<signed char, 256> t{};
     for (int c = 0; c < 256; ++c) {
-        t[c] = c >= '0' && c <= '9' ? static_cast<signed char>(c - '0')
-             : c >= 'A' && c <= 'F' ? static_cast<signed char>(c - 'A' + 10)
-             : c >= 'a' && c <= 'f' ? static_cast<signed char>(c - 'a' + 10)
-                                    : static_cast<signed char>(-1);
+        t[c] = c >= '0' && c <= '9'   ? static_cast<signed char>(c - '0')
+               : c >= 'A' && c <= 'F' ? static_cast<signed char>(c - 'A' + 10)
+               : c >= 'a' && c <= 'f' ? static_cast<signed char>(c - 'a' + 10)
+                                      : static_cast<signed char>(-1);
     }
     return t;
 }();

@@ -44,7 +44,7 @@ public:
     std::unique_ptr<std::uint8_t[]> m_bitmapInfo;  // header + colour table
     std::uint8_t* m_colors = nullptr;              // into m_bitmapInfo
     CPixelBlock m_pixels;                          // m_stride x m_height
-    int m_bitsPerPixel = 0;  // the file's table has 2^m_bitsPerPixel entries
+    int m_bitsPerPixel = 0;                        // the file's table has 2^m_bitsPerPixel entries
     int m_stride = 0;
     int m_delayMs = 0;  // 0 when the file gives none
     int m_height = 0;

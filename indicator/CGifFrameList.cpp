@@ -92,8 +92,8 @@ bool readImageData(CByteReader& in, std::vector<std::uint8_t>& joined)
 // is not worth allocating: the stream is corrupt or cut short.
 bool streamCanFill(std::size_t dataBytes, int minCodeSize, int width, int height)
 {
-    const std::uint64_t codes = static_cast<std::uint64_t>(dataBytes) * 8 /
-                                static_cast<std::uint64_t>(minCodeSize + 1);
+    const std::uint64_t codes =
+        static_cast<std::uint64_t>(dataBytes) * 8 / static_cast<std::uint64_t>(minCodeSize + 1);
     return static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) <=
            codes * kMaxPixelsPerCode;
 }
@@ -205,7 +205,7 @@ private:
     CGifFrameList& m_frames;
     int m_globalBits = 1;
     CRgb m_global[256] = {};
-    int m_pendingDelay = 0;  // of the last graphic control block, in hundredths
+    int m_pendingDelay = 0;            // of the last graphic control block, in hundredths
     std::vector<std::uint8_t> m_data;  // one image's joined code stream, reused
 };
 

@@ -159,9 +159,9 @@ std::int64_t decodeLzw(const std::uint8_t* data, std::size_t size, std::uint8_t*
             // code == nextFree is the string the encoder has just defined:
             // the previous string and its own first character.
             const CEntry& before = table[previous];
-            table[nextFree] = {static_cast<std::uint16_t>(previous),
-                               static_cast<std::uint16_t>(before.length + 1),
-                               code == nextFree ? before.first : table[code].first, before.first, 0};
+            table[nextFree] = {
+                static_cast<std::uint16_t>(previous), static_cast<std::uint16_t>(before.length + 1),
+                code == nextFree ? before.first : table[code].first, before.first, 0};
             ++nextFree;
             if (nextFree == (1 << codeWidth) && codeWidth < kMaxCodeBits) {
                 ++codeWidth;

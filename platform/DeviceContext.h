@@ -17,8 +17,7 @@ public:
 
     // Paints `width` x `height` pixels of the bitmap with its top-left
     // corner at (x, y). Returns the number of rows painted, 0 on failure.
-    virtual int setDIBitsToDevice(int x, int y, int width, int height,
-                                  const std::uint8_t* pixels,
+    virtual int setDIBitsToDevice(int x, int y, int width, int height, const std::uint8_t* pixels,
                                   const std::uint8_t* bitmapInfo) = 0;
 };
 

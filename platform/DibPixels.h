@@ -12,13 +12,14 @@ namespace platform {
 // at or past the table's colour count (0 counts as 256) paints black, so a
 // corrupt pixel can never read past the table. Returns an empty vector for
 // a header it cannot paint (not 40 bytes, not 8 bits, no size).
-inline std::vector<std::uint8_t> dibToRgb(const std::uint8_t* pixels, const std::uint8_t* bitmapInfo)
+inline std::vector<std::uint8_t> dibToRgb(const std::uint8_t* pixels,
+                                          const std::uint8_t* bitmapInfo)
 {
     auto get32 = [bitmapInfo](int at) {
-        return static_cast<std::int32_t>(
-            static_cast<std::uint32_t>(bitmapInfo[at]) | (static_cast<std::uint32_t>(bitmapInfo[at + 1]) << 8) |
-            (static_cast<std::uint32_t>(bitmapInfo[at + 2]) << 16) |
-            (static_cast<std::uint32_t>(bitmapInfo[at + 3]) << 24));
+        return static_cast<std::int32_t>(static_cast<std::uint32_t>(bitmapInfo[at]) |
+                                         (static_cast<std::uint32_t>(bitmapInfo[at + 1]) << 8) |
+                                         (static_cast<std::uint32_t>(bitmapInfo[at + 2]) << 16) |
+                                         (static_cast<std::uint32_t>(bitmapInfo[at + 3]) << 24));
     };
     if (pixels == nullptr || bitmapInfo == nullptr || get32(0) != 40 ||
         (bitmapInfo[14] | (bitmapInfo[15] << 8)) != 8) {
@@ -34,7 +35,8 @@ inline std::vector<std::uint8_t> dibToRgb(const std::uint8_t* pixels, const std:
     }
     const std::size_t stride = (static_cast<std::size_t>(width) + 3) & ~std::size_t{3};
     const std::uint8_t* table = bitmapInfo + 40;
-    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(width) * static_cast<std::size_t>(rows) * 3);
+    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(width) * static_cast<std::size_t>(rows) *
+                                  3);
     std::uint8_t* out = rgb.data();
     for (int r = 0; r < rows; ++r) {
         // A positive height stores the bottom row first.

@@ -12,7 +12,10 @@ void CVirtualClock::sleep(std::uint32_t ms)
     m_now.fetch_add(ms);
 }
 
-void CVirtualClock::setSleepHook(SleepHook hook) { m_hook = std::move(hook); }
+void CVirtualClock::setSleepHook(SleepHook hook)
+{
+    m_hook = std::move(hook);
+}
 
 std::vector<CVirtualClock::Pause> CVirtualClock::pauses() const
 {

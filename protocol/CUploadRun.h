@@ -7,7 +7,7 @@
 namespace firmware {
 class CRecordDispatcher;
 struct DataBlock;
-}
+}  // namespace firmware
 
 namespace protocol {
 

@@ -16,7 +16,8 @@ public:
 class CSerialCommState : public CIoState {
 public:
     CSerialCommState() = default;
-    CSerialCommState(std::uint32_t baudRate, std::uint8_t byteSize, std::uint8_t parity, std::uint8_t stopBits)
+    CSerialCommState(std::uint32_t baudRate, std::uint8_t byteSize, std::uint8_t parity,
+                     std::uint8_t stopBits)
         : m_baudRate(baudRate), m_byteSize(byteSize), m_parity(parity), m_stopBits(stopBits)
     {
     }

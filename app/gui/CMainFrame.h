@@ -7,7 +7,7 @@ class wxToolBar;
 namespace app {
 class CTarnelDoc;
 class CTarnelView;
-}
+}  // namespace app
 
 namespace app::gui {
 

@@ -15,7 +15,7 @@ class wxTextCtrl;
 namespace app {
 class CTarnelDoc;
 class CTarnelView;
-}
+}  // namespace app
 
 namespace platform::gui {
 class CStaticText;

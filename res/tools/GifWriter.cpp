@@ -133,7 +133,8 @@ CGifWriter::CGifWriter(int width, int height, std::vector<CRgb> globalTable, boo
     put16(m_out, width);
     put16(m_out, height);
     const int bits = globalTable.empty() ? globalBits : tableBits(globalTable.size());
-    m_out.push_back(static_cast<std::uint8_t>((globalTable.empty() ? 0 : 0x80) | 0x70 | (bits - 1)));
+    m_out.push_back(
+        static_cast<std::uint8_t>((globalTable.empty() ? 0 : 0x80) | 0x70 | (bits - 1)));
     m_out.push_back(0);  // background
     m_out.push_back(0);  // aspect
     if (!globalTable.empty()) {
@@ -205,7 +206,8 @@ std::vector<std::uint8_t> CGifWriter::finish() const
 bool writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes)
 {
     std::ofstream file(path, std::ios::binary);
-    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    file.write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
     return static_cast<bool>(file);
 }
 

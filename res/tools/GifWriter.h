@@ -41,8 +41,8 @@ struct CImage {
     int left = 0, top = 0, width = 0, height = 0;
     int delay = -1;  // hundredths of a second; -1 writes no graphic control block
     bool interlaced = false;
-    std::vector<CRgb> localTable;  // empty: the global table; else 2^n entries
-    int minCodeSize = 0;           // 0: from the table size (at least 2)
+    std::vector<CRgb> localTable;      // empty: the global table; else 2^n entries
+    int minCodeSize = 0;               // 0: from the table size (at least 2)
     std::vector<std::uint8_t> pixels;  // width x height indices, top row first
     FullTable full = FullTable::ClearBefore4095;
     // When set, or when there are no pixels, written instead of encoding pixels.

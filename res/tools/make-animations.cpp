@@ -204,7 +204,8 @@ int main(int argc, char** argv)
         disconnect.image(frame(disconnectFrame(s.gap, s.arrow), s.delay));
     }
 
-    for (const auto& [name, gif] : {std::pair{"connect.gif", &connect}, {"disconnect.gif", &disconnect}}) {
+    for (const auto& [name, gif] :
+         {std::pair{"connect.gif", &connect}, {"disconnect.gif", &disconnect}}) {
         if (!giftools::writeFile(dir + "/" + name, gif->finish())) {
             std::fprintf(stderr, "make-animations: cannot write %s/%s\n", dir.c_str(), name);
             return 1;

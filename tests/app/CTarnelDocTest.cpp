@@ -1,9 +1,8 @@
-#include <gtest/gtest.h>
-
-#include <sys/stat.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "app/CTarnelDoc.h"
 #include "firmware/CRecordDispatcher.h"
@@ -24,11 +23,11 @@ class TarnelDoc : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        platform::setMessageBoxHandler([this](const std::string& text, const std::string& caption,
-                                              unsigned style) {
-            m_shown.push_back({text, caption, style});
-            return platform::IDOK;
-        });
+        platform::setMessageBoxHandler(
+            [this](const std::string& text, const std::string& caption, unsigned style) {
+                m_shown.push_back({text, caption, style});
+                return platform::IDOK;
+            });
     }
     void TearDown() override { platform::setMessageBoxHandler({}); }
 
@@ -127,10 +126,14 @@ TEST_F(TarnelDoc, CanUploadNeedsAPathAPortAndNoRunningUpload)
         bool expected;
     };
     const Case cases[] = {
-        {"fw.mot", "COM1", false, true},   {"fw.mot", "COM", false, false},
-        {"fw.mot", "com1", false, false},  {"fw.mot", "COM1", true, false},
-        {"", "COM1", false, false},        {"fw.mot", "", false, false},
-        {"fw.mot", "/dev/ttyUSB0", false, false}, {"fw.mot", "COM10", false, true},
+        {"fw.mot", "COM1", false, true},
+        {"fw.mot", "COM", false, false},
+        {"fw.mot", "com1", false, false},
+        {"fw.mot", "COM1", true, false},
+        {"", "COM1", false, false},
+        {"fw.mot", "", false, false},
+        {"fw.mot", "/dev/ttyUSB0", false, false},
+        {"fw.mot", "COM10", false, true},
         {"fw.mot", "COMX", false, true},  // what follows "COM" is not checked
     };
     for (const auto& c : cases) {

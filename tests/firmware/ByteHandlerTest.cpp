@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "firmware/CAbstractByteHandler.h"
 #include "firmware/CAddressConvert.h"
@@ -33,18 +33,13 @@ struct HexCase {
 TEST(ConvertHex, ReadsPairsLikeStrtolAndStaysInsideTheBuffer)
 {
     const HexCase cases[] = {
-        {"0aFF", 0, 2, {0x0A, 0xFF}},
-        {"1G", 0, 1, {0x01}},
-        {"G1", 0, 1, {0x00}},
-        {"-1", 0, 1, {0xFF}},
-        {" 7", 0, 1, {0x07}},
-        {"+A", 0, 1, {0x0A}},
-        {"ABC", 0, 2, {0xAB, 0x0C}},
-        {"1234", 1, 3, {0xFF, 0x12, 0x34}},
-        {"112233", 1, 2, {0xFF, 0x11}},      // the rest would fall past the end
-        {"ABC", 1, 2, {0xFF, 0xAB}},         // lone digit past the end
-        {"", 0, 2, {0xFF, 0xFF}},
-        {"0x", 0, 1, {0x00}},
+        {"0aFF", 0, 2, {0x0A, 0xFF}},   {"1G", 0, 1, {0x01}},
+        {"G1", 0, 1, {0x00}},           {"-1", 0, 1, {0xFF}},
+        {" 7", 0, 1, {0x07}},           {"+A", 0, 1, {0x0A}},
+        {"ABC", 0, 2, {0xAB, 0x0C}},    {"1234", 1, 3, {0xFF, 0x12, 0x34}},
+        {"112233", 1, 2, {0xFF, 0x11}},  // the rest would fall past the end
+        {"ABC", 1, 2, {0xFF, 0xAB}},     // lone digit past the end
+        {"", 0, 2, {0xFF, 0xFF}},       {"0x", 0, 1, {0x00}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -59,7 +54,10 @@ TEST(ConvertHex, EmbeddedNulEndsThePairsValue)
 {
     CBuffer buffer(2);
     buffer.allocate();
-    buffer.convertHex(std::string_view("A\0" "0B", 4), 0);
+    buffer.convertHex(std::string_view("A\0"
+                                       "0B",
+                                       4),
+                      0);
     EXPECT_EQ(buffer.bytes(), (std::vector<int>{0x0A, 0x0B}));
 }
 
@@ -94,7 +92,7 @@ TEST(RecordLine, ParsesTypeAddressOffsetAndData)
         {"s1060123AABB7F", 1, "2301", "00", 4, "AABB"},
         {"S00600004844521B", 0, "0000", "00", 6, "484452"},
         {"SX060123AABB7F", 0, "2301", "00", 4, "AABB"},  // a non-digit reads as 0
-        {"S2040123456F", 2, "2301", "45", 0, ""},       // exactly 12 characters
+        {"S2040123456F", 2, "2301", "45", 0, ""},        // exactly 12 characters
         {"S9060123AABB7F", 9, "2301", "00", 4, "AABB"},
         {"S5060123AABB7F", -1, "2301", "00", 4, "AABB"},
         {"S3060123AABB7F", -1, "2301", "00", 4, "AABB"},

@@ -1,8 +1,8 @@
-#include <gtest/gtest.h>
-
 #include <random>
 #include <set>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "firmware/CTextError.h"
 #include "firmware/CVigenere.h"
@@ -29,7 +29,8 @@ TEST(Vigenere, TablesEqualTheRowAndColumnScansOnAllPairs)
         std::set<char> plains;
         for (char c : CVigenere::kAlphabet) {
             const char plain = cipher.codeDecode(row, c);
-            ASSERT_EQ(table[static_cast<unsigned char>(c)], plain) << "row " << row << " char " << c;
+            ASSERT_EQ(table[static_cast<unsigned char>(c)], plain)
+                << "row " << row << " char " << c;
             plains.insert(plain);
         }
         EXPECT_EQ(plains.size(), 62u);
@@ -95,7 +96,8 @@ TEST(Vigenere, FastWalkEqualsTheScanWalkOnRandomText)
                 fastThrew = true;
             }
             try {
-                cipher.applyKey(slow.data(), static_cast<std::int32_t>(slow.size()), &CVigenere::codeDecode);
+                cipher.applyKey(slow.data(), static_cast<std::int32_t>(slow.size()),
+                                &CVigenere::codeDecode);
             } catch (const CTextError&) {
                 slowThrew = true;
             }
@@ -127,7 +129,9 @@ TEST(Vigenere, NulStopsTheWalkAndZeroLengthChangesNothing)
 
 TEST(Vigenere, CharacterOutsideTheAlphabetRaisesTheColumnText)
 {
-    for (const char* text : {"S1 23", "S1\t23", "S1-23", "S1\xE8" "23"}) {
+    for (const char* text : {"S1 23", "S1\t23", "S1-23",
+                             "S1\xE8"
+                             "23"}) {
         SCOPED_TRACE(text);
         try {
             decoded(text);

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include <cstring>
+
+#include <gtest/gtest.h>
 
 #include "RecordingDc.h"
 #include "indicator/CGifFrame.h"
@@ -18,14 +18,18 @@ std::int32_t le32(const std::uint8_t* p)
     }
     return static_cast<std::int32_t>(v);
 }
-int le16(const std::uint8_t* p) { return p[0] | (p[1] << 8); }
+int le16(const std::uint8_t* p)
+{
+    return p[0] | (p[1] << 8);
+}
 
 TEST(GifFrame, CreateWritesATopDownEightBitHeaderAndPadsRowsToFourBytes)
 {
     struct CCase {
         int width, height, bits, stride;
     };
-    for (const auto c : {CCase{5, 3, 1, 8}, CCase{8, 1, 8, 8}, CCase{13, 2, 4, 16}, CCase{1, 7, 2, 4}}) {
+    for (const auto c :
+         {CCase{5, 3, 1, 8}, CCase{8, 1, 8, 8}, CCase{13, 2, 4, 16}, CCase{1, 7, 2, 4}}) {
         CGifFrame frame;
         ASSERT_TRUE(frame.create(c.width, c.height, c.bits));
         EXPECT_EQ(frame.m_stride, c.stride) << c.width;

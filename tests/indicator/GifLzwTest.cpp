@@ -1,7 +1,7 @@
-#include <gtest/gtest.h>
-
 #include <random>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "GifWriter.h"
 #include "indicator/GifLzw.h"
@@ -35,8 +35,8 @@ CDecoded decodeRow(const Bytes& data, int minCodeSize, int width, std::size_t sl
 {
     CDecoded out;
     out.block.assign(static_cast<std::size_t>(width) + slack, kUntouched);
-    out.bits = decodeLzw(data.data(), data.size(), out.block.data(), minCodeSize, width, width, 1,
-                         false);
+    out.bits =
+        decodeLzw(data.data(), data.size(), out.block.data(), minCodeSize, width, width, 1, false);
     return out;
 }
 
@@ -46,7 +46,8 @@ TEST(GifLzw, DecodesTheFourByteStreamOfTenAlternatingPixels)
     // the frame is full before the end code, which is not read.
     const auto out = decodeRow({0x44, 0x8C, 0x17, 0x05}, 2, 10);
     EXPECT_EQ(out.bits, 4 * 3 + 3 * 4);
-    EXPECT_EQ(Bytes(out.block.begin(), out.block.begin() + 10), (Bytes{0, 1, 0, 1, 0, 1, 0, 1, 0, 1}));
+    EXPECT_EQ(Bytes(out.block.begin(), out.block.begin() + 10),
+              (Bytes{0, 1, 0, 1, 0, 1, 0, 1, 0, 1}));
     EXPECT_EQ(out.block[10], kUntouched);
 }
 
@@ -56,7 +57,10 @@ struct CRoundTrip {
     FullTable full;
 };
 
-void PrintTo(const CRoundTrip& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const CRoundTrip& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class GifLzwRoundTrip : public testing::TestWithParam<CRoundTrip> {};
 
@@ -136,7 +140,8 @@ TEST(GifLzw, IgnoresPixelsBeyondTheFrame)
     const Bytes pixels = noise(40, 4, 7);
     const auto out = decodeRow(giftools::encodeLzw(pixels, 2), 2, 10);
     EXPECT_GT(out.bits, 0);
-    EXPECT_EQ(Bytes(out.block.begin(), out.block.begin() + 10), Bytes(pixels.begin(), pixels.begin() + 10));
+    EXPECT_EQ(Bytes(out.block.begin(), out.block.begin() + 10),
+              Bytes(pixels.begin(), pixels.begin() + 10));
     EXPECT_EQ(Bytes(out.block.begin() + 10, out.block.end()), Bytes(16, kUntouched));
 }
 
@@ -164,7 +169,8 @@ TEST(GifLzw, EndCodeBeforeTheFrameIsFullLeavesTheRestUntouched)
 {
     const auto out = decodeRow(packed({{4, 3}, {1, 3}, {2, 3}, {5, 3}}), 2, 6);
     EXPECT_EQ(out.bits, 12);
-    EXPECT_EQ(Bytes(out.block.begin(), out.block.begin() + 4), (Bytes{1, 2, kUntouched, kUntouched}));
+    EXPECT_EQ(Bytes(out.block.begin(), out.block.begin() + 4),
+              (Bytes{1, 2, kUntouched, kUntouched}));
 }
 
 // Interlaced rows arrive in the order of the four passes: rows 0, 8, 16...,
@@ -190,7 +196,8 @@ TEST(GifLzw, PlacesInterlacedRowsInPassOrder)
         const Bytes data = giftools::encodeLzw(stream, 8);
         const int stride = 4;
         Bytes block(std::size_t(stride) * height, kUntouched);
-        ASSERT_GT(decodeLzw(data.data(), data.size(), block.data(), 8, stride, width, height, true), 0);
+        ASSERT_GT(decodeLzw(data.data(), data.size(), block.data(), 8, stride, width, height, true),
+                  0);
         for (int i = 0; i < height; ++i) {
             const int y = order[static_cast<std::size_t>(i)];
             EXPECT_EQ(block[std::size_t(y) * stride], i) << "height " << height << " row " << y;

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "protocol/CChipCommand.h"
 #include "protocol/UploadTime.h"
@@ -18,9 +18,11 @@ std::vector<int> bytesOf(const DataBlock& block)
 TEST(ChipCommand, TableHoldsTheFifteenCommandsFirstPairFirst)
 {
     const std::vector<std::vector<int>> expected = {
-        {0xB0, 0xB0}, {0xB1, 0xB1}, {0xB2, 0xB2}, {0xB3, 0xB3}, {0xB4, 0xB4},
-        {0xF5, 0xDF, 0xFF, 0xFF, 0x07, 0, 0, 0, 0, 0, 0, 0},
-        {0xFD}, {0x50}, std::vector<int>(16, 0), {0xA7, 0xD0}, {0x41}, {0x70}, {0x00}, {0x75}, {0xFB},
+        {0xB0, 0xB0}, {0xB1, 0xB1}, {0xB2, 0xB2},
+        {0xB3, 0xB3}, {0xB4, 0xB4}, {0xF5, 0xDF, 0xFF, 0xFF, 0x07, 0, 0, 0, 0, 0, 0, 0},
+        {0xFD},       {0x50},       std::vector<int>(16, 0),
+        {0xA7, 0xD0}, {0x41},       {0x70},
+        {0x00},       {0x75},       {0xFB},
     };
     const CChipCommand table;
     for (int id = 1; id <= 15; ++id) {

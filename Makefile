@@ -41,22 +41,28 @@ RUN_TSAN = TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
 # desktop is built there with clang too), then the format check; both run.
 LINT = status=0; scripts/lint $(ASAN_BUILD) || status=1; scripts/format --check || status=1; exit $$status
 
-# The main and the sanitizer tree are built first. Then the test runs follow
-# one another, each with as many jobs as the machine has, while beside them,
-# at the lowest priority, the ThreadSanitizer tree is built and the lint
-# runs: they take what the tests leave idle (their real-time waits), so that
-# a two-core run stays within 10 min. The short ThreadSanitizer run comes
-# last, so the output ends with a test summary.
-test: build test-asan-build
-	@mkdir -p $(TSAN_BUILD); \
-	nice -n 19 $(MAKE) --no-print-directory test-tsan-build > $(TSAN_BUILD)/make.log 2>&1 & tsan=$$!; \
-	nice -n 19 sh -c '$(LINT)' > $(ASAN_BUILD)/lint.log 2>&1 & lint=$$!; \
+# All three trees are configured first. Then the ThreadSanitizer tree is
+# built and the lint runs, one after the other and at the lowest priority,
+# on what the rest leaves idle: the gaps of the builds and the real-time
+# waits of the tests (the lint needs only the sanitizer tree's compile
+# database). In front the main and the sanitizer tree are built and their
+# test runs follow one another, each with as many jobs as the machine has.
+# The short ThreadSanitizer run comes last, so the output ends with a test
+# summary. A two-core run stays within 10 min.
+test: deps $(BUILD)/build.ninja $(ASAN_BUILD)/build.ninja $(TSAN_BUILD)/build.ninja
+	@( nice -n 19 cmake --build $(TSAN_BUILD) -j $(JOBS) --target $(TSAN_TARGETS) > $(TSAN_BUILD)/make.log 2>&1; \
+	  echo $$? > $(TSAN_BUILD)/make.status; \
+	  nice -n 19 sh -c '$(LINT)' > $(ASAN_BUILD)/lint.log 2>&1 ) & behind=$$!; \
 	status=0; \
-	( $(RUN_MAIN) ) || status=1; \
-	( $(RUN_ASAN) ) || status=1; \
-	wait $$lint || status=1; \
+	if cmake --build $(BUILD) -j $(JOBS) && cmake --build $(ASAN_BUILD) -j $(JOBS); then \
+	  ( $(RUN_MAIN) ) || status=1; \
+	  ( $(RUN_ASAN) ) || status=1; \
+	else \
+	  status=1; \
+	fi; \
+	wait $$behind || status=1; \
 	cat $(ASAN_BUILD)/lint.log; \
-	if wait $$tsan; then \
+	if [ "$$(cat $(TSAN_BUILD)/make.status)" = 0 ]; then \
 	  tail -n 1 $(TSAN_BUILD)/make.log; \
 	  ( $(RUN_TSAN) ) || status=1; \
 	else \
@@ -81,10 +87,11 @@ test-asan: test-asan-build
 # ThreadSanitizer: only the test programs that run threads (the port's reader
 # thread, the animation thread, the simulator's thread, the upload routine,
 # several ports at once end to end, the soak); ctest then skips the
-# placeholders of the others.
+# placeholders of the others. Built with clang, which makes this tree in
+# two thirds of g++'s time.
 TSAN_TARGETS = transport_tests indicator_tests tarnel_sim_tests cli_tests cli_upload_e2e_tests soak_tests
 $(TSAN_BUILD)/build.ninja: | deps
-	cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARNEL_WERROR=ON \
+	CC=clang CXX=clang++ cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARNEL_WERROR=ON \
 	  -DTARNEL_SANITIZE=thread -DTARNEL_GUI=OFF -DTARNEL_BENCH=OFF
 
 test-tsan-build: deps $(TSAN_BUILD)/build.ninja

@@ -27,7 +27,7 @@ bool moveClock(platform::CVirtualClock& clock, const platform::CMemoryFarEnd& fa
     // The second wait to begin from now on comes after a look at the clock
     // that saw the new time.
     const std::size_t seen = far.waits();
-    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (std::chrono::steady_clock::now() < deadline) {
         if (ended()) {
             return true;

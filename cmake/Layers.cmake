@@ -61,9 +61,17 @@ endfunction()
 # checks that the build keeps to the table: every layer has its library
 # (only the toolkit layers, -wx and -win32, and those a build names in
 # TARNEL_LAYERS_LEFT_OUT may be left out of it), a
-# library is made in its layer's folder and holds only that layer's sources.
+# library is made in its layer's folder and holds only that layer's sources,
+# and no folder links its library to a layer the table does not let it use.
+# (A link for the library's users alone, INTERFACE, is not the library's own
+# use: platform hands its users the Win32 port that way on Windows.)
 function(tarnel_link_layers)
   tarnel_read_layers()
+  set(layer_libraries)
+  foreach(layer IN LISTS TARNEL_LAYERS)
+    tarnel_layer_library(${layer} library)
+    list(APPEND layer_libraries ${library})
+  endforeach()
   foreach(layer IN LISTS TARNEL_LAYERS)
     tarnel_layer_library(${layer} library)
     if(NOT TARGET ${library})
@@ -88,6 +96,18 @@ function(tarnel_link_layers)
       tarnel_layer_of(${relative} owner)
       if(NOT owner STREQUAL layer)
         message(FATAL_ERROR "${library} (layer ${layer}) lists ${relative}, a file of layer '${owner}'")
+      endif()
+    endforeach()
+
+    set(used_libraries)
+    foreach(used IN LISTS TARNEL_LAYER_USES_${layer})
+      tarnel_layer_library(${used} used_library)
+      list(APPEND used_libraries ${used_library})
+    endforeach()
+    get_target_property(links ${library} LINK_LIBRARIES)
+    foreach(link IN LISTS links)
+      if(link IN_LIST layer_libraries AND NOT link IN_LIST used_libraries)
+        message(FATAL_ERROR "${library} (layer ${layer}) links ${link}, which layers.txt does not let it use")
       endif()
     endforeach()
 

@@ -1,14 +1,12 @@
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <filesystem>
-#include <limits>
 
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
 
-#include "firmware/CTextError.h"
+#include "firmware/ReadToEnd.h"
 #include "firmware/ReadWholeFile.h"
 
 namespace firmware {
@@ -18,31 +16,8 @@ namespace firmware {
 // Ctrl-Z) and not inherited by child processes.
 namespace {
 
-constexpr std::size_t kMaxLength = std::numeric_limits<std::int32_t>::max();
 // _read takes an unsigned int count.
 constexpr std::size_t kMaxRead = 1u << 30;
-
-class CFd {
-public:
-    explicit CFd(int fd) : m_fd(fd) {}
-    ~CFd()
-    {
-        if (m_fd >= 0) {
-            ::_close(m_fd);
-        }
-    }
-    CFd(const CFd&) = delete;
-    CFd& operator=(const CFd&) = delete;
-    int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
-
-std::string errnoText(int err)
-{
-    return std::strerror(err);
-}
 
 std::filesystem::path widePath(const std::string& utf8)
 {
@@ -55,56 +30,27 @@ std::filesystem::path widePath(const std::string& utf8)
 std::unique_ptr<CLineList> readWholeFile(const std::string& path)
 {
     const std::filesystem::path name = widePath(path);
-    CFd fd(::_wopen(name.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT));
+    CFileDescriptor fd(::_wopen(name.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT), ::_close);
     if (fd.get() < 0) {
         const int err = errno;
         // The runtime refuses a folder with EACCES; say what it is.
         std::error_code ec;
-        throw CFileOpenError(
-            errnoText(err == EACCES && std::filesystem::is_directory(name, ec) ? EISDIR : err));
+        throwFileError(err == EACCES && std::filesystem::is_directory(name, ec) ? EISDIR : err);
     }
     struct _stat64 st {};
     if (::_fstat64(fd.get(), &st) != 0) {
-        throw CFileOpenError(errnoText(errno));
+        throwFileError(errno);
     }
     if ((st.st_mode & _S_IFMT) == _S_IFDIR) {
-        throw CFileOpenError(errnoText(EISDIR));
+        throwFileError(EISDIR);
     }
-    const bool regular = (st.st_mode & _S_IFMT) == _S_IFREG;
-    std::size_t capacity = regular ? static_cast<std::size_t>(st.st_size) : 65536;
-    if (capacity > kMaxLength) {
-        throw CFileOpenError("file is larger than 2 GiB");
+    std::optional<std::uint64_t> regularSize;
+    if ((st.st_mode & _S_IFMT) == _S_IFREG) {
+        regularSize = static_cast<std::uint64_t>(st.st_size);
     }
-    auto buffer = std::make_unique_for_overwrite<char[]>(capacity + 1);
-    std::size_t size = 0;
-    for (;;) {
-        if (size == capacity) {
-            if (regular) {
-                break;  // a file that grows while it is read is taken at its size
-            }
-            if (capacity >= kMaxLength) {
-                throw CFileOpenError("file is larger than 2 GiB");
-            }
-            const std::size_t grown = std::min(capacity * 2, kMaxLength);
-            auto bigger = std::make_unique_for_overwrite<char[]>(grown + 1);
-            std::memcpy(bigger.get(), buffer.get(), size);
-            buffer = std::move(bigger);
-            capacity = grown;
-        }
-        const unsigned chunk = static_cast<unsigned>(std::min(capacity - size, kMaxRead));
-        const int got = ::_read(fd.get(), buffer.get() + size, chunk);
-        if (got < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            throw CFileOpenError(errnoText(errno));
-        }
-        if (got == 0) {
-            break;
-        }
-        size += static_cast<std::size_t>(got);
-    }
-    return std::make_unique<CLineList>(std::move(buffer), size);
+    return readToEnd(regularSize, [&](char* to, std::size_t count) -> std::int64_t {
+        return ::_read(fd.get(), to, static_cast<unsigned>(std::min(count, kMaxRead)));
+    });
 }
 
 }  // namespace firmware

@@ -16,6 +16,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/PortErrors.h"
+
 namespace platform {
 namespace {
 
@@ -89,15 +91,6 @@ std::string groupOf(const std::string& path)
     return std::to_string(st.st_gid);
 }
 
-// Milliseconds left until a real-time deadline, rounded up so a wait never
-// ends early; never negative.
-int msUntil(std::chrono::steady_clock::time_point deadline)
-{
-    using namespace std::chrono;
-    const auto left = ceil<milliseconds>(deadline - steady_clock::now()).count();
-    return left <= 0 ? 0 : static_cast<int>(std::min<long long>(left, INT_MAX));
-}
-
 }  // namespace
 
 std::string deviceHolder(const std::string& path)
@@ -142,19 +135,17 @@ CSerialPort::~CSerialPort()
 
 void CSerialPort::setError(const std::string& text)
 {
-    std::lock_guard lock(m_mutex);
-    m_lastError = text;
+    m_error.set(text);
 }
 
 std::string CSerialPort::lastError() const
 {
-    std::lock_guard lock(m_mutex);
-    return m_lastError;
+    return m_error.get();
 }
 
 bool CSerialPort::fail(const std::string& step, int err)
 {
-    setError(m_path + ": " + step + ": " + errnoText(err));
+    setError(stepFailedText(m_path, step, errnoText(err)));
     return false;
 }
 
@@ -361,10 +352,7 @@ bool CSerialPort::setLine(const LineSettings& s)
                       (back.c_lflag & (ICANON | ECHO)) == 0 &&
                       (back.c_iflag & (IXON | IXOFF)) == 0 && (back.c_oflag & OPOST) == 0;
     if (!took) {
-        setError(m_path + ": the driver did not take the line settings (" +
-                 std::to_string(s.baudRate) + " bit/s, " + std::to_string(s.byteSize) +
-                 " data bits, parity " + std::to_string(s.parity) + ", stop bits " +
-                 std::to_string(s.stopBits) + ")");
+        setError(lineRefusedText(m_path, s));
         return false;
     }
     m_baudRate = s.baudRate;
@@ -478,14 +466,10 @@ bool CSerialPort::drainOutput(std::size_t& unsent, std::uint32_t budgetMs)
         unsent = static_cast<std::size_t>(queued);
         const int left = msUntil(deadline);
         if (left == 0) {
-            setError(m_path + ": " + std::to_string(queued) +
-                     " bytes could not be sent (line blocked)");
+            setError(notSentText(m_path, unsent));
             return false;
         }
-        // Wait about as long as the queued bytes need on the line.
-        const std::uint32_t baud = m_baudRate ? m_baudRate : 9600;
-        const int need = static_cast<int>(std::uint64_t(queued) * 10 * 1000 / baud) + 1;
-        ::poll(nullptr, 0, std::min(need, left));
+        ::poll(nullptr, 0, drainPauseMs(unsent, m_baudRate, left));
     }
 }
 
@@ -518,8 +502,7 @@ std::size_t CSerialPort::write(const std::uint8_t* data, std::size_t count, std:
             continue;
         }
         if (r <= 0) {
-            setError(m_path + ": write: line blocked, " + std::to_string(count - done) +
-                     " bytes not taken");
+            setError(notTakenText(m_path, count - done));
             return done;
         }
         if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) {
@@ -529,7 +512,7 @@ std::size_t CSerialPort::write(const std::uint8_t* data, std::size_t count, std:
     }
     std::size_t unsent = 0;
     if (!drainOutput(unsent, static_cast<std::uint32_t>(msUntil(deadline)))) {
-        return unsent > done ? 0 : done - unsent;
+        return sentAfterDrain(done, unsent);
     }
     return done;
 }

@@ -10,6 +10,7 @@
 #include <termios.h>
 
 #include "platform/ISerialPort.h"
+#include "platform/PortErrors.h"
 
 namespace platform {
 
@@ -111,8 +112,8 @@ private:
     ino_t m_inode = 0;
     std::uint32_t m_baudRate = 0;
 
+    CLastError m_error;
     mutable std::mutex m_mutex;  // guards what follows
-    std::string m_lastError;
     bool m_haveCounters = false;
     std::uint32_t m_counters[5] = {};
 };

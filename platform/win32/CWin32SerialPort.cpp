@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include "platform/PortErrors.h"
 #include "platform/win32/ErrorText.h"
 
 namespace platform::win32 {
@@ -66,15 +67,6 @@ std::wstring portLockName(const std::string& path)
     return name;
 }
 
-// Milliseconds left until a deadline, rounded up so a wait never ends
-// early; never negative.
-int msUntil(std::chrono::steady_clock::time_point deadline)
-{
-    using namespace std::chrono;
-    const auto left = ceil<milliseconds>(deadline - steady_clock::now()).count();
-    return left <= 0 ? 0 : static_cast<int>(std::min<long long>(left, INT_MAX));
-}
-
 DWORD waitLimit(int ms)
 {
     return ms < 0 ? INFINITE : static_cast<DWORD>(ms);
@@ -120,19 +112,17 @@ bool CWin32SerialPort::isOpen() const
 
 void CWin32SerialPort::setError(const std::string& text)
 {
-    std::lock_guard lock(m_mutex);
-    m_lastError = text;
+    m_error.set(text);
 }
 
 std::string CWin32SerialPort::lastError() const
 {
-    std::lock_guard lock(m_mutex);
-    return m_lastError;
+    return m_error.get();
 }
 
 bool CWin32SerialPort::fail(const std::string& step, std::uint32_t code)
 {
-    setError(m_path + ": " + step + ": " + systemErrorText(code));
+    setError(stepFailedText(m_path, step, systemErrorText(code)));
     return false;
 }
 
@@ -328,10 +318,7 @@ bool CWin32SerialPort::setLine(const LineSettings& s)
         // Part of them may have been taken (a pseudo-terminal keeps 8 data
         // bits and no parity but takes the rate): the previous ones return.
         ::SetCommState(h, &before);
-        setError(m_path + ": the driver did not take the line settings (" +
-                 std::to_string(s.baudRate) + " bit/s, " + std::to_string(s.byteSize) +
-                 " data bits, parity " + std::to_string(s.parity) + ", stop bits " +
-                 std::to_string(s.stopBits) + ")");
+        setError(lineRefusedText(m_path, s));
         return false;
     }
     m_baudRate = s.baudRate;
@@ -425,14 +412,10 @@ bool CWin32SerialPort::drainOutput(std::size_t& unsent, std::uint32_t budgetMs)
         unsent = queued;
         const int left = msUntil(deadline);
         if (left == 0) {
-            setError(m_path + ": " + std::to_string(queued) +
-                     " bytes could not be sent (line blocked)");
+            setError(notSentText(m_path, queued));
             return false;
         }
-        // Wait about as long as the queued bytes need on the line.
-        const std::uint32_t baud = m_baudRate ? m_baudRate : 9600;
-        const int need = static_cast<int>(std::uint64_t(queued) * 10 * 1000 / baud) + 1;
-        ::Sleep(static_cast<DWORD>(std::min(need, left)));
+        ::Sleep(static_cast<DWORD>(drainPauseMs(queued, m_baudRate, left)));
     }
 }
 
@@ -463,8 +446,7 @@ std::size_t CWin32SerialPort::write(const std::uint8_t* data, std::size_t count,
         if (!completed) {
             written = cancelAndCollect(h, op.ov);
             done += written;
-            setError(m_path + ": write: line blocked, " + std::to_string(count - done) +
-                     " bytes not taken");
+            setError(notTakenText(m_path, count - done));
             return done;
         }
         if (!::GetOverlappedResult(h, &op.ov, &written, FALSE)) {
@@ -473,14 +455,13 @@ std::size_t CWin32SerialPort::write(const std::uint8_t* data, std::size_t count,
         }
         done += written;
         if (written == 0) {
-            setError(m_path + ": write: line blocked, " + std::to_string(count - done) +
-                     " bytes not taken");
+            setError(notTakenText(m_path, count - done));
             return done;
         }
     }
     std::size_t unsent = 0;
     if (!drainOutput(unsent, static_cast<std::uint32_t>(msUntil(deadline)))) {
-        return unsent > done ? 0 : done - unsent;
+        return sentAfterDrain(done, unsent);
     }
     return done;
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/ISerialPort.h"
+#include "platform/PortErrors.h"
 
 namespace platform::win32 {
 
@@ -115,8 +116,8 @@ private:
     // The driver ends WaitCommEvent without an event: waits poll the queue.
     std::atomic<bool> m_noCommEvents{false};
 
-    mutable std::mutex m_mutex;  // guards what follows
-    std::string m_lastError;
+    CLastError m_error;
+    mutable std::mutex m_mutex;         // guards what follows
     std::uint32_t m_pendingErrors = 0;  // CE_ flags not yet taken
 };
 

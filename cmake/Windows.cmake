@@ -40,3 +40,6 @@ if(TARNEL_TESTS)
   file(WRITE ${TARNEL_WINDOWS_ROOT}/usr/lib/cmake/GTest/GTestConfig.cmake
     "# GoogleTest is built in this tree (cmake/Windows.cmake): its targets exist.\n")
 endif()
+
+# The programs' resources: tarnel_windows_resources(<target> [DESKTOP]).
+include(${CMAKE_CURRENT_LIST_DIR}/WindowsResources.cmake)

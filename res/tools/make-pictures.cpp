@@ -1,6 +1,9 @@
 // Draws the tool's pictures and writes them as XPM images (C arrays that the
 // window layer loads and the install rules ship): the toolbar strip of four
 // 16 x 16 images, the application icon at 32 x 32 and 16 x 16, and the banner.
+// The same pictures go out as the Windows resource compiler takes them: the
+// strip as a 16-colour bitmap, the banner as a 24-bit one, both icons in one
+// 16-colour icon file.
 // Usage: make-pictures <output directory>
 #include <algorithm>
 #include <cstdint>
@@ -310,6 +313,199 @@ bool writeXpm(const std::string& dir, const std::string& name, const Canvas& c)
     return bool(out);
 }
 
+// Windows bitmaps and icons: little-endian words, rows bottom-up, each row
+// padded to four bytes.
+class LittleEndian {
+public:
+    void u8(unsigned v) { m_bytes.push_back(char(v & 0xFF)); }
+    void u16(unsigned v)
+    {
+        u8(v);
+        u8(v >> 8);
+    }
+    void u32(std::uint32_t v)
+    {
+        u16(v & 0xFFFF);
+        u16(v >> 16);
+    }
+    void padRow(std::size_t rowStart)
+    {
+        while ((m_bytes.size() - rowStart) % 4 != 0) {
+            u8(0);
+        }
+    }
+    std::size_t size() const { return m_bytes.size(); }
+    const std::string& bytes() const { return m_bytes; }
+    void append(const std::string& more) { m_bytes += more; }
+
+private:
+    std::string m_bytes;
+};
+
+constexpr Colour kPalette16[16] = {kBlack, kMaroon,  kGreen, kOlive, kNavy, kPurple,
+                                   kTeal,  kSilver,  kGrey,  kRed,   kLime, kYellow,
+                                   kBlue,  kFuchsia, kAqua,  kWhite};
+
+// The palette index of a colour; a transparent pixel takes `background`.
+// -1 for a colour outside the 16.
+int paletteIndex(Colour c, Colour background)
+{
+    if (c.transparent) {
+        c = background;
+    }
+    for (int i = 0; i < 16; ++i) {
+        if (kPalette16[i] == c) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+constexpr std::uint32_t kInfoHeaderSize = 40;
+
+void infoHeader(LittleEndian& out, int width, int height, int bits, std::uint32_t imageSize)
+{
+    out.u32(kInfoHeaderSize);
+    out.u32(std::uint32_t(width));
+    out.u32(std::uint32_t(height));
+    out.u16(1);  // planes
+    out.u16(unsigned(bits));
+    out.u32(0);  // BI_RGB
+    out.u32(imageSize);
+    out.u32(0);
+    out.u32(0);
+    out.u32(bits == 4 ? 16 : 0);  // colours used
+    out.u32(0);
+}
+
+// The 4-bit pixel rows (bottom-up) of a picture; false when a colour is
+// not one of the 16.
+bool pixels4(LittleEndian& out, const Canvas& c, Colour background)
+{
+    for (int y = c.height() - 1; y >= 0; --y) {
+        const std::size_t row = out.size();
+        for (int x = 0; x < c.width(); x += 2) {
+            int hi = paletteIndex(c.at(x, y), background);
+            int lo = x + 1 < c.width() ? paletteIndex(c.at(x + 1, y), background) : 0;
+            if (hi < 0 || lo < 0) {
+                return false;
+            }
+            out.u8(unsigned(hi << 4 | lo));
+        }
+        out.padRow(row);
+    }
+    return true;
+}
+
+void palette16(LittleEndian& out)
+{
+    for (const Colour& p : kPalette16) {
+        out.u8(p.b);
+        out.u8(p.g);
+        out.u8(p.r);
+        out.u8(0);
+    }
+}
+
+bool writeFile(const std::string& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+    return bool(out);
+}
+
+// A bitmap file of 4 bits (the 16 colours, transparent as `background`) or
+// of 24 bits a pixel.
+bool writeBmp(const std::string& dir, const std::string& name, const Canvas& c, int bits,
+              Colour background)
+{
+    LittleEndian image;
+    if (bits == 4) {
+        if (!pixels4(image, c, background)) {
+            std::cerr << "make-pictures: " << name << " has a colour outside the 16\n";
+            return false;
+        }
+    } else {
+        for (int y = c.height() - 1; y >= 0; --y) {
+            const std::size_t row = image.size();
+            for (int x = 0; x < c.width(); ++x) {
+                Colour p = c.at(x, y).transparent ? background : c.at(x, y);
+                image.u8(p.b);
+                image.u8(p.g);
+                image.u8(p.r);
+            }
+            image.padRow(row);
+        }
+    }
+    const std::uint32_t paletteSize = bits == 4 ? 16 * 4 : 0;
+    const std::uint32_t offset = 14 + kInfoHeaderSize + paletteSize;
+    LittleEndian file;
+    file.u8('B');
+    file.u8('M');
+    file.u32(offset + std::uint32_t(image.size()));
+    file.u32(0);
+    file.u32(offset);
+    infoHeader(file, c.width(), c.height(), bits, std::uint32_t(image.size()));
+    if (bits == 4) {
+        palette16(file);
+    }
+    file.append(image.bytes());
+    return writeFile(dir + "/" + name + ".bmp", file.bytes());
+}
+
+// One icon file of 16-colour images: colour rows, then the AND mask (1 where
+// the picture is transparent).
+bool writeIco(const std::string& dir, const std::string& name,
+              const std::vector<const Canvas*>& images)
+{
+    std::vector<std::string> entries;
+    for (const Canvas* c : images) {
+        LittleEndian image;
+        if (!pixels4(image, *c, kBlack)) {
+            std::cerr << "make-pictures: " << name << " has a colour outside the 16\n";
+            return false;
+        }
+        for (int y = c->height() - 1; y >= 0; --y) {
+            const std::size_t row = image.size();
+            for (int x = 0; x < c->width(); x += 8) {
+                unsigned bits = 0;
+                for (int b = 0; b < 8; ++b) {
+                    bool clear = x + b < c->width() && c->at(x + b, y).transparent;
+                    bits |= (clear ? 1u : 0u) << (7 - b);
+                }
+                image.u8(bits);
+            }
+            image.padRow(row);
+        }
+        LittleEndian entry;
+        // An icon image's header counts the colour rows and the mask: twice the height.
+        infoHeader(entry, c->width(), 2 * c->height(), 4, std::uint32_t(image.size()));
+        palette16(entry);
+        entry.append(image.bytes());
+        entries.push_back(entry.bytes());
+    }
+    LittleEndian file;
+    file.u16(0);
+    file.u16(1);  // icon
+    file.u16(unsigned(images.size()));
+    std::uint32_t offset = 6 + 16 * std::uint32_t(images.size());
+    for (std::size_t i = 0; i < images.size(); ++i) {
+        file.u8(unsigned(images[i]->width()));
+        file.u8(unsigned(images[i]->height()));
+        file.u8(16);  // colours
+        file.u8(0);
+        file.u16(1);  // planes
+        file.u16(4);  // bits a pixel
+        file.u32(std::uint32_t(entries[i].size()));
+        file.u32(offset);
+        offset += std::uint32_t(entries[i].size());
+    }
+    for (const std::string& entry : entries) {
+        file.append(entry);
+    }
+    return writeFile(dir + "/" + name + ".ico", file.bytes());
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -334,7 +530,12 @@ int main(int argc, char** argv)
     drawBanner(banner);
 
     bool ok = writeXpm(dir, "toolbar", strip) && writeXpm(dir, "icon32", icon32) &&
-              writeXpm(dir, "icon16", icon16) && writeXpm(dir, "banner", banner);
+              writeXpm(dir, "icon16", icon16) && writeXpm(dir, "banner", banner) &&
+              // The strip's clear pixels take the button face, which the toolbar maps to the
+              // system's colour of it.
+              writeBmp(dir, "toolbar", strip, 4, kSilver) &&
+              writeBmp(dir, "banner", banner, 24, kBlack) &&
+              writeIco(dir, "tarnel", {&icon32, &icon16});
     if (!ok) {
         std::cerr << "make-pictures: cannot write into " << dir << '\n';
         return 1;

@@ -11,7 +11,7 @@
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/MessagePump.h"
 #include "platform/gui/RecentFileList.h"
-#include "platform/gui/TestScript.h"
+#include "platform/TestScript.h"
 #include "res/Resources.h"
 
 namespace app::gui {
@@ -90,7 +90,7 @@ bool CTarnelApp::createShell(const std::optional<std::string>& path)
     frame->Show();
     const wxSize outer = frame->GetSize();
     const wxSize client = frame->GetClientSize();
-    platform::gui::testLog("ready\tframe " + std::to_string(outer.x) + "x" +
+    platform::testLog("ready\tframe " + std::to_string(outer.x) + "x" +
                            std::to_string(outer.y) + "\tform " + std::to_string(client.x) + "x" +
                            std::to_string(client.y));
     return true;

@@ -17,7 +17,7 @@
 #include "platform/gui/DialogUnits.h"
 #include "platform/gui/FormBuilder.h"
 #include "platform/gui/MessagePump.h"
-#include "platform/gui/TestScript.h"
+#include "platform/TestScript.h"
 #include "res/Resources.h"
 
 namespace app::gui {
@@ -275,12 +275,12 @@ void CTarnelForm::runFinished()
 
 bool CTarnelForm::eventLogActive() const
 {
-    return platform::gui::testLogActive();
+    return platform::testLogActive();
 }
 
 void CTarnelForm::logEvent(std::string_view line)
 {
-    platform::gui::testLog(line);
+    platform::testLog(line);
 }
 
 }  // namespace app::gui

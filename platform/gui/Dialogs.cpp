@@ -5,7 +5,7 @@
 #include <wx/filedlg.h>
 
 #include "platform/MessageBox.h"
-#include "platform/gui/TestScript.h"
+#include "platform/TestScript.h"
 
 namespace platform::gui {
 namespace {

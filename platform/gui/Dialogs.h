@@ -7,7 +7,7 @@ class wxWindow;
 
 // Message boxes and the file-open dialog of the desktop tool. Both go through
 // replaceable handlers so that tests can answer them; the real program
-// answers from the test script when one is named (TestScript.h), else shows
+// answers from the test script when one is named (platform/TestScript.h), else shows
 // the toolkit's dialogs.
 namespace platform::gui {
 

@@ -11,7 +11,7 @@
 //                       "CANCEL" for the file-open dialog.
 //   TARNEL_TEST_LOG     every box and dialog shown, and the program's events,
 //                       appended one a line with tab-separated fields.
-namespace platform::gui {
+namespace platform {
 
 bool testScriptActive();
 // The next scripted answer; none when the script is used up or absent.
@@ -21,4 +21,4 @@ void testLog(std::string_view line);
 // Newlines and tabs of a text written as \n and \t, for one log line.
 std::string escapeForLog(std::string_view text);
 
-}  // namespace platform::gui
+}  // namespace platform

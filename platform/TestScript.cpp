@@ -1,11 +1,11 @@
-#include "platform/gui/TestScript.h"
+#include "platform/TestScript.h"
 
 #include <cstdlib>
 #include <deque>
 #include <fstream>
 #include <mutex>
 
-namespace platform::gui {
+namespace platform {
 namespace {
 
 struct Script {
@@ -89,4 +89,4 @@ std::string escapeForLog(std::string_view text)
     return out;
 }
 
-}  // namespace platform::gui
+}  // namespace platform

@@ -96,18 +96,21 @@ void accelerators(std::ostream& out)
     out << "END\n\n";
 }
 
+// The toolbar record as the framework reads it (type 241): WORDs version 1,
+// image width and height, slot count, then each slot's command (0 for a
+// separator). Written as raw data: windres's own TOOLBAR statement lays the
+// record out in DWORDs, without the version.
+constexpr int kToolbarResourceType = 241;
+
 void toolbar(std::ostream& out)
 {
-    out << res::IDR_MAINFRAME << " TOOLBAR " << res::kToolbarImageSize << ", "
-        << res::kToolbarImageSize << "\nBEGIN\n";
-    for (const res::ToolbarButton& button : res::toolbar()) {
-        if (button.command == 0) {
-            out << "    SEPARATOR\n";
-        } else {
-            out << "    BUTTON " << button.command << '\n';
-        }
+    const auto buttons = res::toolbar();
+    out << res::IDR_MAINFRAME << ' ' << kToolbarResourceType << "\nBEGIN\n    1, "
+        << res::kToolbarImageSize << ", " << res::kToolbarImageSize << ", " << buttons.size();
+    for (const res::ToolbarButton& button : buttons) {
+        out << ", " << button.command;
     }
-    out << "END\n\n";
+    out << "\nEND\n\n";
 }
 
 // The window class and styles of a control. The resource compiler adds

@@ -1,10 +1,6 @@
 #include "app/CSystemPortScan.h"
 
-#include <cerrno>
-#include <filesystem>
-
-#include <unistd.h>
-
+#include "platform/DeviceState.h"
 #include "transport/CPortScanner.h"
 #include "transport/PortNames.h"
 
@@ -26,12 +22,13 @@ std::string CSystemPortScan::describePort(const std::string& name)
         return why;
     }
     const std::string text = name + ": " + path;
-    std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) {
-        return text + " (no such device)";
-    }
-    if (::access(path.c_str(), R_OK | W_OK) != 0 && errno == EACCES) {
-        return text + " (no permission to use it)";
+    switch (platform::deviceState(path)) {
+        case platform::DeviceState::Missing:
+            return text + " (no such device)";
+        case platform::DeviceState::NoPermission:
+            return text + " (no permission to use it)";
+        case platform::DeviceState::Present:
+            break;
     }
     const std::string byId = transport::serialByIdName(path);
     return byId.empty() ? text : text + " (" + byId + ")";

@@ -8,6 +8,7 @@
 #include "app/DataFiles.h"
 #include "app/IUploadForm.h"
 #include "platform/MessageBox.h"
+#include "platform/Utf8Path.h"
 #include "protocol/CDeviceProgrammer.h"
 #include "protocol/Messages.h"
 #include "transport/CIoState.h"
@@ -172,8 +173,8 @@ void CTarnelView::updateFileTooltip()
         return;
     }
     std::error_code ec;
-    const std::filesystem::path full = std::filesystem::absolute(path, ec);
-    m_form.setFileTooltip(ec ? path : full.string());
+    const std::filesystem::path full = std::filesystem::absolute(platform::pathFromUtf8(path), ec);
+    m_form.setFileTooltip(ec ? path : platform::utf8FromPath(full));
 }
 
 void CTarnelView::resetDisplay()

@@ -3,17 +3,22 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/ProgramFile.h"
+#include "platform/Utf8Path.h"
+
 namespace app {
 
 std::string installedDataFile(const std::string& name)
 {
-    std::error_code ec;
-    const auto program = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec) {
+    const std::string program = platform::programFile();
+    if (program.empty()) {
         return {};
     }
-    const auto file = program.parent_path().parent_path() / "share" / "tarnel" / name;
-    return std::filesystem::is_regular_file(file, ec) ? file.string() : std::string{};
+    const auto file = platform::pathFromUtf8(program).parent_path().parent_path() / "share" /
+                      "tarnel" / platform::pathFromUtf8(name);
+    std::error_code ec;
+    return std::filesystem::is_regular_file(file, ec) ? platform::utf8FromPath(file)
+                                                      : std::string{};
 }
 
 }  // namespace app

@@ -9,6 +9,7 @@
 
 #include "indicator/CByteReader.h"
 #include "indicator/GifLzw.h"
+#include "platform/Utf8Path.h"
 
 namespace indicator {
 
@@ -216,7 +217,8 @@ int CGifFrameList::readGif(const char* path)
     if (path == nullptr) {
         return 0;
     }
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path, "rb"), std::fclose);
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(platform::openFile(path, "rb"),
+                                                         std::fclose);
     if (!file) {
         return 0;
     }

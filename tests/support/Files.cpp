@@ -6,11 +6,13 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "platform/Utf8Path.h"
+
 namespace testsupport {
 
 void writeFile(const std::string& path, std::string_view content)
 {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    std::ofstream out(platform::pathFromUtf8(path), std::ios::binary | std::ios::trunc);
     out.write(content.data(), static_cast<std::streamsize>(content.size()));
     if (!out) {
         throw std::runtime_error("cannot write " + path);
@@ -19,7 +21,7 @@ void writeFile(const std::string& path, std::string_view content)
 
 std::string readFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(platform::pathFromUtf8(path), std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
@@ -27,7 +29,8 @@ std::string readFile(const std::string& path)
 
 TempDir::TempDir()
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tarnel-test-XXXXXX").string();
+    std::string pattern =
+        platform::utf8FromPath(std::filesystem::temp_directory_path() / "tarnel-test-XXXXXX");
     if (::mkdtemp(pattern.data()) == nullptr) {
         throw std::runtime_error("cannot make a temporary directory");
     }
@@ -37,7 +40,7 @@ TempDir::TempDir()
 TempDir::~TempDir()
 {
     std::error_code ignored;
-    std::filesystem::remove_all(m_path, ignored);
+    std::filesystem::remove_all(platform::pathFromUtf8(m_path), ignored);
 }
 
 }  // namespace testsupport

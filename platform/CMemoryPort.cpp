@@ -532,4 +532,12 @@ bool CMemoryFarEnd::awaitHeldWrite(std::chrono::milliseconds limit) const
     return m_line->changed.wait_for(lock, limit, [&] { return m_line->writeWaiting; });
 }
 
+bool CMemoryFarEnd::awaitDevice(bool open, std::chrono::milliseconds limit) const
+{
+    std::unique_lock lock(m_line->mutex);
+    return m_line->changed.wait_for(lock, limit, [&] {
+        return !m_line->fromDevice.empty() || (m_line->holder != nullptr) != open;
+    });
+}
+
 }  // namespace platform

@@ -139,6 +139,11 @@ public:
     bool awaitWaits(std::size_t total,
                     std::chrono::milliseconds limit = std::chrono::seconds(5)) const;
     bool awaitHeldWrite(std::chrono::milliseconds limit = std::chrono::seconds(5)) const;
+    // For a far end played by a thread of its own: until the device end has
+    // written bytes that receive() has not taken, or opened or let go of the
+    // line since the caller saw it `open` (deviceOpen()); false once `limit`
+    // of real time has passed without either.
+    bool awaitDevice(bool open, std::chrono::milliseconds limit) const;
 
 private:
     std::shared_ptr<CMemoryLine> m_line;

@@ -1,13 +1,7 @@
 #include "sim/CInstrumentSim.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <system_error>
 #include <vector>
-
-#include <fcntl.h>
-#include <poll.h>
-#include <unistd.h>
 
 namespace sim {
 namespace {
@@ -29,20 +23,15 @@ std::vector<std::uint8_t> noiseBytes(std::uint32_t count)
 
 }  // namespace
 
-CInstrumentSim::CInstrumentSim(platform::CClock& clock, SimOptions options)
-    : m_clock(clock), m_options(options), m_checker(options.toleranceMs)
+CInstrumentSim::CInstrumentSim(platform::CClock& clock, SimOptions options,
+                               std::unique_ptr<ISimLine> line)
+    : m_clock(clock), m_options(options), m_line(std::move(line)), m_checker(options.toleranceMs)
 {
-    m_slavePath = m_pty.slavePath();
-    if (pipe2(m_wake, O_CLOEXEC | O_NONBLOCK) != 0) {
-        throw std::system_error(errno, std::generic_category(), "simulator: pipe");
-    }
 }
 
 CInstrumentSim::~CInstrumentSim()
 {
     join();
-    ::close(m_wake[0]);
-    ::close(m_wake[1]);
 }
 
 void CInstrumentSim::start()
@@ -52,8 +41,7 @@ void CInstrumentSim::start()
 
 void CInstrumentSim::stop()
 {
-    char c = 1;
-    [[maybe_unused]] auto n = ::write(m_wake[1], &c, 1);
+    m_line->wake();
 }
 
 void CInstrumentSim::join()
@@ -73,22 +61,16 @@ SimReport CInstrumentSim::report() const
 void CInstrumentSim::run()
 {
     while (!m_finished) {
-        int master = -1;
         int timeout = -1;
         {
             std::lock_guard lock(m_mutex);
-            master = m_pty.master();
             timeout = msUntilAnswer();
         }
-        pollfd fds[2] = {{master, POLLIN, 0}, {m_wake[0], POLLIN, 0}};
-        int ready = ::poll(fds, 2, timeout);
-        if (ready < 0 && errno != EINTR) {
-            break;
-        }
+        const ISimLine::Wait woke = m_line->waitForHost(timeout);
         if (!drain()) {
             return;
         }
-        if (fds[1].revents & POLLIN) {
+        if (woke == ISimLine::Wait::Woken) {
             close();
             return;
         }
@@ -104,19 +86,15 @@ int CInstrumentSim::msUntilAnswer()
     return std::max<std::int32_t>(left, 0);
 }
 
-CInstrumentSim::Read CInstrumentSim::readOnce()
+ISimLine::Read CInstrumentSim::readOnce()
 {
     std::uint8_t buffer[4096];
-    ssize_t n = ::read(m_pty.master(), buffer, sizeof buffer);
-    if (n > 0) {
-        handle(buffer, static_cast<std::size_t>(n), m_clock.tickCount());
-        return Read::More;
+    std::size_t n = 0;
+    const ISimLine::Read r = m_line->read(buffer, sizeof buffer, n);
+    if (r == ISimLine::Read::More) {
+        handle(buffer, n, m_clock.tickCount());
     }
-    if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
-        return Read::Empty;
-    }
-    // EIO: every descriptor of the slave is closed, the host let go.
-    return Read::Closed;
+    return r;
 }
 
 bool CInstrumentSim::drain()
@@ -128,19 +106,15 @@ bool CInstrumentSim::drain()
         return false;
     }
     for (;;) {
-        // poll() lets the terminal layer deliver what the host has just
-        // written before the read looks at the queue.
-        pollfd fd{m_pty.master(), POLLIN, 0};
-        ::poll(&fd, 1, 0);
-        Read r = readOnce();
+        const ISimLine::Read r = readOnce();
         if (m_finished) {
             return false;  // hung up while handling
         }
-        if (r == Read::Closed) {
+        if (r == ISimLine::Read::Closed) {
             endSession(true);
             return false;
         }
-        if (r == Read::Empty) {
+        if (r == ISimLine::Read::Empty) {
             break;
         }
         sendAnswerIfDue();
@@ -153,7 +127,7 @@ void CInstrumentSim::handle(const std::uint8_t* bytes, std::size_t n, std::uint3
 {
     if (!m_hostSeen) {
         m_hostSeen = true;
-        m_pty.releaseSlave();
+        m_line->hostArrived();
     }
     noteLineSettings();
     for (std::size_t i = 0; i < n; ++i) {
@@ -166,7 +140,7 @@ void CInstrumentSim::handle(const std::uint8_t* bytes, std::size_t n, std::uint3
             m_checker.pageCount() == *m_options.hangupAfterPages) {
             // The adapter goes before the host can send another byte.
             m_checker.lineClosed(atMs, false);
-            m_pty.closeMaster();
+            m_line->hangUp();
             m_finished = true;
             return;
         }
@@ -175,8 +149,8 @@ void CInstrumentSim::handle(const std::uint8_t* bytes, std::size_t n, std::uint3
 
 void CInstrumentSim::noteLineSettings()
 {
-    unsigned speed = m_pty.speed();
-    std::string problem = m_pty.settingsProblem();
+    unsigned speed = m_line->speed();
+    std::string problem = m_line->settingsProblem();
     auto& speeds = m_checker.report().lineSpeeds;
     if (std::find(speeds.begin(), speeds.end(), speed) == speeds.end()) {
         speeds.push_back(speed);
@@ -205,21 +179,10 @@ void CInstrumentSim::sendAnswerIfDue()
     m_answered = true;
     std::vector<std::uint8_t> bytes = noiseBytes(m_options.noise);
     bytes.push_back(m_options.answer);
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(m_pty.master(), bytes.data() + done, bytes.size() - done);
-        if (n > 0) {
-            done += static_cast<std::size_t>(n);
-            m_bytesSent += static_cast<std::size_t>(n);
-        } else if (n < 0 && errno == EINTR) {
-            continue;
-        } else if (n < 0 && errno == EAGAIN) {
-            pollfd fd{m_pty.master(), POLLOUT, 0};
-            ::poll(&fd, 1, 100);
-        } else {
-            m_checker.addViolation("the answer could not be sent: the host has closed the line");
-            break;
-        }
+    const std::size_t sent = m_line->send(bytes.data(), bytes.size());
+    m_bytesSent += sent;
+    if (sent < bytes.size()) {
+        m_checker.addViolation("the answer could not be sent: the host has closed the line");
     }
 }
 
@@ -229,7 +192,7 @@ void CInstrumentSim::endSession(bool hostClosed)
         return;
     }
     m_checker.lineClosed(m_clock.tickCount(), hostClosed);
-    m_pty.closeMaster();
+    m_line->hangUp();
     m_finished = true;
 }
 

@@ -10,34 +10,40 @@
 
 #include "platform/Clock.h"
 #include "sim/CBootLoaderChecker.h"
-#include "sim/CPseudoTerminal.h"
+#include "sim/ISimLine.h"
 #include "sim/SimOptions.h"
 
 namespace sim {
 
-// A simulated instrument at the far end of a pseudo-terminal: behaves as its
-// boot loader (answers the wake-up, takes the pages) and records what
+// A simulated instrument at the far end of a line to the host (a
+// pseudo-terminal, or an in-memory line where the system has none): behaves
+// as its boot loader (answers the wake-up, takes the pages) and records what
 // arrived and every breach of the protocol. Timestamps come from the clock
 // it is given.
 //
 // Two ways to drive it:
-//  - start()/run(): a thread (or the caller) waits in poll for the host's
-//    bytes until the host closes the port, the line is hung up or stop();
+//  - start()/run(): a thread (or the caller) waits for the host's bytes
+//    until the host closes the port, the line is hung up or stop();
 //  - drain(): handles what is queued right now, for a virtual clock whose
 //    sleep hook calls it before time advances, so timestamps are exact.
 class CInstrumentSim {
 public:
-    CInstrumentSim(platform::CClock& clock, SimOptions options);  // throws std::system_error
+    // On a pseudo-terminal of its own (systems that have them); throws
+    // std::system_error.
+    CInstrumentSim(platform::CClock& clock, SimOptions options);
+    CInstrumentSim(platform::CClock& clock, SimOptions options, std::unique_ptr<ISimLine> line);
     ~CInstrumentSim();
 
     CInstrumentSim(const CInstrumentSim&) = delete;
     CInstrumentSim& operator=(const CInstrumentSim&) = delete;
 
-    const std::string& slavePath() const { return m_slavePath; }
+    // What the host opens: the pseudo-terminal's slave (empty in memory).
+    const std::string& slavePath() const { return m_line->hostPath(); }
 
     void start();
     void run();
-    // Asks run() to handle what has arrived and return. Async-signal-safe.
+    // Asks run() to handle what has arrived and return. Async-signal-safe
+    // on a pseudo-terminal.
     void stop();
     // stop(), then waits for the thread started by start().
     void join();
@@ -55,8 +61,7 @@ public:
 
 private:
     // These run with m_mutex held.
-    enum class Read { More, Empty, Closed };
-    Read readOnce();
+    ISimLine::Read readOnce();
     void handle(const std::uint8_t* bytes, std::size_t n, std::uint32_t atMs);
     void noteLineSettings();
     void sendAnswerIfDue();
@@ -65,11 +70,10 @@ private:
 
     platform::CClock& m_clock;
     SimOptions m_options;
-    std::string m_slavePath;
-    int m_wake[2] = {-1, -1};  // stop() writes here to wake the poll
+    // Its reads, writes and settings under m_mutex; its wake-up from anywhere.
+    std::unique_ptr<ISimLine> m_line;
 
     mutable std::mutex m_mutex;  // guards what follows; a drain holds it throughout
-    CPseudoTerminal m_pty;
     CBootLoaderChecker m_checker;
     bool m_hostSeen = false;
     std::optional<std::uint32_t> m_answerAt;

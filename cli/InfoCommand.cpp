@@ -4,12 +4,11 @@
 #include <vector>
 
 #include <nlohmann/json.hpp>
-#include <sys/ioctl.h>
-#include <unistd.h>
 
 #include "cli/Commands.h"
 #include "cli/FirmwareCommand.h"
 #include "cli/FirmwareSummary.h"
+#include "cli/TerminalWidth.h"
 #include "protocol/CUploadRun.h"
 #include "protocol/UploadTime.h"
 
@@ -134,12 +133,8 @@ nlohmann::ordered_json jsonOf(const FirmwareSummary& s)
 // not one (a pipe, a file).
 std::size_t outputColumns()
 {
-    winsize size{};
-    if (::isatty(STDOUT_FILENO) && ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 &&
-        size.ws_col > 0) {
-        return size.ws_col;
-    }
-    return kDefaultColumns;
+    const std::size_t columns = windowColumns(1);
+    return columns > 0 ? columns : kDefaultColumns;
 }
 
 // The header line, cut to the width with its full length when it is longer

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "cli/Commands.h"
+#include "cli/PortRules.h"
 #include "transport/PortNames.h"
 
 namespace cli {
@@ -11,7 +12,8 @@ namespace cli {
 namespace {
 
 // COM1..COM10, one line each: name, device, whether it can be opened (or
-// why not) and, for USB adapters, the stable /dev/serial/by-id name.
+// why not) and, for USB adapters, the stable /dev/serial/by-id name (on
+// Windows the device's name, where it has one).
 int runPorts()
 {
     auto listing = transport::listPorts();
@@ -35,11 +37,12 @@ int runPorts()
         if (!port.byId.empty()) {
             std::cout << "  by-id: " << port.byId;
         }
+        if (!port.friendlyName.empty()) {
+            std::cout << "  name: " << port.friendlyName;
+        }
         std::cout << '\n';
     }
-    const std::string dir = transport::deviceDir();
-    std::cout << "COMn is the device in TARNEL_COMn when set, otherwise the n-th of " << dir
-              << "/ttyUSB*, " << dir << "/ttyACM*, " << dir << "/ttyS*.\n";
+    std::cout << portsRuleLine() << '\n';
     return EXIT_DONE;
 }
 
@@ -49,11 +52,7 @@ void addPortsCommand(CLI::App& app, std::vector<CliCommand>& commands)
 {
     CLI::App* sub = app.add_subcommand(
         "ports", "List COM1 to COM10: the device each name maps to and whether it can be opened");
-    sub->footer(
-        "COMn is the device in the environment variable TARNEL_COMn when set, otherwise the n-th "
-        "of\n"
-        "/dev/ttyUSB*, /dev/ttyACM*, /dev/ttyS*. Each device is opened for a moment to test it.\n"
-        "TARNEL_DEV_DIR, when set, is the folder searched in place of /dev.");
+    sub->footer(portsHelpFooter());
     commands.push_back({sub, [] { return runPorts(); }});
 }
 

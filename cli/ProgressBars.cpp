@@ -3,9 +3,6 @@
 #include <map>
 #include <thread>
 
-#include <pthread.h>
-#include <signal.h>
-
 #include "cli/ProgressLayout.h"
 #include "cli/TerminalWidth.h"
 #include "cli/UploadProgress.h"
@@ -15,16 +12,6 @@ namespace cli {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// Window-size changes reach the ticker alone: the threads started after the
-// bars (the ports' uploads) inherit the blocked signal.
-void routeWindowChangesToThisThreadOnly(bool here)
-{
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGWINCH);
-    pthread_sigmask(here ? SIG_UNBLOCK : SIG_BLOCK, &set, nullptr);
-}
 
 // One line per port, in the order the ports started; every event redraws
 // all of them in place (cursor up, clear line), and so does a ticker twice a
@@ -36,10 +23,12 @@ class CProgressBars final : public IUploadObserver {
 public:
     CProgressBars(std::ostream& out, int terminal) : m_out(out), m_terminal(terminal)
     {
-        routeWindowChangesToThisThreadOnly(false);
+        // Window-size changes reach the ticker alone, not the threads
+        // started after the bars (the ports' uploads).
+        routeWindowSizeChanges(false);
         watchWindowSize();
         m_ticker = std::thread([this] {
-            routeWindowChangesToThisThreadOnly(true);
+            routeWindowSizeChanges(true);
             tick();
         });
     }

@@ -10,18 +10,17 @@
 #include <thread>
 #include <vector>
 
-#include <signal.h>
-#include <unistd.h>
-
 #include "cli/Commands.h"
 #include "cli/FirmwareSummary.h"
+#include "cli/Interrupts.h"
+#include "cli/SimulatedInstrument.h"
+#include "cli/TerminalWidth.h"
 #include "cli/UploadPort.h"
 #include "cli/UploadProgress.h"
 #include "cli/UploadTrace.h"
 #include "cli/UploadVerify.h"
 #include "platform/MessageBox.h"
 #include "protocol/Messages.h"
-#include "sim/CInstrumentSim.h"
 #include "transport/PortNames.h"
 
 namespace cli {
@@ -38,41 +37,12 @@ struct UploadOptions {
 
 std::atomic<bool> g_interrupted{false};
 
-void onInterrupt(int)
-{
-    g_interrupted.store(true);
-}
-
-// Ctrl-C, SIGTERM and the terminal's hang-up stop every port at its next
-// byte; the runs then release their ports and the exit status is 130.
-void catchInterrupts()
-{
-    struct sigaction action {};
-    action.sa_handler = onInterrupt;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGHUP, &action, nullptr);
-}
-
-// A reader of standard output that has gone (`| head`) must not end a
-// transfer half-way: the failed write sets the stream's error state, which
-// silences what is written after it, and the upload runs on.
-void ignoreBrokenPipes()
-{
-    struct sigaction action {};
-    action.sa_handler = SIG_IGN;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGPIPE, &action, nullptr);
-}
-
 std::unique_ptr<IUploadObserver> makeObserver(bool json)
 {
     if (json) {
         return makeJsonEvents(std::cout);
     }
-    return isatty(STDOUT_FILENO) ? makeProgressBars(std::cout, STDOUT_FILENO)
-                                 : makeProgressLines(std::cout);
+    return canDrawInPlace(1) ? makeProgressBars(std::cout, 1) : makeProgressLines(std::cout);
 }
 
 // Done lines on standard output (not with --json, which keeps it for the
@@ -186,29 +156,31 @@ int runUpload(const UploadOptions& options, const std::string& usage)
     platform::setMessageBoxHandler(
         [](const std::string&, const std::string&, unsigned) { return platform::IDOK; });
 
-    std::unique_ptr<sim::CInstrumentSim> simulator;
+    std::unique_ptr<CSimulatedInstrument> instrument;
+    sim::CInstrumentSim* simulator = nullptr;
     std::vector<std::string> labels = ports;
     if (options.simulate) {
         try {
-            simulator =
-                std::make_unique<sim::CInstrumentSim>(platform::systemClock(), sim::SimOptions{});
+            instrument = std::make_unique<CSimulatedInstrument>();
         } catch (const std::exception& e) {
             std::cerr << "tarnel-cli upload: cannot start the simulator: " << e.what() << '\n';
             return EXIT_PORT_ERROR;
         }
+        simulator = &instrument->simulator();
         simulator->start();
-        ports = {simulator->slavePath()};
+        ports = {instrument->portPath()};
         labels = {"simulator"};
     }
 
-    catchInterrupts();
+    catchInterrupts(g_interrupted);
     auto observer = makeObserver(options.json);
     std::vector<PortResult> results(ports.size());
     std::vector<std::thread> threads;
     for (std::size_t i = 0; i < ports.size(); ++i) {
         threads.emplace_back([&, i] {
             results[i] = uploadToPort(labels[i], ports[i], options.file, *observer, trace.get(),
-                                      g_interrupted);
+                                      g_interrupted, platform::systemClock(),
+                                      instrument ? instrument->makePort() : nullptr);
         });
     }
     for (auto& t : threads) {

@@ -104,7 +104,8 @@ int PortResult::exitCode() const
 
 PortResult uploadToPort(const std::string& label, const std::string& port, const std::string& file,
                         IUploadObserver& observer, CUploadTrace* trace,
-                        const std::atomic<bool>& interrupted, platform::CClock& clock)
+                        const std::atomic<bool>& interrupted, platform::CClock& clock,
+                        std::unique_ptr<platform::ISerialPort> device)
 {
     PortResult result;
     result.port = label;
@@ -131,11 +132,14 @@ PortResult uploadToPort(const std::string& label, const std::string& port, const
                     EXIT_FILE_ERROR);
     }
 
-    CDeviceProgrammer programmer(clock, [&] {
-        if (interrupted.load()) {
-            programmer.shutdown();  // the sequence on the stack then does nothing more
-        }
-    });
+    CDeviceProgrammer programmer(
+        clock,
+        [&] {
+            if (interrupted.load()) {
+                programmer.shutdown();  // the sequence on the stack then does nothing more
+            }
+        },
+        std::move(device));
     programmer.setDocument(&doc);
     CPortRunObserver steps(label, result, observer, trace, programmer);
     // Any failure ends the run at once (no OK to go on with, as the desktop has).

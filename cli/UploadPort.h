@@ -1,11 +1,13 @@
 #pragma once
 
 #include <atomic>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "cli/UploadProgress.h"
 #include "platform/Clock.h"
+#include "platform/ISerialPort.h"
 
 namespace cli {
 
@@ -28,10 +30,11 @@ struct PortResult {
 // once and releases the port (reader stopped, port closed). `interrupted` is
 // looked at after every byte and before every step; once set the link is
 // shut down and the run fails. `label` names the port in reports; `port` is
-// what is opened.
+// what is opened, with `device` (none: the system's serial port).
 PortResult uploadToPort(const std::string& label, const std::string& port, const std::string& file,
                         IUploadObserver& observer, CUploadTrace* trace,
                         const std::atomic<bool>& interrupted,
-                        platform::CClock& clock = platform::systemClock());
+                        platform::CClock& clock = platform::systemClock(),
+                        std::unique_ptr<platform::ISerialPort> device = nullptr);
 
 }  // namespace cli

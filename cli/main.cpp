@@ -3,16 +3,19 @@
 #include <string>
 
 #include "cli/Commands.h"
+#include "cli/SystemSetup.h"
 
 using cli::addImageCommand;
 using cli::addInfoCommand;
 using cli::addPortsCommand;
 using cli::addUploadCommand;
 using cli::CliCommand;
+using cli::CSystemSetup;
 using cli::EXIT_USAGE;
 
 int main(int argc, char** argv)
 {
+    const CSystemSetup system;
     // Named, not taken from argv[0]: the usage lines say "tarnel-cli" however
     // it was started, also before the command line has been parsed.
     CLI::App app{"tarnel-cli: inspect Kora firmware files and upload them to instruments",

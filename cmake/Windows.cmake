@@ -1,13 +1,12 @@
 # What a Windows cross build (cmake/mingw-w64-x86_64.cmake) does apart from
 # the Linux one. Included by the top level before the packages are found.
 #
-# Built for Windows: the toolkit-neutral layers and their tests. Not yet:
-# the desktop tool, the benchmarks and fuzz targets, the simulator (it runs
-# on pseudo-terminals) and the command line (signals, terminal size).
+# Built for Windows: the toolkit-neutral layers and their tests, the command
+# line (its simulator on an in-memory line). Not: the wx desktop tool, the
+# benchmarks and fuzz targets, the program tarnel-sim (pseudo-terminals).
 set(TARNEL_GUI OFF)
 set(TARNEL_BENCH OFF)
 set(TARNEL_FUZZ OFF)
-set(TARNEL_LAYERS_LEFT_OUT sim cli)
 
 # The header-only packages (nlohmann-json, CLI11) serve both builds, but
 # their CMake files name the host's /usr/include, whose C headers must not

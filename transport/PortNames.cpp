@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "platform/SerialPort.h"
+#include "transport/PortNamesCommon.h"
 
 namespace transport {
 namespace {
@@ -76,18 +76,15 @@ std::vector<std::string> serialDeviceNodes(const std::string& devDir)
 
 std::string resolvePortName(const std::string& name, std::string* error)
 {
+    if (auto path = resolveCommonPortName(name, "/", error)) {
+        return *path;
+    }
     auto failWith = [&](const std::string& text) {
         if (error) {
             *error = text;
         }
         return std::string();
     };
-    if (name.empty()) {
-        return failWith("no port name given");
-    }
-    if (name.find('/') != std::string::npos) {
-        return name;
-    }
     const int n = comNumber(name);
     if (n == 0) {
         if (!isSerialDeviceName(name)) {
@@ -105,9 +102,6 @@ std::string resolvePortName(const std::string& name, std::string* error)
         return path;
     }
     const std::string variable = "TARNEL_COM" + std::to_string(n);
-    if (const char* value = std::getenv(variable.c_str()); value && *value) {
-        return value;
-    }
     const std::string dir = deviceDir();
     const std::vector<std::string> nodes = serialDeviceNodes(dir);
     if (static_cast<std::size_t>(n) > nodes.size()) {
@@ -141,26 +135,7 @@ std::string serialByIdName(const std::string& path, const std::string& byIdDir)
 
 std::vector<PortListing> listPorts()
 {
-    std::vector<PortListing> list;
-    for (int n = 1; n <= 10; ++n) {
-        PortListing entry;
-        entry.name = "COM" + std::to_string(n);
-        std::string error;
-        entry.path = resolvePortName(entry.name, &error);
-        if (entry.path.empty()) {
-            entry.reason = error;
-        } else {
-            platform::CSerialPort probe;
-            entry.openable = probe.open(entry.path);
-            if (!entry.openable) {
-                entry.reason = probe.lastError();
-            }
-            probe.close();
-            entry.byId = serialByIdName(entry.path);
-        }
-        list.push_back(std::move(entry));
-    }
-    return list;
+    return listComPorts([](PortListing& entry) { entry.byId = serialByIdName(entry.path); });
 }
 
 }  // namespace transport

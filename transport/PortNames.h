@@ -45,8 +45,9 @@ struct PortListing {
     std::string name;  // "COM1"
     std::string path;  // empty when the name maps to no device
     bool openable = false;
-    std::string reason;  // why not, when not openable
-    std::string byId;    // /dev/serial/by-id name, for USB adapters
+    std::string reason;        // why not, when not openable
+    std::string byId;          // /dev/serial/by-id name, for USB adapters
+    std::string friendlyName;  // the name Windows gives the device, where it has one
 };
 
 // COM1 to COM10 as they map now. Each device is opened for a moment to see

@@ -1,11 +1,12 @@
 // Port names on Windows: "COMn" is TARNEL_COMn when it is set and not
 // empty, otherwise the device \\.\COMn (the prefix reaches every n, COM10
 // and above too). A name holding '\' or '/' is a device path and is used as
-// it stands. Windows has no device folder to count ports in.
+// it stands. Windows has no device folder to count ports in; the listing
+// shows the name Windows gives each device, where it has one.
 #include <cstdlib>
 
-#include "platform/ISerialPort.h"
-#include "transport/PortNames.h"
+#include "platform/PortFriendlyName.h"
+#include "transport/PortNamesCommon.h"
 
 namespace transport {
 
@@ -22,28 +23,17 @@ std::vector<std::string> serialDeviceNodes(const std::string&)
 
 std::string resolvePortName(const std::string& name, std::string* error)
 {
-    auto failWith = [&](const std::string& text) {
+    if (auto path = resolveCommonPortName(name, "\\/", error)) {
+        return *path;
+    }
+    if (comNumber(name) == 0) {
         if (error) {
-            *error = text;
+            *error = "'" + name +
+                     "' is neither a port name (COM1, COM2, ...) nor a device path; give any "
+                     "other device by its path (\\\\.\\" +
+                     name + ")";
         }
-        return std::string();
-    };
-    if (name.empty()) {
-        return failWith("no port name given");
-    }
-    if (name.find_first_of("\\/") != std::string::npos) {
-        return name;
-    }
-    const int n = comNumber(name);
-    if (n == 0) {
-        return failWith("'" + name +
-                        "' is neither a port name (COM1, COM2, ...) nor a device path; give any "
-                        "other device by its path (\\\\.\\" +
-                        name + ")");
-    }
-    const std::string variable = "TARNEL_COM" + std::to_string(n);
-    if (const char* value = std::getenv(variable.c_str()); value && *value) {
-        return value;
+        return {};
     }
     return "\\\\.\\" + name;
 }
@@ -53,27 +43,15 @@ std::string serialByIdName(const std::string&, const std::string&)
     return {};
 }
 
+// The name Windows gives the device of the port's COM name (a port that
+// TARNEL_COMn sends elsewhere has none of its own).
 std::vector<PortListing> listPorts()
 {
-    std::vector<PortListing> list;
-    for (int n = 1; n <= 10; ++n) {
-        PortListing entry;
-        entry.name = "COM" + std::to_string(n);
-        std::string error;
-        entry.path = resolvePortName(entry.name, &error);
-        if (entry.path.empty()) {
-            entry.reason = error;
-        } else {
-            const auto probe = platform::makeSystemSerialPort();
-            entry.openable = probe->open(entry.path);
-            if (!entry.openable) {
-                entry.reason = probe->lastError();
-            }
-            probe->close();
+    return listComPorts([](PortListing& entry) {
+        if (entry.path == "\\\\.\\" + entry.name) {
+            entry.friendlyName = platform::portFriendlyName(entry.name);
         }
-        list.push_back(std::move(entry));
-    }
-    return list;
+    });
 }
 
 }  // namespace transport

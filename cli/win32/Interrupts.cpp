@@ -1,0 +1,49 @@
+// Interrupts on Windows are console events, each handled on a thread the
+// system starts for it.
+#include "cli/Interrupts.h"
+
+#include <windows.h>
+
+namespace cli {
+
+namespace {
+
+// Windows ends the process this long after a console close, log-off or
+// shutdown event at the latest; the runs release their ports well before.
+constexpr DWORD kCloseGraceMs = 4500;
+
+std::atomic<std::atomic<bool>*> g_interrupted{nullptr};
+
+BOOL WINAPI onConsoleEvent(DWORD event)
+{
+    if (std::atomic<bool>* interrupted = g_interrupted.load()) {
+        interrupted->store(true);
+    }
+    switch (event) {
+        case CTRL_C_EVENT:
+        case CTRL_BREAK_EVENT:
+            return TRUE;  // the runs stop; main returns 130
+        default:
+            // Close, log-off, shutdown: the process ends when this returns.
+            // main's exit, once the ports are released, ends it first with
+            // the exit status of an interrupt.
+            Sleep(kCloseGraceMs);
+            return TRUE;
+    }
+}
+
+}  // namespace
+
+// Ctrl-C, Ctrl-Break and the console's close (or the session's end).
+void catchInterrupts(std::atomic<bool>& interrupted)
+{
+    g_interrupted.store(&interrupted);
+    SetConsoleCtrlHandler(onConsoleEvent, TRUE);
+}
+
+void ignoreBrokenPipes()
+{
+    // A write to a pipe whose reader has gone fails without a signal here.
+}
+
+}  // namespace cli

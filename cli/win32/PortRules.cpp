@@ -1,0 +1,18 @@
+#include "cli/PortRules.h"
+
+namespace cli {
+
+std::string portsHelpFooter()
+{
+    return "COMn is the device in the environment variable TARNEL_COMn when set, otherwise "
+           "\\\\.\\COMn.\n"
+           "Each device is opened for a moment to test it; the name Windows gives the device is\n"
+           "shown where it has one.";
+}
+
+std::string portsRuleLine()
+{
+    return "COMn is the device in TARNEL_COMn when set, otherwise \\\\.\\COMn.";
+}
+
+}  // namespace cli

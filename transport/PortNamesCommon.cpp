@@ -1,0 +1,66 @@
+#include "transport/PortNamesCommon.h"
+
+#include <cstdlib>
+
+#include "platform/ISerialPort.h"
+
+namespace transport {
+
+int comNumber(const std::string& name)
+{
+    if (name.size() < 4 || name.compare(0, 3, "COM") != 0 || name.size() > 12) {
+        return 0;
+    }
+    const std::string digits = name.substr(3);
+    if (digits.find_first_not_of("0123456789") != std::string::npos || digits[0] == '0') {
+        return 0;
+    }
+    return std::stoi(digits);
+}
+
+std::optional<std::string> resolveCommonPortName(const std::string& name,
+                                                 const char* pathSeparators, std::string* error)
+{
+    if (name.empty()) {
+        if (error) {
+            *error = "no port name given";
+        }
+        return std::string();
+    }
+    if (name.find_first_of(pathSeparators) != std::string::npos) {
+        return name;
+    }
+    if (const int n = comNumber(name); n != 0) {
+        const std::string variable = "TARNEL_COM" + std::to_string(n);
+        if (const char* value = std::getenv(variable.c_str()); value && *value) {
+            return std::string(value);
+        }
+    }
+    return std::nullopt;
+}
+
+std::vector<PortListing> listComPorts(const std::function<void(PortListing&)>& describe)
+{
+    std::vector<PortListing> list;
+    for (int n = 1; n <= 10; ++n) {
+        PortListing entry;
+        entry.name = "COM" + std::to_string(n);
+        std::string error;
+        entry.path = resolvePortName(entry.name, &error);
+        if (entry.path.empty()) {
+            entry.reason = error;
+        } else {
+            const auto probe = platform::makeSystemSerialPort();
+            entry.openable = probe->open(entry.path);
+            if (!entry.openable) {
+                entry.reason = probe->lastError();
+            }
+            probe->close();
+            describe(entry);
+        }
+        list.push_back(std::move(entry));
+    }
+    return list;
+}
+
+}  // namespace transport

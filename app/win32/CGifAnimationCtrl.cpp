@@ -1,0 +1,57 @@
+#include "app/win32/CGifAnimationCtrl.h"
+
+#include "platform/win32/CWin32DeviceContext.h"
+
+namespace app::win32 {
+
+namespace {
+constexpr UINT_PTR kSubclassId = 1;
+}
+
+CGifAnimationCtrl::~CGifAnimationCtrl()
+{
+    m_animation.stop();
+    if (m_hwnd) {
+        RemoveWindowSubclass(m_hwnd, subclassProc, kSubclassId);
+    }
+}
+
+void CGifAnimationCtrl::attach(HWND window)
+{
+    m_hwnd = window;
+    SetWindowSubclass(window, subclassProc, kSubclassId, reinterpret_cast<DWORD_PTR>(this));
+    // Called on the animation thread: InvalidateRect only marks the window
+    // for a repaint (no erase), which the user-interface thread then does.
+    m_animation.setRepaintCallback([window] { InvalidateRect(window, nullptr, FALSE); });
+}
+
+LRESULT CALLBACK CGifAnimationCtrl::subclassProc(HWND window, UINT message, WPARAM wParam,
+                                                 LPARAM lParam, UINT_PTR, DWORD_PTR self)
+{
+    auto* control = reinterpret_cast<CGifAnimationCtrl*>(self);
+    switch (message) {
+        case WM_PAINT:
+            control->onPaint();
+            return 0;
+        case WM_NCDESTROY:
+            control->m_animation.stop();
+            RemoveWindowSubclass(window, subclassProc, kSubclassId);
+            control->m_hwnd = nullptr;
+            break;
+        default:
+            break;
+    }
+    return DefSubclassProc(window, message, wParam, lParam);
+}
+
+// The current frame at its own place; nothing before a load.
+void CGifAnimationCtrl::onPaint()
+{
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(m_hwnd, &paint);
+    platform::win32::CWin32DeviceContext device(dc);
+    m_animation.paint(device);
+    EndPaint(m_hwnd, &paint);
+}
+
+}  // namespace app::win32

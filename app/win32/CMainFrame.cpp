@@ -1,0 +1,425 @@
+#include "app/win32/CMainFrame.h"
+
+#include <vector>
+
+#include "app/CTarnelView.h"
+#include "app/win32/CTarnelApp.h"
+#include "app/win32/CTarnelForm.h"
+#include "platform/MessageBox.h"
+#include "platform/win32/ErrorText.h"
+#include "platform/win32/MessagePump.h"
+#include "res/Resources.h"
+#include "res/StringTable.h"
+
+namespace app::win32 {
+
+using platform::win32::widen;
+
+namespace {
+
+constexpr wchar_t kWindowClass[] = L"TarnelMainFrame";
+constexpr int kFramePosition = 100;
+constexpr int kFrameWidth = 290;
+constexpr int kFrameHeight = 295;
+// A caption with a system menu and close box: no resizing border, no
+// minimise or maximise box.
+constexpr DWORD kFrameStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
+
+bool registerWindowClass(HINSTANCE instance, WNDPROC procedure)
+{
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = procedure;
+    windowClass.hInstance = instance;
+    windowClass.hIcon =
+        static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(res::IDR_MAINFRAME), IMAGE_ICON,
+                                      GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), 0));
+    windowClass.hIconSm = static_cast<HICON>(
+        LoadImageW(instance, MAKEINTRESOURCEW(res::IDR_MAINFRAME), IMAGE_ICON,
+                   GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
+    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    windowClass.lpszClassName = kWindowClass;
+    return RegisterClassExW(&windowClass) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+}
+
+}  // namespace
+
+CMainFrame::CMainFrame(CTarnelApp& app) : m_app(app) {}
+
+CMainFrame::~CMainFrame()
+{
+    if (m_hwnd) {
+        DestroyWindow(m_hwnd);
+    }
+    m_form.reset();
+    if (m_accelerators) {
+        DestroyAcceleratorTable(m_accelerators);
+    }
+}
+
+bool CMainFrame::create(HINSTANCE instance)
+{
+    m_instance = instance;
+    if (!registerWindowClass(instance, windowProc)) {
+        return false;
+    }
+    HMENU menu = LoadMenuW(instance, MAKEINTRESOURCEW(res::IDR_MAINFRAME));
+    m_accelerators = LoadAcceleratorsW(instance, MAKEINTRESOURCEW(res::IDR_MAINFRAME));
+    const std::wstring title = widen(std::string(res::documentStringField(res::DOC_WINDOW_TITLE)));
+    HWND window =
+        CreateWindowExW(0, kWindowClass, title.c_str(), kFrameStyle, kFramePosition, kFramePosition,
+                        kFrameWidth, kFrameHeight, nullptr, menu, instance, this);
+    if (!window) {
+        if (menu) {
+            DestroyMenu(menu);
+        }
+        return false;
+    }
+    platform::win32::setMessageRoute({m_hwnd, m_accelerators, nullptr});
+    return true;
+}
+
+bool CMainFrame::createForm(HINSTANCE instance, CTarnelDoc& document)
+{
+    RECT bar{};
+    GetWindowRect(m_toolBar, &bar);
+    auto form = std::make_unique<CTarnelForm>(*this, document);
+    if (!form->create(instance, m_hwnd, bar.bottom - bar.top)) {
+        return false;
+    }
+    m_form = std::move(form);
+    platform::win32::setMessageRoute({m_hwnd, m_accelerators, m_form->hwnd()});
+    return true;
+}
+
+LRESULT CALLBACK CMainFrame::windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_NCCREATE) {
+        auto* frame =
+            static_cast<CMainFrame*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+        frame->m_hwnd = window;
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(frame));
+    }
+    auto* frame = reinterpret_cast<CMainFrame*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (!frame) {
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+    return frame->handle(message, wParam, lParam);
+}
+
+LRESULT CMainFrame::handle(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+        case WM_CREATE:
+            return OnCreate() ? 0 : -1;
+        case WM_COMMAND:
+            // Menu items, accelerators and toolbar buttons alike.
+            if (lParam == 0 || reinterpret_cast<HWND>(lParam) == m_toolBar) {
+                routeCommand(LOWORD(wParam));
+                return 0;
+            }
+            break;
+        case WM_INITMENUPOPUP:
+            updateMenus(reinterpret_cast<HMENU>(wParam));
+            return 0;
+        case WM_NOTIFY:
+            return onNotify(*reinterpret_cast<const NMHDR*>(lParam));
+        case WM_LBUTTONDOWN:
+        case WM_RBUTTONDOWN:
+            if (m_contextHelp) {
+                POINT point{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+                ClientToScreen(m_hwnd, &point);
+                endContextHelp(point, message == WM_LBUTTONDOWN);
+                return 0;
+            }
+            break;
+        case WM_CAPTURECHANGED:
+            m_contextHelp = false;
+            break;
+        case WM_SETCURSOR:
+            if (m_contextHelp) {
+                SetCursor(LoadCursorW(nullptr, IDC_HELP));
+                return TRUE;
+            }
+            break;
+        case WM_CLOSE:
+            OnClose();
+            return 0;
+        case WM_DESTROY:
+            OnDestroy();
+            return 0;
+        case WM_NCDESTROY:
+            m_hwnd = nullptr;
+            break;
+        default:
+            break;
+    }
+    return DefWindowProcW(m_hwnd, message, wParam, lParam);
+}
+
+// The toolbar of IDR_MAINFRAME: flat, with tooltips, at the top.
+bool CMainFrame::OnCreate()
+{
+    m_toolBar = CreateWindowExW(
+        0, TOOLBARCLASSNAMEW, nullptr,
+        WS_CHILD | WS_VISIBLE | TBSTYLE_FLAT | TBSTYLE_TOOLTIPS | CCS_TOP, 0, 0, 0, 0, m_hwnd,
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(res::AFX_IDW_TOOLBAR)), m_instance, nullptr);
+    if (!m_toolBar) {
+        return false;
+    }
+    SendMessageW(m_toolBar, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
+    const int size = res::kToolbarImageSize;
+    SendMessageW(m_toolBar, TB_SETBITMAPSIZE, 0, MAKELPARAM(size, size));
+    int images = 0;
+    for (const auto& button : res::toolbar()) {
+        images = button.image + 1 > images ? button.image + 1 : images;
+    }
+    TBADDBITMAP strip{m_instance, static_cast<UINT_PTR>(res::IDR_MAINFRAME)};
+    if (SendMessageW(m_toolBar, TB_ADDBITMAP, static_cast<WPARAM>(images),
+                     reinterpret_cast<LPARAM>(&strip)) == -1) {
+        return false;
+    }
+    std::vector<TBBUTTON> buttons;
+    for (const auto& button : res::toolbar()) {
+        TBBUTTON b{};
+        if (button.command == 0) {
+            b.fsStyle = BTNS_SEP;
+        } else {
+            b.iBitmap = button.image;
+            b.idCommand = button.command;
+            b.fsState = TBSTATE_ENABLED;
+            b.fsStyle = BTNS_BUTTON;
+        }
+        buttons.push_back(b);
+    }
+    if (!SendMessageW(m_toolBar, TB_ADDBUTTONSW, buttons.size(),
+                      reinterpret_cast<LPARAM>(buttons.data()))) {
+        return false;
+    }
+    SendMessageW(m_toolBar, TB_AUTOSIZE, 0, 0);
+    return true;
+}
+
+LRESULT CMainFrame::onNotify(const NMHDR& header)
+{
+    // A toolbar button's tooltip: the second half of its command's prompt.
+    if (header.code == TTN_GETDISPINFOW) {
+        auto& info = const_cast<NMTTDISPINFOW&>(reinterpret_cast<const NMTTDISPINFOW&>(header));
+        m_tooltipText = widen(std::string(res::tooltipOf(static_cast<int>(header.idFrom))));
+        info.lpszText = m_tooltipText.data();
+        info.hinst = nullptr;
+    }
+    return 0;
+}
+
+CTarnelView* CMainFrame::GetActiveView() const
+{
+    return m_form ? &m_form->view() : nullptr;
+}
+
+void CMainFrame::pumpMessages()
+{
+    platform::win32::pumpPending([this] { return m_closing; });
+}
+
+bool CMainFrame::isCommandEnabled(int commandId) const
+{
+    const CTarnelView* view = GetActiveView();
+    switch (commandId) {
+        case res::ID_UPLOAD:
+            return view && view->uploadEnabled();
+        case res::ID_FILE_OPEN:
+            return view && view->fileOpenEnabled();
+        default:
+            return true;
+    }
+}
+
+void CMainFrame::updateCommands()
+{
+    if (m_hwnd) {
+        updateMenus(GetMenu(m_hwnd));
+    }
+    updateToolbar();
+}
+
+// The queue has run empty outside any pump: menus and toolbar catch up with
+// what changed without telling the frame (the port chosen).
+void CMainFrame::onIdle()
+{
+    if (!platform::win32::isPumping() && !m_closing) {
+        updateCommands();
+    }
+}
+
+void CMainFrame::updateMenus(HMENU menu)
+{
+    if (!menu) {
+        return;
+    }
+    for (int id : {res::ID_UPLOAD, res::ID_FILE_OPEN}) {
+        EnableMenuItem(menu, static_cast<UINT>(id),
+                       MF_BYCOMMAND | (isCommandEnabled(id) ? MF_ENABLED : MF_GRAYED));
+    }
+}
+
+void CMainFrame::updateToolbar()
+{
+    if (!m_toolBar) {
+        return;
+    }
+    for (const auto& button : res::toolbar()) {
+        if (button.command == 0) {
+            continue;
+        }
+        const bool enabled = isCommandEnabled(button.command);
+        const bool shown = SendMessageW(m_toolBar, TB_ISBUTTONENABLED,
+                                        static_cast<WPARAM>(button.command), 0) != 0;
+        if (enabled != shown) {
+            SendMessageW(m_toolBar, TB_ENABLEBUTTON, static_cast<WPARAM>(button.command),
+                         MAKELPARAM(enabled ? TRUE : FALSE, 0));
+        }
+    }
+}
+
+void CMainFrame::routeCommand(int commandId)
+{
+    // Every source asks the update handler first: a button clicked just
+    // before the run disabled it starts nothing.
+    if (!isCommandEnabled(commandId)) {
+        return;
+    }
+    runCommand(commandId);
+}
+
+void CMainFrame::runCommand(int commandId)
+{
+    switch (commandId) {
+        case res::ID_UPLOAD:
+            if (CTarnelView* view = GetActiveView()) {
+                view->OnUpload();
+            }
+            break;
+        case res::ID_FILE_OPEN:
+            m_app.OnFileOpen();
+            break;
+        case res::ID_APP_ABOUT:
+            m_app.OnAppAbout();
+            break;
+        case res::ID_APP_EXIT:
+            PostMessageW(m_hwnd, WM_CLOSE, 0, 0);
+            break;
+        case res::ID_HELP_FINDER:
+        case res::ID_DEFAULT_HELP:
+            showHelp(0);
+            break;
+        case res::ID_HELP:
+            OnHelp();
+            break;
+        case res::ID_CONTEXT_HELP:
+            OnContextHelp();
+            break;
+        default:
+            break;
+    }
+}
+
+// Help on the current task: the part of the form that has the focus.
+void CMainFrame::OnHelp()
+{
+    HWND focus = GetFocus();
+    int id = focus ? GetDlgCtrlID(focus) : 0;
+    // The drop-down box's edit field is the box's own child.
+    if (focus && id != res::IDC_PORT && GetParent(focus) &&
+        GetDlgCtrlID(GetParent(focus)) == res::IDC_PORT) {
+        id = res::IDC_PORT;
+    }
+    showHelp(id);
+}
+
+// Context help mode: the next click picks the part of the window to explain.
+void CMainFrame::OnContextHelp()
+{
+    m_contextHelp = true;
+    SetCapture(m_hwnd);
+    SetCursor(LoadCursorW(nullptr, IDC_HELP));
+}
+
+void CMainFrame::endContextHelp(POINT screenPoint, bool pick)
+{
+    m_contextHelp = false;
+    ReleaseCapture();
+    if (!pick) {
+        return;
+    }
+    HWND target = WindowFromPoint(screenPoint);
+    int id = 0;
+    for (HWND w = target; w && w != m_hwnd; w = GetParent(w)) {
+        const int candidate = GetDlgCtrlID(w);
+        if (!res::helpText(candidate).empty()) {
+            id = candidate;
+            break;
+        }
+    }
+    showHelp(id);
+}
+
+void CMainFrame::showHelp(int id)
+{
+    std::string_view text = res::helpText(id);
+    if (text.empty()) {
+        text = res::helpText(0);
+    }
+    platform::messageBox(std::string(text), std::string(res::kHelpCaption), platform::MB_OK);
+}
+
+void CMainFrame::requestClose()
+{
+    if (m_hwnd) {
+        PostMessageW(m_hwnd, WM_CLOSE, 0, 0);
+    }
+}
+
+void CMainFrame::onRunFinished()
+{
+    if (m_destroyPending) {
+        completeClose();
+    }
+}
+
+// The close takes effect at once for the run (it is cancelled and the link
+// shut down), but the window, view, document and programmer stay until a
+// run on the stack has returned.
+void CMainFrame::OnClose()
+{
+    m_closing = true;
+    CTarnelView* view = GetActiveView();
+    if (view) {
+        view->OnClose();
+    }
+    if (view && view->isRunning()) {
+        m_destroyPending = true;
+        return;
+    }
+    completeClose();
+}
+
+void CMainFrame::completeClose()
+{
+    m_destroyPending = false;
+    m_app.closeDocument();
+    DestroyWindow(m_hwnd);
+}
+
+void CMainFrame::OnDestroy()
+{
+    m_closing = true;
+    if (CTarnelView* view = GetActiveView()) {
+        view->OnDestroy();
+    }
+    platform::win32::setMessageRoute({});
+    PostQuitMessage(0);
+}
+
+}  // namespace app::win32

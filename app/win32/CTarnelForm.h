@@ -1,0 +1,87 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "app/IUploadForm.h"
+#include "app/win32/CGifAnimationCtrl.h"
+#include "platform/win32/WinApi.h"
+
+namespace app {
+class CTarnelDoc;
+class CTarnelView;
+}  // namespace app
+
+namespace app::win32 {
+
+class CMainFrame;
+
+// The upload form inside the main frame: the child dialog of template
+// IDD_TARNEL_FORM, with the closing message's font and green background,
+// the tooltips, and the two animation controls. What the form does and
+// when is its view's (CTarnelView), which it owns and whose commands it
+// passes on.
+class CTarnelForm final : public IUploadForm {
+public:
+    CTarnelForm(CMainFrame& frame, CTarnelDoc& document);
+    ~CTarnelForm() override;
+    CTarnelForm(const CTarnelForm&) = delete;
+    CTarnelForm& operator=(const CTarnelForm&) = delete;
+
+    // The dialog window, a child of `parent` at (0, top); false when the
+    // template cannot be made into a window.
+    bool create(HINSTANCE instance, HWND parent, int top);
+    HWND hwnd() const { return m_hwnd; }
+    SIZE size() const;
+    CTarnelView& view() const { return *m_view; }
+
+    // IUploadForm
+    void show(FormPart part) override;
+    void hide(FormPart part) override;
+    void setProgressRange(int low, int high) override;
+    void setProgressPosition(int position) override;
+    int progressPosition() const override;
+    void setFileName(const std::string& name) override;
+    void setFileTooltip(const std::string& text) override;
+    int portCount() const override;
+    int addPort(const std::string& name, int number) override;
+    void selectPort(int index) override;
+    int selectedPort() const override;
+    std::string portName(int index) const override;
+    void setPortTooltip(const std::string& text) override;
+    void setDoneBackground() override;
+    void setDoneFont() override;
+    int loadAnimation(FormAnimation animation, const std::string& fileName) override;
+    void startAnimation(FormAnimation animation) override;
+    void stopAnimation(FormAnimation animation) override;
+    int messageBox(const std::string& text, const std::string& caption, unsigned style,
+                   const std::string& detail) override;
+    void busyChanged() override;
+    void pumpMessages() override;
+    void requestClose() override;
+    void runFinished() override;
+    bool eventLogActive() const override;
+    void logEvent(std::string_view line) override;
+
+private:
+    static INT_PTR CALLBACK dialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+    INT_PTR handle(UINT message, WPARAM wParam, LPARAM lParam);
+    void attachControls();
+    void addTooltip(HWND control);
+    void setTooltip(HWND control, const std::string& text);
+    HWND item(int id) const { return GetDlgItem(m_hwnd, id); }
+    HWND part(FormPart part) const;
+    CGifAnimationCtrl& animation(FormAnimation animation);
+
+    CMainFrame& m_frame;
+    HWND m_hwnd = nullptr;
+    HWND m_tooltip = nullptr;
+    HBRUSH m_doneBrush = nullptr;
+    HFONT m_doneFont = nullptr;
+    CGifAnimationCtrl m_disconnectAnimation;
+    CGifAnimationCtrl m_connectAnimation;
+    // Last: it goes before the controls it drives.
+    std::unique_ptr<CTarnelView> m_view;
+};
+
+}  // namespace app::win32

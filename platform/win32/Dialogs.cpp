@@ -1,0 +1,93 @@
+#include "platform/win32/Dialogs.h"
+
+#include <utility>
+
+#include "platform/MessageBox.h"
+#include "platform/TestScript.h"
+#include "platform/win32/ErrorText.h"
+
+namespace platform::win32 {
+namespace {
+
+std::function<HWND()>& owner()
+{
+    static std::function<HWND()> o;
+    return o;
+}
+
+void logBox(const std::string& text, const std::string& caption, unsigned style,
+            const std::string& detail, int result)
+{
+    testLog("box\t" + escapeForLog(caption) + "\t" + escapeForLog(text) + "\t" +
+            ((style & MB_OKCANCEL) ? "okcancel" : "ok") + "\t" +
+            (result == IDOK ? "OK" : "CANCEL") +
+            (detail.empty() ? std::string() : "\t" + escapeForLog(detail)));
+}
+
+int scriptedBox(const std::string& text, const std::string& caption, unsigned style,
+                const std::string& detail)
+{
+    const std::string answer = nextTestAnswer().value_or("OK");
+    const int result = (answer == "CANCEL" && (style & MB_OKCANCEL)) ? IDCANCEL : IDOK;
+    logBox(text, caption, style, detail, result);
+    return result;
+}
+
+int systemBox(const std::string& text, const std::string& caption, unsigned style,
+              const std::string& detail)
+{
+    const std::string shown = detail.empty() ? text : text + "\n\n" + detail;
+    const int answer =
+        MessageBoxW(dialogOwner(), widen(shown).c_str(), widen(caption).c_str(), style);
+    // The box's close button is its Cancel where it has one.
+    const int result = answer == IDCANCEL && (style & MB_OKCANCEL) ? IDCANCEL : IDOK;
+    logBox(text, caption, style, detail, result);
+    return result;
+}
+
+}  // namespace
+
+void setDialogOwner(std::function<HWND()> o)
+{
+    owner() = std::move(o);
+}
+
+HWND dialogOwner()
+{
+    HWND window = owner() ? owner()() : nullptr;
+    return window && IsWindowVisible(window) ? window : nullptr;
+}
+
+void installSystemMessageBox()
+{
+    platform::setDetailedMessageBoxHandler(testScriptActive() ? scriptedBox : systemBox);
+}
+
+std::string openFileDialog()
+{
+    if (testScriptActive()) {
+        const std::string answer = nextTestAnswer().value_or("CANCEL");
+        const std::string path = answer.rfind("FILE ", 0) == 0 ? answer.substr(5) : std::string{};
+        testLog("open\t" + (path.empty() ? std::string("CANCEL") : path));
+        return path;
+    }
+    // The document string names no filter: the dialog offers all files.
+    static const wchar_t kFilter[] = L"Alle Dateien (*.*)\0*.*\0";
+    const std::wstring title = widen("Öffnen");
+    wchar_t file[32768] = L"";
+    OPENFILENAMEW dialog{};
+    dialog.lStructSize = sizeof dialog;
+    dialog.hwndOwner = dialogOwner();
+    dialog.lpstrFilter = kFilter;
+    dialog.nFilterIndex = 1;
+    dialog.lpstrFile = file;
+    dialog.nMaxFile = static_cast<DWORD>(std::size(file));
+    dialog.lpstrTitle = title.c_str();
+    dialog.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_EXPLORER;
+    if (!GetOpenFileNameW(&dialog)) {
+        return {};
+    }
+    return narrow(file);
+}
+
+}  // namespace platform::win32

@@ -20,6 +20,7 @@
 #include "app/IUploadForm.h"
 #include "platform/CMemoryPort.h"
 #include "platform/MessageBox.h"
+#include "platform/Utf8Path.h"
 #include "platform/VirtualClock.h"
 #include "protocol/CDeviceProgrammer.h"
 #include "tests/support/Environment.h"
@@ -519,6 +520,24 @@ TEST_F(TarnelView, FileNameIsThePartAfterTheLastSlashAndItsTooltipTheWholePath)
                                   .string();
     EXPECT_EQ(m_form.m_steps[1], "file tooltip " + whole);
     EXPECT_EQ(m_view->m_fileName, "a-rather-long-firmware-name.mot");
+}
+
+// A folder and a file whose names are not ASCII: the tooltip is the whole
+// path in UTF-8, as the form shows every text.
+TEST_F(TarnelView, FileTooltipKeepsNamesThatAreNotAscii)
+{
+    std::filesystem::create_directory(platform::pathFromUtf8(m_dir.file("Prüfstand")));
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(m_dir.path());
+    openFirmware(1, "Prüfstand/fw-Ω.mot");
+    m_doc.SetPathName("Prüfstand/fw-Ω.mot");
+    makeView();
+    m_view->OnInitialUpdate();
+    std::filesystem::current_path(before);
+    EXPECT_EQ(m_form.m_steps[0], "file fw-Ω.mot");
+    const std::string whole = platform::utf8FromPath(
+        platform::pathFromUtf8(m_dir.file("Prüfstand/fw-Ω.mot")).make_preferred());
+    EXPECT_EQ(m_form.m_steps[1], "file tooltip " + whole);
 }
 
 struct LockCase {

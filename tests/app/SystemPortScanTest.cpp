@@ -1,0 +1,48 @@
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "app/CSystemPortScan.h"
+#include "platform/Utf8Path.h"
+#include "tests/support/Environment.h"
+#include "tests/support/Files.h"
+
+namespace {
+
+using testsupport::CScopedEnvironment;
+
+// The port tooltip names the device a COM name maps to and whether it is
+// there; nothing is opened. TARNEL_COM5 points at the test's own paths (the
+// other names at paths where nothing is).
+class SystemPortScan : public testing::Test {
+protected:
+    SystemPortScan() : m_ports(testsupport::unopenablePorts(m_dir.path())) {}
+
+    std::string describeCom5(const std::string& path)
+    {
+        CScopedEnvironment port("TARNEL_COM5", path);
+        return app::CSystemPortScan().describePort("COM5");
+    }
+
+    testsupport::TempDir m_dir;
+    CScopedEnvironment m_ports;
+};
+
+TEST_F(SystemPortScan, NamesAMissingDeviceSo)
+{
+    const std::string path = m_dir.file("no-such-port");
+    EXPECT_EQ(describeCom5(path), "COM5: " + path + " (no such device)");
+}
+
+// A device in a folder whose name is not ASCII is found by its UTF-8 name.
+TEST_F(SystemPortScan, FindsADeviceByItsUtf8Name)
+{
+    const std::string folder = m_dir.file("Prüfstand");
+    std::filesystem::create_directory(platform::pathFromUtf8(folder));
+    const std::string path = folder + "/port-Ω";
+    testsupport::writeFile(path, "");
+    EXPECT_EQ(describeCom5(path), "COM5: " + path);
+}
+
+}  // namespace

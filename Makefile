@@ -158,5 +158,10 @@ windows: deps deps-windows $(WINDOWS_BUILD)/build.ninja
 test-windows: windows
 	$(WATCH) $(WINDOWS_BUILD) --output-on-failure -j $(JOBS)
 
+# The Windows package, $(WINDOWS_BUILD)/tarnel-<version>.msi (wixl).
+.PHONY: windows-installer
+windows-installer: windows
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target windows-installer
+
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD) $(WINDOWS_BUILD)

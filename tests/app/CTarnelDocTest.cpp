@@ -1,12 +1,13 @@
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include "app/CTarnelDoc.h"
 #include "firmware/CRecordDispatcher.h"
 #include "platform/MessageBox.h"
+#include "platform/Utf8Path.h"
 #include "tests/support/FirmwareText.h"
 
 using app::CTarnelDoc;
@@ -78,7 +79,7 @@ TEST_F(TarnelDoc, OpensPlainAndEncipheredFilesToTheSameImage)
 // image but has its commands.
 TEST_F(TarnelDoc, TextErrorsAreShownAndLeaveNoImage)
 {
-    ASSERT_EQ(::mkdir(m_dir.file("dir.mot").c_str(), 0700), 0);
+    ASSERT_TRUE(std::filesystem::create_directory(platform::pathFromUtf8(m_dir.file("dir.mot"))));
     const std::pair<std::string, const char*> cases[] = {
         {write("fw.txt", kFirmware), "Invalid file name"},
         {write("bad.moc", "S1 0123\r\n"), "vegenère:codeDecode: could not find column"},
@@ -98,6 +99,16 @@ TEST_F(TarnelDoc, TextErrorsAreShownAndLeaveNoImage)
         EXPECT_EQ(m_doc.m_image, nullptr);
         expectCommands();
     }
+}
+
+// A file in a folder whose name is not ASCII is opened by its UTF-8 path.
+TEST_F(TarnelDoc, OpensAFileInAFolderWithAccents)
+{
+    ASSERT_TRUE(std::filesystem::create_directory(platform::pathFromUtf8(m_dir.file("Prüfstand"))));
+    EXPECT_TRUE(m_doc.OnOpenDocument(write("Prüfstand/Gerät-Ω.mot", kFirmware)));
+    EXPECT_TRUE(m_shown.empty()) << m_shown[0].text;
+    ASSERT_NE(m_doc.m_image, nullptr);
+    EXPECT_EQ(m_doc.m_fileLength, static_cast<int>(kFirmware.size()));
 }
 
 TEST_F(TarnelDoc, LengthOfAFileThatCannotBeOpenedIsZero)

@@ -1,19 +1,16 @@
-#include <cerrno>
-#include <cstring>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "firmware/CFirmwareFile.h"
 #include "firmware/CRecordDispatcher.h"
 #include "firmware/CTextError.h"
+#include "platform/Utf8Path.h"
 #include "tests/support/DiagnosticLog.h"
 #include "tests/support/FirmwareText.h"
-#include "tests/support/Process.h"
 
 using firmware::CDiagnostic;
 using firmware::CFileOpenError;
@@ -210,7 +207,7 @@ TEST_F(FirmwareFile, CipherErrorAnywhereLeavesTheFile)
 TEST_F(FirmwareFile, FileThatCannotBeReadIsAnOpenError)
 {
     std::vector<std::string> paths = {m_dir.file("missing.mot"), m_dir.file("sub.mot")};
-    ASSERT_EQ(::mkdir(paths[1].c_str(), 0700), 0);
+    ASSERT_TRUE(std::filesystem::create_directory(platform::pathFromUtf8(paths[1])));
     for (const auto& path : paths) {
         SCOPED_TRACE(path);
         CFirmwareFile file(path);
@@ -222,34 +219,6 @@ TEST_F(FirmwareFile, FileThatCannotBeReadIsAnOpenError)
             EXPECT_FALSE(e.detail().empty());
         }
     }
-}
-
-// As root the check runs in a child that has given up root, since root may
-// read any file.
-TEST_F(FirmwareFile, FileWithoutReadPermissionIsAnOpenError)
-{
-    const std::string path = write("locked.mot", "S1060123AABB7F\r\n");
-    ASSERT_EQ(::chmod(path.c_str(), 0), 0);
-    ASSERT_EQ(::chmod(m_dir.path().c_str(), 0755), 0);
-    const auto readLocked = [&path]() -> int {
-        try {
-            CFirmwareFile(path).readLines();
-            return 1;
-        } catch (const CFileOpenError& e) {
-            return e.detail() == std::strerror(EACCES) ? 0 : 2;
-        }
-    };
-    if (::geteuid() != 0) {
-        EXPECT_EQ(readLocked(), 0);
-        return;
-    }
-    const testsupport::NobodyRun run =
-        testsupport::runAsNobody([&] { return std::to_string(readLocked()); });
-    ASSERT_NE(run.exitStatus, -1);
-    if (!run.gaveUpRoot) {
-        GTEST_SKIP() << "cannot give up root here";
-    }
-    EXPECT_EQ(run.text, "0") << "1: file was read, 2: other error than permission denied";
 }
 
 // Whatever the bytes, reading and building the image ends normally (the

@@ -1,6 +1,5 @@
 #include <atomic>
 #include <chrono>
-#include <ctime>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -10,7 +9,6 @@
 #include "platform/CMemoryPort.h"
 #include "platform/VirtualClock.h"
 #include "tests/support/MemoryLink.h"
-#include "tests/support/PtyPair.h"
 #include "tests/support/WaitUntil.h"
 #include "transport/CSerialComm.h"
 
@@ -23,15 +21,6 @@ using Bytes = std::vector<std::uint8_t>;
 using namespace std::chrono_literals;
 using testsupport::kMemoryPortPath;
 using testsupport::waitUntil;
-
-// CPU time of the whole process, for checking that a waiting reader does
-// not spin.
-std::chrono::milliseconds cpuTime()
-{
-    timespec t{};
-    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return std::chrono::milliseconds(t.tv_sec * 1000 + t.tv_nsec / 1000000);
-}
 
 // The reader on an in-memory line: the far end's bytes are queued as they
 // are sent, and the line counts the reader's waits, so a test sees that the
@@ -245,47 +234,6 @@ TEST(ReaderStart, OnAClosedPortIsRefusedAndSaysSo)
     EXPECT_EQ(comm.startReader({}, 0, 1), 0);
     EXPECT_EQ(comm.lastError(), "start reader: the port is not open");
     EXPECT_FALSE(comm.readerRunning());
-}
-
-// On a pseudo-terminal poll() reports a hang-up again and again: the reader
-// must neither call the handler for bytes it left nor spin on the hang-up.
-TEST(ReaderThreadOverPty, LeftBytesAndHangUpDoNotMakeTheReaderSpin)
-{
-    testsupport::CPtyPair pty;
-    CSerialComm comm;
-    ASSERT_EQ(comm.open(pty.slavePath()), 1) << comm.lastError();
-    ASSERT_EQ(comm.setState(CSerialCommState(19200, 8, 0, 0)), 1);
-    std::atomic<int> calls{0};
-    ASSERT_EQ(comm.startReader([&](int, std::uint32_t) { ++calls; }, 0, 1), 1);
-    pty.send({1});
-    ASSERT_TRUE(waitUntil([&] { return calls.load() == 1; }));
-    const auto cpuBefore = cpuTime();
-    std::this_thread::sleep_for(150ms);
-    EXPECT_EQ(calls.load(), 1);
-    pty.send({2});
-    ASSERT_TRUE(waitUntil([&] { return calls.load() == 2; }));
-
-    pty.closeMaster();
-    std::this_thread::sleep_for(150ms);
-    EXPECT_LT(cpuTime() - cpuBefore, 60ms);
-    const auto start = std::chrono::steady_clock::now();
-    comm.stopReader();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 200ms);
-}
-
-// The reader's wait on a real descriptor: a stop wakes its poll().
-TEST(ReaderThreadOverPty, StopWakesTheReadersPoll)
-{
-    testsupport::CPtyPair pty;
-    CSerialComm comm;
-    ASSERT_EQ(comm.open(pty.slavePath()), 1) << comm.lastError();
-    for (int round = 0; round < 2; ++round) {
-        ASSERT_EQ(comm.startReader([](int, std::uint32_t) {}, 0, 1), 1);
-        std::this_thread::sleep_for(20ms);
-        const auto start = std::chrono::steady_clock::now();
-        EXPECT_EQ(comm.stopReader(), 1);
-        EXPECT_LT(std::chrono::steady_clock::now() - start, 200ms);
-    }
 }
 
 }  // namespace

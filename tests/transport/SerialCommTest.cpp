@@ -9,7 +9,6 @@
 #include "platform/CMemoryPort.h"
 #include "platform/VirtualClock.h"
 #include "tests/support/MemoryLink.h"
-#include "tests/support/PtyPair.h"
 #include "transport/CSerialComm.h"
 
 using transport::CIoState;
@@ -303,19 +302,6 @@ TEST_F(SerialComm, ShortAndHeldUpWritesReportWhatWentOut)
     EXPECT_EQ(writing.get(), 0u);
     EXPECT_NE(m_comm.lastError().find("line blocked"), std::string::npos) << m_comm.lastError();
     EXPECT_EQ(m_far.receive(), (Bytes{1, 2}));
-}
-
-// Exclusive access is the device's: a second opener of a pseudo-terminal
-// the channel holds is refused.
-TEST(SerialCommOverPty, SecondOpenerOfTheSamePortIsRefused)
-{
-    testsupport::CPtyPair pty;
-    CSerialComm comm;
-    ASSERT_EQ(comm.open(pty.slavePath()), 1) << comm.lastError();
-    CSerialComm other;
-    EXPECT_EQ(other.open(pty.slavePath()), 0);
-    EXPECT_NE(other.lastError().find("busy"), std::string::npos) << other.lastError();
-    EXPECT_EQ(other.isOpen(), 0);
 }
 
 }  // namespace

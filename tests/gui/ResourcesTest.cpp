@@ -184,7 +184,8 @@ TEST(PicturesTest, CheckedInPicturesMatchTheGenerator)
     const testsupport::ProgramRun drawing =
         testsupport::runProgram({TARNEL_MAKE_PICTURES, dir.path()});
     ASSERT_EQ(drawing.exitCode, 0) << drawing.err;
-    for (const char* name : {"toolbar.xpm", "icon32.xpm", "icon16.xpm", "banner.xpm"}) {
+    for (const char* name : {"toolbar.xpm", "icon32.xpm", "icon16.xpm", "banner.xpm", "toolbar.bmp",
+                             "banner.bmp", "tarnel.ico"}) {
         const std::string drawn = testsupport::readFile(dir.file(name));
         ASSERT_FALSE(drawn.empty()) << name;
         EXPECT_EQ(drawn,

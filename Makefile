@@ -11,22 +11,55 @@ CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNEL_WERROR=ON \
   "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
 CTEST = ctest --output-on-failure -j $(JOBS)
 
-.PHONY: all deps build demo test test-main test-asan test-asan-build test-tsan test-tsan-build test-fuzz lint lint-core format format-check fuzz soak clean deps-windows windows test-windows
+# (deps-* below: the packages each target needs)
+.PHONY: all deps deps-demo deps-build deps-test deps-test-windows build demo test test-main test-asan test-asan-build test-tsan test-tsan-build test-fuzz lint lint-core format format-check fuzz soak clean deps-windows windows test-windows
 
 all: build
 
-deps:
-	@scripts/install-deps
+# The packages by purpose, scripts/deps/<name>.list: each target installs
+# the lists it needs and no more. The demo needs the core build alone; the
+# whole build the tests, the benchmarks and the desktop tool too; the test
+# run everything, the Windows toolchain and wine included.
+DEPS_DEMO = core
+DEPS_BUILD = core tests firmware gif gui
+DEPS_WINDOWS = core windows
+DEPS_TEST_WINDOWS = $(DEPS_WINDOWS) checks gui-tests
+DEPS_TEST = $(DEPS_BUILD) gui-tests sim checks hardening windows
 
-$(BUILD)/build.ninja: | deps
+deps: deps-test
+
+deps-test:
+	@scripts/install-deps $(DEPS_TEST)
+
+deps-demo:
+	@scripts/install-deps $(DEPS_DEMO)
+
+deps-build:
+	@scripts/install-deps $(DEPS_BUILD)
+
+deps-windows:
+	@scripts/install-deps $(DEPS_WINDOWS)
+
+deps-test-windows:
+	@scripts/install-deps $(DEPS_TEST_WINDOWS)
+
+$(BUILD)/build.ninja: | deps-build
 	cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS)
 
-build: deps $(BUILD)/build.ninja
+build: deps-build $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
 
-demo: build
-	$(BUILD)/cli/tarnel-cli info examples/example.mot
-	$(BUILD)/cli/tarnel-cli upload examples/example.mot --simulate
+# The demo builds tarnel-cli alone (its simulator is built in), in a tree of
+# its own without the desktop tool, the tests and the benchmarks: the core
+# packages are all it needs.
+DEMO_BUILD ?= build-demo
+$(DEMO_BUILD)/build.ninja: | deps-demo
+	cmake -S . -B $(DEMO_BUILD) -G Ninja $(CMAKE_FLAGS) -DTARNEL_GUI=OFF -DTARNEL_TESTS=OFF -DTARNEL_BENCH=OFF
+
+demo: deps-demo $(DEMO_BUILD)/build.ninja
+	cmake --build $(DEMO_BUILD) -j $(JOBS) --target tarnel-cli
+	$(DEMO_BUILD)/cli/tarnel-cli info examples/example.mot
+	$(DEMO_BUILD)/cli/tarnel-cli upload examples/example.mot --simulate
 
 # Every test run goes through the device watch: no test may open a serial
 # or console node of this machine.
@@ -70,7 +103,7 @@ test: deps $(BUILD)/build.ninja $(ASAN_BUILD)/build.ninja $(TSAN_BUILD)/build.ni
 	fi; \
 	exit $$status
 
-test-main: build
+test-main: deps build
 	$(RUN_MAIN)
 
 # AddressSanitizer + UndefinedBehaviorSanitizer, built with clang: the whole
@@ -129,7 +162,7 @@ soak: build
 # Everything build/ compiles (the benchmarks too); make test lints what the
 # sanitizer build compiles (all but the benchmarks and the window tests),
 # which keeps it within the time of a two-core CI run.
-lint: build
+lint: deps build
 	scripts/lint $(BUILD)
 
 lint-core: test-asan-build
@@ -143,19 +176,16 @@ format-check:
 
 # Windows, cross-built with mingw-w64 (cmake/mingw-w64-x86_64.cmake) and
 # tested under wine in a prefix of its own, $(WINDOWS_BUILD)/wine; not part of
-# `make test` yet. The Windows packages (scripts/deps/windows.list) are
-# installed only for these.
+# `make test` yet. The Windows packages (scripts/deps/windows.list) come with
+# these targets and with `make deps` (all `make test` needs).
 WINDOWS_BUILD ?= build-windows
-deps-windows:
-	@scripts/install-deps windows
-
-$(WINDOWS_BUILD)/build.ninja: | deps deps-windows
+$(WINDOWS_BUILD)/build.ninja: | deps-windows
 	cmake -S . -B $(WINDOWS_BUILD) -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake $(CMAKE_FLAGS)
 
-windows: deps deps-windows $(WINDOWS_BUILD)/build.ninja
+windows: deps-windows $(WINDOWS_BUILD)/build.ninja
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
 
-test-windows: windows
+test-windows: deps-test-windows windows
 	$(WATCH) $(WINDOWS_BUILD) --output-on-failure -j $(JOBS)
 
 # The Windows package, $(WINDOWS_BUILD)/tarnel-<version>.msi (wixl).
@@ -164,4 +194,4 @@ windows-installer: windows
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target windows-installer
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD) $(WINDOWS_BUILD)
+	rm -rf $(BUILD) $(DEMO_BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD) $(WINDOWS_BUILD)

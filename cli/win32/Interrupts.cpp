@@ -45,6 +45,11 @@ void catchInterrupts(std::atomic<bool>& interrupted)
     SetConsoleCtrlHandler(onConsoleEvent, TRUE);
 }
 
+const char* interruptNames()
+{
+    return "Ctrl-C, Ctrl-Break, or the console closed";
+}
+
 void ignoreBrokenPipes()
 {
     // A write to a pipe whose reader has gone fails without a signal here.

@@ -2,12 +2,12 @@
 // the system has no pseudo-terminals): the same boot loader as on a pty, and
 // the line's own part, the host's settings, its close and the hang-up.
 #include <chrono>
-#include <functional>
 #include <memory>
 
 #include <gtest/gtest.h>
 
 #include "platform/CMemoryPort.h"
+#include "platform/VirtualClock.h"
 #include "sim/CInstrumentSim.h"
 #include "sim/CMemoryFarEndLine.h"
 #include "tests/sim/HostScript.h"
@@ -18,24 +18,6 @@ using namespace simtest;
 namespace {
 
 constexpr const char* kPath = "\\\\.\\simulator";
-
-// Virtual time, as in the pseudo-terminal's tests: the simulator handles
-// what has arrived before time moves on.
-class ManualClock : public platform::CClock {
-public:
-    std::uint32_t tickCount() override { return m_now; }
-    void sleep(std::uint32_t ms) override
-    {
-        if (beforeSleep) {
-            beforeSleep();
-        }
-        m_now += ms;
-    }
-    std::function<void()> beforeSleep;
-
-private:
-    std::uint32_t m_now = 5000;
-};
 
 // A simulator on an in-memory line, and the host's end of that line.
 struct MemoryInstrument {
@@ -59,13 +41,15 @@ struct HostRun {
 
 // Plays the host's script on the device end: each run of bytes without
 // pauses in one write, then the pause; closes the port at the end.
-HostRun play(MemoryInstrument& m, ManualClock& clock, const std::vector<Sent>& script,
+HostRun play(MemoryInstrument& m, platform::CVirtualClock& clock, const std::vector<Sent>& script,
              platform::LineSettings settings = {19200, 8, 0, 0})
 {
     HostRun run;
     EXPECT_TRUE(m.host->open(kPath)) << m.host->lastError();
     EXPECT_TRUE(m.host->setLine(settings)) << m.host->lastError();
-    clock.beforeSleep = [&] { m.instrument->drain(); };
+    // Virtual time: the simulator handles what has arrived before time
+    // moves on.
+    clock.setSleepHook([&](std::uint32_t) { m.instrument->drain(); });
     std::vector<std::uint8_t> chunk;
     for (std::size_t i = 0; i < script.size(); ++i) {
         chunk.push_back(script[i].byte);
@@ -87,7 +71,7 @@ HostRun play(MemoryInstrument& m, ManualClock& clock, const std::vector<Sent>& s
     }
     m.host->close();
     m.instrument->drain();
-    clock.beforeSleep = nullptr;
+    clock.setSleepHook(nullptr);
     return run;
 }
 
@@ -95,7 +79,7 @@ const std::vector<TestPage> kPages{makePage(0x0100), makePage(0x0101)};
 
 TEST(CMemoryFarEndLine, HealthyUploadIsAnsweredRecordedAndEndsWithTheHostsClose)
 {
-    ManualClock clock;
+    platform::CVirtualClock clock{5000};
     MemoryInstrument m(clock);
     EXPECT_EQ(m.instrument->slavePath(), kPath);
     const HostRun run = play(m, clock, upload(kPages));
@@ -115,7 +99,7 @@ TEST(CMemoryFarEndLine, HealthyUploadIsAnsweredRecordedAndEndsWithTheHostsClose)
 
 TEST(CMemoryFarEndLine, OpenAndCloseWithoutBytesDoesNotEndTheSession)
 {
-    ManualClock clock;
+    platform::CVirtualClock clock{5000};
     MemoryInstrument m(clock);
     ASSERT_TRUE(m.host->open(kPath));
     EXPECT_TRUE(m.host->close());  // a port scan opens and closes the port
@@ -136,7 +120,7 @@ TEST(CMemoryFarEndLine, HostsLineSettingsAreChecked)
                                "byte 1 arrived with line settings: not 8 data "
                                "bits, parity on"},
                           Case{{19200, 8, 0, 2}, "two stop bits"}}) {
-        ManualClock clock;
+        platform::CVirtualClock clock{5000};
         MemoryInstrument m(clock);
         play(m, clock, upload({}), c.settings);
         const std::string violations = joined(m.instrument->report().violations);
@@ -146,7 +130,7 @@ TEST(CMemoryFarEndLine, HostsLineSettingsAreChecked)
 
 TEST(CMemoryFarEndLine, HangUpAfterPagesTakesTheLineAway)
 {
-    ManualClock clock;
+    platform::CVirtualClock clock{5000};
     sim::SimOptions options;
     options.hangupAfterPages = 1;
     MemoryInstrument m(clock, options);

@@ -24,7 +24,7 @@ windows=""
 if [[ "${1:-}" == "--windows" ]]; then
   windows="$(cd "${2:-$here/build-windows}" && pwd)"  # wine takes absolute prefixes only
   build="${3:-$here/build}"
-  cli="$windows/cli/tarnel-cli.exe"
+  cli="$windows/bin/tarnel-cli.exe"
   [[ -f "$cli" ]] || { echo "upload-overhead: $cli is not built" >&2; exit 2; }
   prefix="$windows/wine-bench"
   wine_run="$here/tests/windows/wine-run"

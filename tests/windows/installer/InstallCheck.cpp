@@ -128,17 +128,18 @@ void expectShortcut(const std::wstring& installFolder)
 
 const wchar_t* const kProgId = L"Tarnel.Document";
 
-// The package's entry in the list of installed programs (the installer
-// writes it under the product's code): its version, or absent.
-bool installedEntry(std::wstring& version, std::wstring& publisher)
+// The package's entries in the list of installed programs (the installer
+// writes one under the product's code): how many, and the last one's
+// version and publisher.
+int installedEntries(std::wstring& version, std::wstring& publisher)
 {
     const wchar_t* const uninstall = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
     HKEY list = nullptr;
     if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, uninstall, 0, KEY_READ | KEY_WOW64_64KEY, &list) !=
         ERROR_SUCCESS) {
-        return false;
+        return 0;
     }
-    bool found = false;
+    int found = 0;
     wchar_t name[256];
     for (DWORD i = 0;; ++i) {
         DWORD length = DWORD(std::size(name));
@@ -155,7 +156,7 @@ bool installedEntry(std::wstring& version, std::wstring& publisher)
         if (value(L"DisplayName") == L"Tarnel") {
             version = value(L"DisplayVersion");
             publisher = value(L"Publisher");
-            found = true;
+            ++found;
         }
     }
     ::RegCloseKey(list);
@@ -208,8 +209,9 @@ int wmain(int argc, wchar_t** argv)
             }
         }
         std::wstring entryVersion, publisher;
-        if (!installedEntry(entryVersion, publisher)) {
-            fault(L"no entry \"Tarnel\" among the installed programs");
+        const int entries = installedEntries(entryVersion, publisher);
+        if (entries != 1) {
+            fault(std::to_wstring(entries) + L" entries \"Tarnel\" among the installed programs");
         } else if (entryVersion != version || publisher != L"Kora") {
             fault(L"the installed programs list Tarnel " + entryVersion + L" by " + publisher +
                   L", not " + version + L" by Kora");
@@ -228,7 +230,7 @@ int wmain(int argc, wchar_t** argv)
             }
         }
         std::wstring entryVersion, publisher;
-        if (installedEntry(entryVersion, publisher)) {
+        if (installedEntries(entryVersion, publisher) != 0) {
             fault(L"Tarnel " + entryVersion + L" is still among the installed programs");
         }
         for (const wchar_t* key : {kProgId, L".mot", L".moc"}) {

@@ -5,6 +5,7 @@ BUILD ?= build
 ASAN_BUILD ?= build-clang-asan
 TSAN_BUILD ?= build-tsan
 FUZZ_BUILD ?= build-fuzz
+WINDOWS_BUILD ?= build-windows
 # Line tables only (-g1): a backtrace still names file and line, and the
 # build of the whole tree takes a quarter less time.
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNEL_WERROR=ON \
@@ -185,7 +186,6 @@ format-check:
 # $(BUILD) (TARNEL_HOST_BUILD). The Windows packages
 # (scripts/deps/windows.list) come with these targets and with `make deps`
 # (all `make test` needs).
-WINDOWS_BUILD ?= build-windows
 $(WINDOWS_BUILD)/build.ninja: | deps-windows
 	cmake -S . -B $(WINDOWS_BUILD) -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake $(CMAKE_FLAGS) \
 	  -DTARNEL_HOST_BUILD=$(abspath $(BUILD))

@@ -325,7 +325,8 @@ TEST_F(Win32SerialLine, QuietWaitCostsLittleCpu)
     // waits counts.
     const std::string self = prefixProcess("win32_line_test");
     const std::string server = prefixProcess("wineserver");
-    if (self.empty() || server.empty()) {
+    if (self.empty() || server.empty() || threadCpuSeconds(self) < 0 ||
+        threadCpuSeconds(server) < 0) {
         GTEST_SKIP() << "no /proc through Z: to count the server's CPU";
     }
     constexpr double kOwnLimit = 0.005;

@@ -48,6 +48,20 @@ std::string resolvePortName(const std::string& name, std::string* error)
     return "\\\\.\\" + name;
 }
 
+ResolvedPort resolvePort(const std::string& name)
+{
+    ResolvedPort port;
+    port.path = resolvePortName(name, &port.error);
+    if (!port.path.empty()) {
+        const int n = comNumber(name);
+        const char* value = std::getenv(("TARNEL_COM" + std::to_string(n)).c_str());
+        port.source = n == 0            ? PortSource::Path
+                      : value && *value ? PortSource::Environment
+                                        : PortSource::SystemDevice;
+    }
+    return port;
+}
+
 std::string serialByIdName(const std::string&, const std::string&)
 {
     return {};

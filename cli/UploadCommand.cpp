@@ -15,6 +15,7 @@
 
 #include "cli/Commands.h"
 #include "cli/FirmwareSummary.h"
+#include "cli/UploadChecks.h"
 #include "cli/UploadPort.h"
 #include "cli/UploadProgress.h"
 #include "cli/UploadTrace.h"
@@ -33,6 +34,7 @@ struct UploadOptions {
     std::vector<std::string> ports;
     bool json = false;
     bool simulate = false;
+    bool strict = false;
     std::string trace;
 };
 
@@ -171,6 +173,10 @@ int runUpload(const UploadOptions& options, const std::string& usage)
                   << protocol::messages::messageText(protocol::messages::IDS_NO_PAGES) << '\n';
         return EXIT_FILE_ERROR;
     }
+    if (const int code = checkBeforeUpload(options.file, "upload", options.strict, std::cerr);
+        code != EXIT_DONE) {
+        return code;
+    }
 
     std::unique_ptr<CUploadTrace> trace;
     if (!options.trace.empty()) {
@@ -254,6 +260,9 @@ void addUploadCommand(CLI::App& app, std::vector<CliCommand>& commands)
     sub->add_flag("--simulate", options->simulate,
                   "upload into a built-in simulated instrument and check what it received");
     sub->add_flag("--json", options->json, "one JSON event per line on standard output");
+    sub->add_flag("--strict", options->strict,
+                  "refuse a file with warnings (damaged records, pages sent twice): exit 3, nothing "
+                  "sent");
     sub->add_option("--trace", options->trace,
                     "write every byte sent and received, with timestamps, to FILE");
     sub->footer(

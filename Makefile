@@ -11,7 +11,7 @@ CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNEL_WERROR=ON \
   "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
 CTEST = ctest --output-on-failure -j $(JOBS)
 
-.PHONY: all deps build demo test test-main test-asan test-asan-build test-tsan test-tsan-build test-fuzz lint lint-core format format-check fuzz soak clean deps-windows windows test-windows
+.PHONY: all deps build package demo test test-main test-asan test-asan-build test-tsan test-tsan-build test-fuzz lint lint-core format format-check fuzz soak clean deps-windows windows test-windows
 
 all: build
 
@@ -23,6 +23,11 @@ $(BUILD)/build.ninja: | deps
 
 build: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
+
+# The Debian package, $(BUILD)/tarnel_<version>_amd64.deb, by CPack from
+# the install rules (packaging/CMakeLists.txt).
+package: build
+	cd $(BUILD) && cpack -G DEB
 
 demo: build
 	$(BUILD)/cli/tarnel-cli info examples/example.mot

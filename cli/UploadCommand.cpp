@@ -15,6 +15,7 @@
 
 #include "cli/Commands.h"
 #include "cli/FirmwareSummary.h"
+#include "cli/PortNotes.h"
 #include "cli/UploadChecks.h"
 #include "cli/UploadPort.h"
 #include "cli/UploadProgress.h"
@@ -162,6 +163,13 @@ int runUpload(const UploadOptions& options, const std::string& usage)
     if (const std::string twice = portNamedTwice(ports); !twice.empty()) {
         return usageError(twice);
     }
+    // A COM name that only counts devices can name another one tomorrow:
+    // which it is comes first.
+    for (const auto& port : ports) {
+        if (const std::string note = nthDeviceNote(port); !note.empty()) {
+            std::cerr << "tarnel-cli upload: " << note << '\n';
+        }
+    }
 
     FirmwareSummary firmware = readFirmware(options.file);
     if (!firmware.ok()) {
@@ -256,7 +264,8 @@ void addUploadCommand(CLI::App& app, std::vector<CliCommand>& commands)
     sub->add_option("FILE", options->file, "firmware file (.mot or .moc)")->required();
     sub->add_option(
         "--port", options->ports,
-        "port of an instrument: COM1..COM10 or a device path; repeat to program several at once");
+        "port of an instrument: COM1..COM10, a by-id name or a device path; repeat to program "
+        "several at once");
     sub->add_flag("--simulate", options->simulate,
                   "upload into a built-in simulated instrument and check what it received");
     sub->add_flag("--json", options->json, "one JSON event per line on standard output");

@@ -17,6 +17,7 @@
 #include "cli/FirmwareSummary.h"
 #include "cli/PortNotes.h"
 #include "cli/UploadChecks.h"
+#include "cli/UploadLog.h"
 #include "cli/UploadPort.h"
 #include "cli/UploadProgress.h"
 #include "cli/UploadTrace.h"
@@ -37,6 +38,7 @@ struct UploadOptions {
     bool simulate = false;
     bool strict = false;
     std::string trace;
+    std::string log;
 };
 
 std::atomic<bool> g_interrupted{false};
@@ -194,6 +196,14 @@ int runUpload(const UploadOptions& options, const std::string& usage)
             return usageError(e.what());
         }
     }
+    std::unique_ptr<CUploadLog> log;
+    if (!options.log.empty()) {
+        try {
+            log = openUploadLog(options.log, options.file, firmware.image->blockCount(2));
+        } catch (const std::exception& e) {
+            return usageError(e.what());
+        }
+    }
 
     // The file has been read once already; the documents of the ports read
     // it again without a word (what they could say has been said above).
@@ -221,8 +231,10 @@ int runUpload(const UploadOptions& options, const std::string& usage)
     std::vector<std::thread> threads;
     for (std::size_t i = 0; i < ports.size(); ++i) {
         threads.emplace_back([&, i] {
-            results[i] = uploadToPort(labels[i], ports[i], options.file, *observer, trace.get(),
-                                      g_interrupted);
+            results[i] = loggedUpload(log.get(), ports[i], [&] {
+                return uploadToPort(labels[i], ports[i], options.file, *observer, trace.get(),
+                                    g_interrupted);
+            });
         });
     }
     for (auto& t : threads) {
@@ -274,6 +286,8 @@ void addUploadCommand(CLI::App& app, std::vector<CliCommand>& commands)
                   "sent");
     sub->add_option("--trace", options->trace,
                     "write every byte sent and received, with timestamps, to FILE");
+    sub->add_option("--log", options->log,
+                    "append one JSON record per upload (file, its SHA-256, port, result) to FILE");
     sub->footer(
         "Exit codes: 0 every port done, 2 usage error, 3 file error, 4 a port could not be opened\n"
         "or set up, 5 an instrument failed (no answer, short write, line gone), 130 interrupted\n"

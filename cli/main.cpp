@@ -5,6 +5,7 @@
 #include "cli/Commands.h"
 #include "cli/ToolVersion.h"
 
+using cli::addCipherCommands;
 using cli::addImageCommand;
 using cli::addInfoCommand;
 using cli::addPortsCommand;
@@ -27,6 +28,7 @@ int main(int argc, char** argv)
     addImageCommand(app, commands);
     addUploadCommand(app, commands);
     addPortsCommand(app, commands);
+    addCipherCommands(app, commands);
     addStationCommand(app, commands);
 
     // The first word that is no option names the subcommand; CLI11 would

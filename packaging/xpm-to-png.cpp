@@ -124,8 +124,8 @@ bool readXpm(const std::string& path, Picture& picture, std::string& why)
             return false;
         }
         for (int x = 0; x < picture.width; ++x) {
-            const auto colour = palette.find(
-                row.substr(std::size_t(x * charsPerPixel), std::size_t(charsPerPixel)));
+            const auto colour = palette.find(row.substr(std::size_t(x) * std::size_t(charsPerPixel),
+                                                        std::size_t(charsPerPixel)));
             if (colour == palette.end()) {
                 why = path + ": row " + std::to_string(y + 1) + " uses a colour it does not define";
                 return false;

@@ -316,6 +316,36 @@ TEST_F(StationE2E, TerminalShowsAStatusLinePerDeviceAndTheTotals)
     EXPECT_NE(screen.find("  done"), std::string::npos) << screen;
 }
 
+// What was checked is what is sent: once the file has changed, the station
+// sends nothing more of it (and does not send the new file unchecked).
+TEST_F(StationE2E, AFileChangedSinceTheStartIsNotSent)
+{
+    m_file = firmwareFile(1);
+    // A link to no device: its upload fails at once, which shows the
+    // station is under way with the file read.
+    std::filesystem::create_symlink(m_dir.file("no-such-device"), m_folder.byIdDir() + "/usb-X");
+    auto station = startStation({"--json"});
+    ASSERT_TRUE(waitForEvent(*station, "error", "usb-X", 10s)) << station->out() << station->err();
+    testsupport::writeFile(m_file, testsupport::writeS2Records({{0x010000, {1, 2, 3}}}));
+    SimProcess b = plugSim("usb-B");
+    ASSERT_TRUE(waitForEvent(*station, "error", "usb-B", 10s)) << station->out();
+    station->signal(SIGINT);
+    auto status = station->wait(10s);
+
+    ASSERT_TRUE(status) << "still running after Ctrl-C";
+    EXPECT_EQ(*status, 4) << "the missing device's code, the highest";
+    const auto errors = eventsOf(events(station->out()), "error", "usb-B");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0]["exitCode"], 3);
+    EXPECT_NE(errors[0]["detail"].get<std::string>().find("has changed"), std::string::npos)
+        << errors[0].dump();
+    EXPECT_EQ(b.report(1s)["bytes"], 0) << "nothing sent";
+    const auto records = recordsOf(logRecords(m_log), "usb-B");
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0]["exitCode"], 3);
+    EXPECT_EQ(records[0]["pagesSent"], 0);
+}
+
 // The file is checked before anything is watched: one that cannot be sent
 // (or, with --strict, has warnings) keeps the station from starting.
 TEST_F(StationE2E, RefusesToStartOnAFileThatFailsTheCheck)

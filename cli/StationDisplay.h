@@ -9,9 +9,9 @@ namespace cli {
 
 // What a station shows as it runs.
 
-// On a terminal: one status line per port (name, state, pages, result)
-// and a total line, redrawn in place and fitted to the width of `terminal`
-// (the descriptor `out` writes to).
+// On a terminal (StationBarsPosix.cpp): one status line per port (name,
+// state, pages, result) and a total line, redrawn in place and fitted to
+// the width of `terminal` (the descriptor `out` writes to).
 std::unique_ptr<IStationObserver> makeStationBars(std::ostream& out, int terminal);
 // Elsewhere: the plain lines of upload, a line for each port that comes or
 // goes, and the totals whenever an upload ends.

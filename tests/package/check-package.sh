@@ -10,6 +10,8 @@
 #   contents  control fields, file list, no paths into the build tree
 #   lintian   no error
 #   desktop   the entry validates and names what the package has
+#   gui       the unpacked tarnel, started away from the source tree, loads
+#             its animations from the package
 #   mime      the file types load and claim .mot and .moc
 #   icons     each PNG shows exactly its picture of res/pictures
 #   manpages  render without a warning and document every option
@@ -130,6 +132,40 @@ desktop)
   for type in "${types[@]}"; do
     grep -q "<mime-type type=\"$type\">" "$root/usr/share/mime/packages/tarnel.xml" ||
       fail "MimeType names $type, which the package does not define"
+  done
+  ;;
+
+gui)
+  [[ "$GUI" == ON ]] || exit 0
+  data="$root/usr/share/tarnel"
+  inotifywait -m -e open --format '%f' "$data" > "$scratch/opens" 2> "$scratch/watch.log" &
+  watcher=$!
+  for _ in $(seq 200); do
+    grep -q 'Watches established' "$scratch/watch.log" && break
+    sleep 0.05
+  done
+  # Its own lock folder, so that no other instance of the machine counts;
+  # an empty working folder: no connect.gif, res/ or ../res/ to find.
+  mkdir -m 0700 "$scratch/run" "$scratch/work"
+  touch "$scratch/script"
+  # The tool's own process id, to stop it once it is up.
+  # shellcheck disable=SC2016  # expanded by the inner shell
+  launch='echo $$ > "$0"; exec "$1"'
+  (cd "$scratch/work" && XDG_RUNTIME_DIR="$scratch/run" TARNEL_TEST_LOG="$scratch/log" \
+    TARNEL_TEST_SCRIPT="$scratch/script" "$SOURCE_DIR/tests/gui/with-xvfb.sh" \
+    bash -c "$launch" "$scratch/pid" "$root/usr/bin/tarnel") > "$scratch/tool.out" 2>&1 &
+  xvfb=$!
+  for _ in $(seq 400); do
+    grep -q '^ready' "$scratch/log" 2> /dev/null && break
+    sleep 0.05
+  done
+  [[ -s "$scratch/pid" ]] && kill "$(cat "$scratch/pid")" 2> /dev/null
+  wait "$xvfb" || true
+  kill "$watcher"
+  wait "$watcher" 2> /dev/null || true
+  grep -q '^ready' "$scratch/log" 2> /dev/null || fail "tarnel did not start: $(cat "$scratch/tool.out")"
+  for gif in connect.gif disconnect.gif; do
+    grep -qx "$gif" "$scratch/opens" || fail "tarnel did not open $data/$gif: $(sort -u "$scratch/opens")"
   done
   ;;
 

@@ -144,6 +144,7 @@ gui)
     grep -q 'Watches established' "$scratch/watch.log" && break
     sleep 0.05
   done
+  grep -q 'Watches established' "$scratch/watch.log" || fail "inotifywait: $(cat "$scratch/watch.log")"
   # Its own lock folder, so that no other instance of the machine counts;
   # an empty working folder: no connect.gif, res/ or ../res/ to find.
   mkdir -m 0700 "$scratch/run" "$scratch/work"

@@ -48,6 +48,10 @@ run)
   [[ -x "$cli" ]] || fail "no $cli"
   version="$("$cli" --version)"
   [[ "$version" == "tarnel-cli "* ]] || fail "--version gave: $version"
+  # The program's version is the package's (a last ".0" may be left out).
+  number="$(cut -d' ' -f2 <<< "$version")"
+  [[ "$number" == "$VERSION" || "$number.0" == "$VERSION" ]] ||
+    fail "tarnel-cli says version $number, the package is $VERSION"
   [[ "$version" == "$("$BUILD_DIR/cli/tarnel-cli" --version)" ]] ||
     fail "--version differs from the built program's: $version"
   example="$SOURCE_DIR/examples/example.mot"

@@ -7,7 +7,6 @@
 
 #include "tests/support/DeviceFolder.h"
 #include "tests/support/PtyPair.h"
-#include "transport/ByIdNames.h"
 #include "transport/PortNames.h"
 #include "transport/PortsFile.h"
 

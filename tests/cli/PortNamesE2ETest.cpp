@@ -220,4 +220,18 @@ TEST(PortNamesCli, FallbackToTheNthDeviceIsTheFirstLine)
     }
 }
 
+// A test's child never reads the ports file of the user running the tests.
+TEST(PortNamesCli, ChildrenOfTestsReadNoPortsFileOfTheirUser)
+{
+    testsupport::CPtyPair a;
+    CDeviceFolder users;
+    users.writePortsFile("COM1 = " + a.slavePath() + "\n");
+    testsupport::CScopedEnvironment env("XDG_CONFIG_HOME", users.configHome());
+
+    const ProgramRun cli = runCli({"ports"});
+    ASSERT_EQ(cli.exitCode, 0) << cli.err;
+    EXPECT_FALSE(has(cli.out, a.slavePath())) << cli.out;
+    EXPECT_FALSE(has(cli.out, users.portsFile())) << cli.out;
+}
+
 }  // namespace

@@ -187,8 +187,15 @@ private:
             labelColumn = std::max(labelColumn, columnsOf(name));
         }
         const std::size_t width = terminalColumns(m_terminal);
+        // By-id names differ in their middle (the serial number), which a
+        // shortened label would lose: the names stay whole, up to half the
+        // width, and the rest of the line gives way instead.
+        const std::size_t nameWidth = std::min(labelColumn, std::max(kLabelFloor, width / 2));
         for (const auto& name : m_order) {
-            m_out << "\r\x1b[2K" << layoutBarLine(fields(name), labelColumn, width) << '\n';
+            BarFields f = fields(name);
+            f.label.clear();
+            m_out << "\r\x1b[2K" << fitMiddle(name, nameWidth)
+                  << layoutBarLine(f, 0, width > nameWidth ? width - nameWidth : 0) << '\n';
         }
         char total[96];
         std::snprintf(total, sizeof total, "total: %d done, %d failed, %d running", m_done,

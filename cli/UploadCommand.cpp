@@ -281,9 +281,7 @@ void addUploadCommand(CLI::App& app, std::vector<CliCommand>& commands)
     sub->add_flag("--simulate", options->simulate,
                   "upload into a built-in simulated instrument and check what it received");
     sub->add_flag("--json", options->json, "one JSON event per line on standard output");
-    sub->add_flag("--strict", options->strict,
-                  "refuse a file with warnings (damaged records, pages sent twice): exit 3, nothing "
-                  "sent");
+    sub->add_flag("--strict", options->strict, "refuse a file with warnings: exit 3, nothing sent");
     sub->add_option("--trace", options->trace,
                     "write every byte sent and received, with timestamps, to FILE");
     sub->add_option("--log", options->log,

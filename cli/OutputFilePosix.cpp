@@ -84,11 +84,6 @@ void publish(const std::string& temporary, const std::string& path, bool replace
 
 }  // namespace
 
-std::string existsText(const std::string& path)
-{
-    return path + " exists; --force replaces it";
-}
-
 void writeWholeFile(const std::string& path, std::string_view content, bool replace)
 {
     std::string temporary;

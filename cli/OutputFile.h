@@ -18,10 +18,13 @@ public:
 // link, too) is replaced only with replace; else COutputError says it
 // exists, also when it appears while the file is written.
 //
-// The system's calls are in OutputFilePosix.cpp.
+// The system's calls are in OutputFilePosix.cpp and win32/OutputFile.cpp.
 void writeWholeFile(const std::string& path, std::string_view content, bool replace);
 
 // "path exists; --force replaces it"
-std::string existsText(const std::string& path);
+inline std::string existsText(const std::string& path)
+{
+    return path + " exists; --force replaces it";
+}
 
 }  // namespace cli

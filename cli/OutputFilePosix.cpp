@@ -84,16 +84,17 @@ void publish(const std::string& temporary, const std::string& path, bool replace
 
 }  // namespace
 
-std::string existsText(const std::string& path)
-{
-    return path + " exists; --force replaces it";
-}
-
 void writeWholeFile(const std::string& path, std::string_view content, bool replace)
 {
     std::string temporary;
     int fd = createTemporary(path, temporary);
     try {
+        // A file replaced keeps its permissions, as one written over would.
+        struct stat old {};
+        if (replace && ::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode) &&
+            ::fchmod(fd, old.st_mode & 07777) != 0) {
+            throw COutputError(reason(path, "cannot write", errno));
+        }
         writeAll(fd, content, path);
         const int closed = ::close(fd);
         fd = -1;

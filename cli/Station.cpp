@@ -42,6 +42,7 @@ int CStation::run(const std::atomic<int>& stops)
     std::vector<std::pair<std::string, PortResult>> ended;  // guarded by endedMutex
     int running = 0;
     int exitCode = 0;
+    int stopsTold = 0;  // the stop requests the observer has heard of
 
     for (;;) {
         if (stops.load() >= 2) {
@@ -70,12 +71,18 @@ int CStation::run(const std::atomic<int>& stops)
         }
 
         const bool countReached = m_options.count > 0 && m_done >= m_options.count;
-        const bool stopping = stops.load() >= 1 || countReached;
+        const int stopsNow = stops.load();
+        const bool stopping = stopsNow >= 1 || countReached;
         if (stopping && running == 0) {
             if (!finished.empty()) {
                 m_observer.onTotals(m_done, m_failed, running);
             }
             break;
+        }
+        if (const int stops = std::min(stopping ? std::max(stopsNow, 1) : 0, 2);
+            stops > stopsTold) {
+            stopsTold = stops;
+            m_observer.onStopping(stops >= 2, running);
         }
 
         const auto now = Clock::now();

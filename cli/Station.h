@@ -19,6 +19,9 @@ public:
     virtual void onDetached(const std::string& port) = 0;
     // After every change of the counts.
     virtual void onTotals(int done, int failed, int running) = 0;
+    // Stopped while uploads run: they are let finish, or (`interrupting`)
+    // stopped at their next byte.
+    virtual void onStopping(bool interrupting, int running) = 0;
 };
 
 struct StationOptions {

@@ -96,6 +96,14 @@ public:
         redraw();
     }
 
+    void onStopping(bool interrupting, int) override
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = interrupting ? "  interrupting the uploads"
+                                  : "  stopping: Ctrl-C again interrupts the uploads";
+        redraw();
+    }
+
     void onStart(const std::string& port, int pages) override
     {
         std::lock_guard lock(m_mutex);
@@ -200,7 +208,8 @@ private:
         char total[96];
         std::snprintf(total, sizeof total, "total: %d done, %d failed, %d running", m_done,
                       m_failed, m_running);
-        m_out << "\r\x1b[2K" << fitMiddle(total, std::min(width, columnsOf(total))) << '\n';
+        const std::string line = total + (m_running > 0 ? m_stopping : std::string());
+        m_out << "\r\x1b[2K" << fitMiddle(line, std::min(width, columnsOf(line))) << '\n';
         m_drawn = m_order.size() + 1;
         m_out.flush();
     }
@@ -240,6 +249,7 @@ private:
     int m_done = 0;
     int m_failed = 0;
     int m_running = 0;
+    std::string m_stopping;  // said after the totals once stopped
     bool m_stop = false;
     std::condition_variable m_wake;
     std::thread m_ticker;  // started once the rest is there

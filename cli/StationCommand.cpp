@@ -168,16 +168,21 @@ void addStationCommand(CLI::App& app, std::vector<CliCommand>& commands)
         app.add_subcommand("station", "Program every instrument that is plugged in, until stopped");
     sub->add_option("FILE", options->file, "firmware file (.mot or .moc)")->required();
     sub->add_option("--watch", options->watch,
-                    "folder of port links to watch (default /dev/serial/by-id)");
+                    "folder of port links to watch (default /dev/serial/by-id)")
+        ->type_name("DIR");
     sub->add_option("--settle", options->settleMs,
                     "ms a new port must have been there before its upload starts (default 500)")
+        ->type_name("MS")
         ->check(CLI::NonNegativeNumber);
     sub->add_option("--count", options->count, "stop after this many successful uploads")
+        ->type_name("N")
         ->check(CLI::PositiveNumber);
     sub->add_flag("--json", options->json, "one JSON event per line on standard output");
     sub->add_flag("--strict", options->strict, "refuse a file with warnings: exit 3, nothing sent");
-    sub->add_option("--log", options->log,
-                    "append one JSON record per upload (file, its SHA-256, port, result) to FILE");
+    sub->add_option(
+           "--log", options->log,
+           "append one JSON record per upload (file, its SHA-256, port, result) to LOGFILE")
+        ->type_name("LOGFILE");
     sub->footer(
         "Each instrument is programmed once per appearance: unplug it and plug it in to program\n"
         "it again (also after a failure). Ctrl-C: no new uploads, the running ones finish; a\n"

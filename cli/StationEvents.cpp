@@ -1,3 +1,4 @@
+#include <iostream>
 #include <mutex>
 #include <string>
 
@@ -55,6 +56,16 @@ public:
         m_failed = failed;
         m_out << "total: " << done << " done, " << failed << " failed, " << running << " running"
               << std::endl;
+    }
+
+    void onStopping(bool interrupting, int running) override
+    {
+        std::lock_guard lock(m_mutex);
+        // Standard output keeps the events; the word for the user goes beside.
+        std::ostream& out = m_json ? std::cerr : m_out;
+        out << "stopping: " << (interrupting ? "interrupting " : "letting ") << running
+            << (running == 1 ? " upload" : " uploads")
+            << (interrupting ? "" : " finish (Ctrl-C again interrupts them)") << std::endl;
     }
 
 private:

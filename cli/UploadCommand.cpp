@@ -256,8 +256,10 @@ void addUploadCommand(CLI::App& app, std::vector<CliCommand>& commands)
     sub->add_flag("--strict", options->strict, "refuse a file with warnings: exit 3, nothing sent");
     sub->add_option("--trace", options->trace,
                     "write every byte sent and received, with timestamps, to FILE");
-    sub->add_option("--log", options->log,
-                    "append one JSON record per upload (file, its SHA-256, port, result) to FILE");
+    sub->add_option(
+           "--log", options->log,
+           "append one JSON record per upload (file, its SHA-256, port, result) to LOGFILE")
+        ->type_name("LOGFILE");
     sub->footer(
         "Exit codes: 0 every port done, 2 usage error, 3 file error, 4 a port could not be opened\n"
         "or set up, 5 an instrument failed (no answer, short write, line gone), 130 interrupted\n"

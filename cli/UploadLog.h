@@ -44,8 +44,9 @@ nlohmann::ordered_json logRecord(const std::string& host, const LoggedFirmware& 
                                  const LoggedUpload& upload);
 
 // The --log file: one JSON object per line, appended. Each record is one
-// write() to a file opened with O_APPEND, so the lines of several uploads,
-// threads or processes sharing the file never mix.
+// write() to a file opened with O_APPEND (UploadLogPosix.cpp; on Windows
+// one WriteFile with FILE_APPEND_DATA, win32/UploadLog.cpp), so the lines of
+// several uploads, threads or processes sharing the file never mix.
 class CUploadLog {
 public:
     // Opens (creates) the file; throws std::runtime_error when it cannot.
@@ -65,7 +66,8 @@ private:
     bool append(const std::string& line);
 
     std::string m_path;
-    int m_fd = -1;
+    int m_fd = -1;             // POSIX
+    void* m_handle = nullptr;  // Windows
     std::string m_host;
     LoggedFirmware m_firmware;
 };

@@ -77,7 +77,8 @@ TEST_F(CipherCommand, LfLineEndsAreKept)
     EXPECT_EQ(readFile(file("back.mot")), plain);
 }
 
-// An existing output stays as it was without --force, and is replaced with it.
+// An existing output stays as it was without --force, and is replaced with
+// it, keeping its permissions.
 TEST_F(CipherCommand, ReplacesAnExistingFileOnlyWithForce)
 {
     writeFile(file("out.moc"), "keep me");
@@ -87,9 +88,13 @@ TEST_F(CipherCommand, ReplacesAnExistingFileOnlyWithForce)
         << refused.err;
     EXPECT_EQ(readFile(file("out.moc")), "keep me");
 
+    ::chmod(file("out.moc").c_str(), 0640);
     ProgramRun forced = cli({"encipher", kExampleMot, file("out.moc"), "--force"});
     EXPECT_EQ(forced.exitCode, 0) << forced.err;
     EXPECT_EQ(readFile(file("out.moc")), readFile(kExampleMoc));
+    struct stat st {};
+    ASSERT_EQ(::stat(file("out.moc").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u) << "the replaced file's permissions";
     EXPECT_EQ(namesIn(m_dir.path()), (std::set<std::string>{"out.moc"}));
 }
 

@@ -140,4 +140,26 @@ TEST(UploadStrict, SendsACleanFile)
     EXPECT_EQ(receivedPages(report), imagePages(path));
 }
 
+// The check comes before any port: with --strict the port is not even
+// opened (no port error), without it the warnings come before that error.
+TEST(UploadStrict, ChecksBeforeAnyPortIsOpened)
+{
+    testsupport::TempDir dir;
+    const std::string path = dir.file("again.mot");
+    testsupport::writeFile(path, fileOf({s2(0x020000), s2(0x020100), s2(0x020010)}));
+    const std::string port = "/dev/tarnel-no-such-port";
+
+    ProgramRun strict = runCli({"upload", path, "--port", port, "--strict"});
+    EXPECT_EQ(strict.exitCode, 3) << strict.err;
+    EXPECT_EQ(strict.err.find("Could not open port."), std::string::npos) << strict.err;
+
+    ProgramRun warned = runCli({"upload", path, "--port", port});
+    EXPECT_EQ(warned.exitCode, 4) << warned.err;
+    const auto warning = warned.err.find(path + ":3: warning: page 0x0200 comes back");
+    const auto portError = warned.err.find("Could not open port.");
+    ASSERT_NE(warning, std::string::npos) << warned.err;
+    ASSERT_NE(portError, std::string::npos) << warned.err;
+    EXPECT_LT(warning, portError);
+}
+
 }  // namespace

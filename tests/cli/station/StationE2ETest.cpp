@@ -266,6 +266,9 @@ TEST_F(StationE2E, CtrlCLetsTheRunningUploadFinishAndStartsNoOther)
     EXPECT_EQ(eventsOf(all, "done", "usb-A").size(), 1u) << station->out();
     EXPECT_TRUE(a.report()["completed"].get<bool>());
     EXPECT_TRUE(eventsOf(all, "start", "usb-L").empty()) << station->out();
+    EXPECT_NE(station->err().find("stopping: letting 1 upload finish (Ctrl-C again interrupts"),
+              std::string::npos)
+        << station->err();
     EXPECT_EQ(late.report(1s)["bytes"], 0) << "never opened";
     const auto records = logRecords(m_log);
     ASSERT_EQ(records.size(), 1u);

@@ -1,5 +1,6 @@
 // The station's rules on a folder and uploads of the test's own: which
 // appearances are programmed, when, and how it stops.
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <deque>
@@ -164,6 +165,10 @@ public:
     {
         std::lock_guard lock(m_mutex);
         m_totals = {done, failed, running};
+    }
+    void onStopping(bool interrupting, int running) override
+    {
+        add(std::string(interrupting ? "interrupting " : "stopping ") + std::to_string(running));
     }
     std::vector<std::string> lines()
     {
@@ -394,6 +399,8 @@ TEST_F(Station, FirstStopLetsTheRunningUploadsFinish)
     EXPECT_EQ(finish(), 0);
     EXPECT_EQ(m_uploads.ended("usb-A"), 1);
     EXPECT_EQ(m_uploads.started("usb-B"), 0) << "nothing new after the stop";
+    const auto lines = m_log.lines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "stopping 1"), 1) << "told once";
 }
 
 // The second stop interrupts them.
@@ -409,6 +416,8 @@ TEST_F(Station, SecondStopInterruptsTheRunningUploads)
     stop();
     EXPECT_EQ(finish(), 130);
     EXPECT_EQ(m_log.totals(), (std::array<int, 3>{0, 2, 0}));
+    const auto lines = m_log.lines();
+    EXPECT_EQ(lines.back(), "interrupting 2");
 }
 
 // --count N: exactly N instruments programmed when all succeed, then the

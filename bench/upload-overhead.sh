@@ -7,15 +7,57 @@
 # the tarnel-cli process) at most 2 % of the wall time.
 #
 # usage: bench/upload-overhead.sh [BUILD_DIR]   (default: build; RUNS=3)
+#
+# With --windows, tarnel-cli.exe of a Windows build runs under wine and
+# uploads over wine's COM1, which is linked to the simulator's
+# pseudo-terminal (the Win32 port on a real tty):
+#   bench/upload-overhead.sh --windows WINDOWS_BUILD [LINUX_BUILD]
+# (defaults: build-windows, build; the Linux tree gives tarnel-sim). The
+# prefix is WINDOWS_BUILD/wine-bench. Besides the process's wall time (wine's
+# start of the program included) it gives the upload's own span, from the
+# port's open to its close as the program's --trace records them. CPU is the
+# program's and, apart, that of wine's own processes of the prefix (the
+# server and its services) over the same run.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-build="${1:-$here/build}"
-cli="$build/cli/tarnel-cli"
+windows=""
+if [[ "${1:-}" == "--windows" ]]; then
+  windows="$(cd "${2:-$here/build-windows}" && pwd)"  # wine takes absolute prefixes only
+  build="${3:-$here/build}"
+  cli="$windows/bin/tarnel-cli.exe"
+  [[ -f "$cli" ]] || { echo "upload-overhead: $cli is not built" >&2; exit 2; }
+  prefix="$windows/wine-bench"
+  wine_run="$here/tests/windows/wine-run"
+  "$wine_run" --setup "$prefix"
+else
+  build="${1:-$here/build}"
+  cli="$build/cli/tarnel-cli"
+fi
 simulator="$build/sim/tarnel-sim"
 runs="${RUNS:-3}"
 for tool in "$cli" "$simulator"; do
-  [[ -x "$tool" ]] || { echo "upload-overhead: $tool is not built" >&2; exit 2; }
+  [[ -e "$tool" ]] || { echo "upload-overhead: $tool is not built" >&2; exit 2; }
 done
+
+# CPU time in ms of wine's own processes of the prefix (not the program).
+wine_cpu_ms() {
+  python3 - "$prefix" <<'PY'
+import os, sys
+mark = ("WINEPREFIX=" + sys.argv[1]).encode()
+ticks = os.sysconf("SC_CLK_TCK")
+total = 0
+for pid in filter(str.isdigit, os.listdir("/proc")):
+    try:
+        env = open("/proc/%s/environ" % pid, "rb").read().split(b"\0")
+        cmd = open("/proc/%s/cmdline" % pid, "rb").read().split(b"\0")[0]
+        stat = open("/proc/%s/stat" % pid).read().rsplit(")", 1)[1].split()
+    except OSError:
+        continue
+    if mark in env and not cmd.endswith(b"tarnel-cli.exe"):
+        total += int(stat[11]) + int(stat[12])  # utime, stime
+print(total * 1000 // ticks)
+PY
+}
 
 work="$(mktemp -d)"
 sim_pid=""
@@ -31,6 +73,58 @@ srec_cat -generate 0x010000 0x011000 -repeat-string "Kora instrument benchmark f
   -o "$firmware" -Motorola -address-length=3
 pages=16
 floor_ms=$((1100 + 4480 + pages * 190 + 1015))
+
+if [[ -n "$windows" ]]; then
+  printf 'run  wall_ms  over_floor  span_ms  span_over  cpu_ms  cpu/wall  wine_cpu_ms  all/wall\n'
+  worst_over=0
+  worst_span=0
+  worst_cpu=0
+  worst_all=0
+  com1="$prefix/dosdevices/com1"
+  windows_firmware="$(WINEPREFIX="$prefix" winepath -w "$firmware" 2>/dev/null)"
+  windows_trace="$(WINEPREFIX="$prefix" winepath -w "$work/trace.txt" 2>/dev/null)"
+  for ((run = 1; run <= runs; run++)); do
+    rm -f "$work/sim.out" "$work/sim.json" "$work/trace.txt" "$com1"
+    # wine's device manager sets the COM links up as it starts: it runs
+    # before COM1 is linked (and stays 10 s after the last program).
+    "$wine_run" "$prefix" cmd.exe /c exit </dev/null >/dev/null 2>&1
+    "$simulator" --link "$com1" --out "$work/sim.json" >"$work/sim.out" 2>"$work/sim.err" &
+    sim_pid=$!
+    for _ in $(seq 1000); do
+      [[ -s "$work/sim.out" ]] && break
+      sleep 0.01
+    done
+    wine_before=$(wine_cpu_ms)
+    TIMEFORMAT='%3U %3S'
+    start_ns=$(date +%s%N)
+    { time "$wine_run" "$prefix" "$cli" upload "$windows_firmware" --port COM1 \
+        --trace "$windows_trace" </dev/null >"$work/cli.out" 2>"$work/cli.err"; } \
+      2>"$work/cli.time" || { cat "$work/cli.out" "$work/cli.err" >&2; exit 1; }
+    end_ns=$(date +%s%N)
+    wine_after=$(wine_cpu_ms)
+    wait "$sim_pid" || { echo "upload-overhead: the simulator saw a faulty session:" >&2; cat "$work/sim.err" >&2; exit 1; }
+    sim_pid=""
+    rm -f "$com1"
+    grep -q '"completed": true' "$work/sim.json" || { echo "upload-overhead: upload not completed" >&2; exit 1; }
+
+    wall_ms=$(((end_ns - start_ns) / 1000000))
+    span_ms=$(awk '/# opened/ { opened = $1 } /# closed/ { closed = $1 } END { printf "%d", (closed - opened) / 1000 }' "$work/trace.txt")
+    read -r user sys <"$work/cli.time"
+    line=$(awk -v run="$run" -v wall="$wall_ms" -v span="$span_ms" -v floor="$floor_ms" -v u="$user" -v s="$sys" \
+      -v wine=$((wine_after - wine_before)) \
+      'BEGIN { cpu = (u + s) * 1000; printf "%3d  %7d  %9.2f%%  %7d  %8.2f%%  %6.0f  %7.2f%%  %11d  %7.2f%%", run, wall, (wall / floor - 1) * 100, span, (span / floor - 1) * 100, cpu, cpu / wall * 100, wine, (cpu + wine) / wall * 100 }')
+    echo "$line"
+    worst_over=$(awk -v a="$worst_over" -v b="$(echo "$line" | awk '{ print $3 + 0 }')" 'BEGIN { print (b > a) ? b : a }')
+    worst_span=$(awk -v a="$worst_span" -v b="$(echo "$line" | awk '{ print $5 + 0 }')" 'BEGIN { print (b > a) ? b : a }')
+    worst_cpu=$(awk -v a="$worst_cpu" -v b="$(echo "$line" | awk '{ print $7 + 0 }')" 'BEGIN { print (b > a) ? b : a }')
+    worst_all=$(awk -v a="$worst_all" -v b="$(echo "$line" | awk '{ print $9 + 0 }')" 'BEGIN { print (b > a) ? b : a }')
+  done
+  printf 'floor %d ms (sum of the pauses for %d pages); worst: process %.2f %% over the floor, upload (open to close) %.2f %% (target <= 1 %%); CPU %.2f %% of wall, with wine'"'"'s server and services %.2f %% (target <= 2 %%)\n' \
+    "$floor_ms" "$pages" "$worst_over" "$worst_span" "$worst_cpu" "$worst_all"
+  awk -v o="$worst_span" -v c="$worst_all" 'BEGIN { exit !(o <= 1.0 && c <= 2.0) }' ||
+    { echo "upload-overhead: target missed" >&2; exit 1; }
+  exit 0
+fi
 
 printf 'run  wall_ms  over_floor  cpu_ms  cpu/wall  sim_cpu_ms\n'
 worst_over=0

@@ -12,6 +12,8 @@ namespace cli {
 // ports, and the exit status is 130. `interrupted` must outlive the process's
 // handling of those events.
 void catchInterrupts(std::atomic<bool>& interrupted);
+// Those events as the help names them.
+const char* interruptNames();
 
 // A reader of standard output that has gone (`| head`) must not end a
 // transfer half-way: the failed write sets the stream's error state, which

@@ -29,6 +29,11 @@ void catchInterrupts(std::atomic<bool>& interrupted)
     sigaction(SIGHUP, &action, nullptr);
 }
 
+const char* interruptNames()
+{
+    return "Ctrl-C, SIGTERM, or the terminal hung up";
+}
+
 void ignoreBrokenPipes()
 {
     struct sigaction action {};

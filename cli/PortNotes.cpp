@@ -28,8 +28,6 @@ std::string sourceText(const std::string& name, transport::PortSource source)
             return "the ports file";
         case PortSource::NthDevice:
             return "the " + ordinal(transport::comNumber(name)) + " device";
-        case PortSource::SystemDevice:
-            return "the system's " + name;
         default:
             return {};
     }

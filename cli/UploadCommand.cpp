@@ -263,7 +263,8 @@ void addUploadCommand(CLI::App& app, std::vector<CliCommand>& commands)
     sub->footer(
         "Exit codes: 0 every port done, 2 usage error, 3 file error, 4 a port could not be opened\n"
         "or set up, 5 an instrument failed (no answer, short write, line gone), 130 interrupted\n"
-        "(Ctrl-C, SIGTERM, or the terminal hung up); with several ports the highest.");
+        "(" +
+        std::string(interruptNames()) + "); with several ports the highest.");
     // The usage text of the parsed command line, as a parse error prints it.
     commands.push_back({sub, [options, &app] { return runUpload(*options, app.help()); }});
 }

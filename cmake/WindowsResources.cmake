@@ -41,9 +41,13 @@ if(CMAKE_CROSSCOMPILING)
   find_program(TARNEL_HOST_CXX NAMES c++ g++ clang++ NO_CMAKE_FIND_ROOT_PATH REQUIRED
     DOC "The build machine's C++ compiler (for make-rc)")
   set(TARNEL_RC_GENERATOR ${CMAKE_BINARY_DIR}/host/make-rc)
+  set(tarnel_rc_warnings -Wall -Wextra)
+  if(TARNEL_WERROR)
+    list(APPEND tarnel_rc_warnings -Werror)
+  endif()
   add_custom_command(OUTPUT ${TARNEL_RC_GENERATOR}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/host
-    COMMAND ${TARNEL_HOST_CXX} -std=c++20 -O1 -Wall -Wextra -Werror -I${PROJECT_SOURCE_DIR}
+    COMMAND ${TARNEL_HOST_CXX} -std=c++20 -O1 ${tarnel_rc_warnings} -I${PROJECT_SOURCE_DIR}
       ${tarnel_rc_sources} -o ${TARNEL_RC_GENERATOR}
     DEPENDS ${tarnel_rc_sources} ${tarnel_rc_headers}
     COMMENT "Building make-rc for the build machine"

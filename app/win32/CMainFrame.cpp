@@ -143,6 +143,16 @@ LRESULT CMainFrame::handle(UINT message, WPARAM wParam, LPARAM lParam)
                 return TRUE;
             }
             break;
+        case WM_SETFOCUS:
+            // The form takes the keyboard, at its first field, as a form
+            // view in its frame does.
+            if (m_form && m_form->hwnd()) {
+                if (HWND first = GetNextDlgTabItem(m_form->hwnd(), nullptr, FALSE)) {
+                    SetFocus(first);
+                    return 0;
+                }
+            }
+            break;
         case WM_CLOSE:
             OnClose();
             return 0;

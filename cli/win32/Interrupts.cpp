@@ -38,7 +38,16 @@ BOOL WINAPI onConsoleEvent(DWORD event)
 void catchInterrupts(std::atomic<bool>& interrupted)
 {
     g_interrupted.store(&interrupted);
+    // A program started with Ctrl-C switched off (by a parent that ignores
+    // it, or in a process group of its own) would never see it: on, as the
+    // signal handlers are on whatever the parent left.
+    SetConsoleCtrlHandler(nullptr, FALSE);
     SetConsoleCtrlHandler(onConsoleEvent, TRUE);
+}
+
+const char* interruptNames()
+{
+    return "Ctrl-C, Ctrl-Break, or the console closed";
 }
 
 void ignoreBrokenPipes()

@@ -9,6 +9,16 @@ namespace {
 CMessageRoute g_route;  // UI thread only
 int g_pumpDepth = 0;
 
+// Sleeps until the deadline has passed: the runtime's sleep_until may wake
+// a fraction of a millisecond early.
+void sleepUntil(std::chrono::steady_clock::time_point deadline)
+{
+    for (auto now = std::chrono::steady_clock::now(); now < deadline;
+         now = std::chrono::steady_clock::now()) {
+        std::this_thread::sleep_for(std::chrono::ceil<std::chrono::milliseconds>(deadline - now));
+    }
+}
+
 struct PumpScope {
     PumpScope() { ++g_pumpDepth; }
     ~PumpScope() { --g_pumpDepth; }
@@ -89,7 +99,7 @@ void CWin32Clock::sleep(std::uint32_t ms)
     // Only the user-interface thread dispatches; a worker (the link's
     // reader) just sleeps.
     if (GetCurrentThreadId() != m_uiThread) {
-        std::this_thread::sleep_until(deadline);
+        sleepUntil(deadline);
         return;
     }
     for (;;) {
@@ -98,12 +108,19 @@ void CWin32Clock::sleep(std::uint32_t ms)
             return;
         }
         if (m_stop && m_stop()) {
-            std::this_thread::sleep_until(deadline);
+            sleepUntil(deadline);
             return;
         }
         pumpPending(m_stop);
+        // A quit message stays queued for the main loop, and a wait for input
+        // would end at once on it: the rest of the pause passes plainly.
+        MSG next;
+        if (PeekMessageW(&next, nullptr, 0, 0, PM_NOREMOVE) && next.message == WM_QUIT) {
+            sleepUntil(deadline);
+            return;
+        }
         const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::now()).count();
+            std::chrono::ceil<std::chrono::milliseconds>(deadline - clock::now()).count();
         if (left <= 0) {
             continue;
         }

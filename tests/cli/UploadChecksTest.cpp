@@ -172,8 +172,9 @@ INSTANTIATE_TEST_SUITE_P(
             "cr.moc",
             testsupport::encipher(fileOf({kHeader, s2(0x010000) + "\r" + s2(0x010010), kEnd})),
             {{2, {"a CR without LF ends the enciphered file"}}}},
+        // Not "nul.moc": Windows takes that name for its NUL device.
         CheckCase{"EncipheredNul",
-                  "nul.moc",
+                  "nul-byte.moc",
                   testsupport::encipher(fileOf({kHeader, s2(0x010000)})) + std::string(1, '\0') +
                       testsupport::encipher(fileOf({s2(0x010010), kEnd})),
                   {{3, {"reading stopped at a NUL byte"}}}},

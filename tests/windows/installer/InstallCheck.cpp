@@ -1,8 +1,9 @@
 // Looks at what the Windows package left in the system, from inside it:
-//   install-check installed [--cli] [--desktop]
-//       the files of the package (tarnel-cli.exe with --cli), and with the
-//       desktop tool tarnel.exe, its Start-menu shortcut and the file types
-//   install-check removed
+//   install-check installed VERSION [--cli] [--desktop]
+//       the files of the package (tarnel-cli.exe with --cli), its entry in
+//       the installed programs (with VERSION), and with the desktop tool
+//       tarnel.exe, its Start-menu shortcut and the file types
+//   install-check removed VERSION
 //       none of them is left
 // Prints each fault and exits 1 when there is one.
 #include <windows.h>
@@ -127,6 +128,41 @@ void expectShortcut(const std::wstring& installFolder)
 
 const wchar_t* const kProgId = L"Tarnel.Document";
 
+// The package's entries in the list of installed programs (the installer
+// writes one under the product's code): how many, and the last one's
+// version and publisher.
+int installedEntries(std::wstring& version, std::wstring& publisher)
+{
+    const wchar_t* const uninstall = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+    HKEY list = nullptr;
+    if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, uninstall, 0, KEY_READ | KEY_WOW64_64KEY, &list) !=
+        ERROR_SUCCESS) {
+        return 0;
+    }
+    int found = 0;
+    wchar_t name[256];
+    for (DWORD i = 0;; ++i) {
+        DWORD length = DWORD(std::size(name));
+        if (::RegEnumKeyExW(list, i, name, &length, nullptr, nullptr, nullptr, nullptr) !=
+            ERROR_SUCCESS) {
+            break;
+        }
+        auto value = [&](const wchar_t* valueName) {
+            wchar_t data[256] = {};
+            DWORD size = sizeof data;
+            ::RegGetValueW(list, name, valueName, RRF_RT_REG_SZ, nullptr, data, &size);
+            return std::wstring(data);
+        };
+        if (value(L"DisplayName") == L"Tarnel") {
+            version = value(L"DisplayVersion");
+            publisher = value(L"Publisher");
+            ++found;
+        }
+    }
+    ::RegCloseKey(list);
+    return found;
+}
+
 void expectFileTypes(const std::wstring& installFolder)
 {
     expectValue(kProgId, L"", L"Tarnel Document");
@@ -144,13 +180,16 @@ void expectFileTypes(const std::wstring& installFolder)
 int wmain(int argc, wchar_t** argv)
 {
     const std::wstring mode = argc > 1 ? argv[1] : L"";
+    const std::wstring version = argc > 2 ? argv[2] : L"";
     bool cli = false, desktop = false;
-    for (int i = 2; i < argc; ++i) {
+    for (int i = 3; i < argc; ++i) {
         cli = cli || std::wstring(argv[i]) == L"--cli";
         desktop = desktop || std::wstring(argv[i]) == L"--desktop";
     }
-    if (mode != L"installed" && mode != L"removed") {
-        std::fwprintf(stderr, L"usage: install-check installed [--cli] [--desktop] | removed\n");
+    if ((mode != L"installed" && mode != L"removed") || version.empty()) {
+        std::fwprintf(
+            stderr,
+            L"usage: install-check installed VERSION [--cli] [--desktop] | removed VERSION\n");
         return 2;
     }
     ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
@@ -169,6 +208,14 @@ int wmain(int argc, wchar_t** argv)
                 fault(L"no " + installFolder + L"\\" + file);
             }
         }
+        std::wstring entryVersion, publisher;
+        const int entries = installedEntries(entryVersion, publisher);
+        if (entries != 1) {
+            fault(std::to_wstring(entries) + L" entries \"Tarnel\" among the installed programs");
+        } else if (entryVersion != version || publisher != L"Kora") {
+            fault(L"the installed programs list Tarnel " + entryVersion + L" by " + publisher +
+                  L", not " + version + L" by Kora");
+        }
         if (desktop) {
             expectShortcut(installFolder);
             expectFileTypes(installFolder);
@@ -181,6 +228,10 @@ int wmain(int argc, wchar_t** argv)
             if (exists(place)) {
                 fault(place + L" is still there");
             }
+        }
+        std::wstring entryVersion, publisher;
+        if (installedEntries(entryVersion, publisher) != 0) {
+            fault(L"Tarnel " + entryVersion + L" is still among the installed programs");
         }
         for (const wchar_t* key : {kProgId, L".mot", L".moc"}) {
             if (classesKeyExists(key)) {

@@ -392,9 +392,41 @@ void expectManifest(const CProgramResources& program)
     EXPECT_NE(text.find(">true/pm<"), std::string_view::npos);
 }
 
+// The system reads the manifest as the program starts (a manifest it cannot
+// read stops the start): made into an activation context here, it must
+// load, and within it comctl32.dll is the side-by-side assembly of the common
+// controls 6. (Its DllGetVersion says 5.81 under wine, 6.x on Windows: the
+// assembly's folder tells on both.)
+void expectCommonControls6(const std::wstring& path)
+{
+    ACTCTXW request{};
+    request.cbSize = sizeof request;
+    request.dwFlags = ACTCTX_FLAG_RESOURCE_NAME_VALID;
+    request.lpSource = path.c_str();
+    request.lpResourceName = MAKEINTRESOURCEW(1);
+    HANDLE context = ::CreateActCtxW(&request);
+    ASSERT_NE(context, INVALID_HANDLE_VALUE) << "the manifest is refused: " << ::GetLastError();
+    ULONG_PTR cookie = 0;
+    ASSERT_TRUE(::ActivateActCtx(context, &cookie));
+    HMODULE controls = ::LoadLibraryW(L"comctl32.dll");
+    ASSERT_NE(controls, nullptr);
+    wchar_t loaded[MAX_PATH] = {};
+    ::GetModuleFileNameW(controls, loaded, MAX_PATH);
+    ::CharLowerW(loaded);
+    const std::wstring file = loaded;
+    EXPECT_NE(file.find(L"\\winsxs\\"), std::wstring::npos) << platform::win32::narrow(file);
+    EXPECT_NE(file.find(L"microsoft.windows.common-controls_6595b64144ccf1df_6.0."),
+              std::wstring::npos)
+        << platform::win32::narrow(file);
+    ::FreeLibrary(controls);
+    ::DeactivateActCtx(0, cookie);
+    ::ReleaseActCtx(context);
+}
+
 TEST_F(DesktopResources, ManifestAsksForCommonControls6AndPerMonitorDpi)
 {
     expectManifest(m_program);
+    expectCommonControls6(m_path);
 }
 
 // Pixels of a compiled picture against the tables' XPM; transparent XPM
@@ -479,6 +511,7 @@ TEST(CommandLineResources, IconVersionRecordAndManifestOnly)
     expectIcon(program);
     expectVersionRecord(path, fileNameOf(path));
     expectManifest(program);
+    expectCommonControls6(path);
     EXPECT_TRUE(program.find(RT_MENU, res::IDR_MAINFRAME).empty());
     EXPECT_TRUE(program.find(RT_DIALOG, res::IDD_TARNEL_FORM).empty());
     EXPECT_TRUE(program.find(RT_BITMAP, res::IDB_BANNER).empty());

@@ -1,8 +1,16 @@
+// The Windows C runtime's form of OutputFilePosix.cpp: names are UTF-8 and
+// opened by their UTF-16 form, in binary mode (no LF to CR LF translation).
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
-#include <windows.h>
+#include <fcntl.h>
+#include <io.h>
+#include <process.h>
+#include <sys/stat.h>
 
 #include "cli/OutputFile.h"
 
@@ -11,65 +19,79 @@ namespace cli {
 namespace {
 
 constexpr int kNameTries = 100;
+// _write takes an unsigned int count.
+constexpr std::size_t kMaxWrite = 1u << 30;
 
-// Names are UTF-8 on the command line's side.
-std::filesystem::path pathOf(const std::string& name)
+std::string reason(const std::string& path, const char* what, int error)
 {
-    return std::filesystem::path(std::u8string(name.begin(), name.end()));
+    return path + ": " + what + " (" + std::strerror(error) + ")";
 }
 
-std::string reason(const std::string& path, const char* what, DWORD error)
+std::filesystem::path widePath(const std::string& utf8)
 {
-    return path + ": " + what + " (error " + std::to_string(error) + ")";
+    return std::filesystem::path(
+        std::u8string(reinterpret_cast<const char8_t*>(utf8.data()), utf8.size()));
 }
 
-// A new file of its own next to path, named after it; its handle.
-HANDLE createTemporary(const std::string& path, std::filesystem::path& name)
+// A new file of its own next to path, named after it; its descriptor.
+int createTemporary(const std::string& path, std::filesystem::path& name)
 {
-    const std::filesystem::path target = pathOf(path);
+    const std::filesystem::path target = widePath(path);
     const std::filesystem::path folder =
         target.has_parent_path() ? target.parent_path() : std::filesystem::path(L".");
     static std::atomic<unsigned> serial{0};
     for (int i = 0; i < kNameTries; ++i) {
         name = folder / (L"." + target.filename().wstring() + L".tmp" +
-                         std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(serial++));
-        HANDLE file = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (file != INVALID_HANDLE_VALUE) {
-            return file;
+                         std::to_wstring(::_getpid()) + L"-" + std::to_wstring(serial++));
+        const int fd =
+            ::_wopen(name.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
+                     _S_IREAD | _S_IWRITE);
+        if (fd >= 0) {
+            return fd;
         }
-        if (GetLastError() != ERROR_FILE_EXISTS) {
-            throw COutputError(reason(path, "cannot write in its folder", GetLastError()));
+        if (errno != EEXIST) {
+            throw COutputError(reason(path, "cannot write in its folder", errno));
         }
     }
-    throw COutputError(reason(path, "cannot write in its folder", ERROR_FILE_EXISTS));
+    throw COutputError(reason(path, "cannot write in its folder", EEXIST));
 }
 
-void writeAll(HANDLE file, std::string_view content, const std::string& path)
+void writeAll(int fd, std::string_view content, const std::string& path)
 {
     while (!content.empty()) {
-        const DWORD chunk =
-            content.size() > 0x40000000u ? 0x40000000u : static_cast<DWORD>(content.size());
-        DWORD written = 0;
-        if (!WriteFile(file, content.data(), chunk, &written, nullptr) || written == 0) {
-            throw COutputError(reason(path, "cannot write", GetLastError()));
+        const auto chunk = static_cast<unsigned>(std::min(content.size(), kMaxWrite));
+        const int n = ::_write(fd, content.data(), chunk);
+        if (n <= 0) {
+            throw COutputError(reason(path, "cannot write", n < 0 ? errno : EIO));
         }
-        content.remove_prefix(written);
+        content.remove_prefix(static_cast<std::size_t>(n));
     }
-    if (!FlushFileBuffers(file)) {
-        throw COutputError(reason(path, "cannot write", GetLastError()));
+    if (::_commit(fd) != 0) {
+        throw COutputError(reason(path, "cannot write", errno));
     }
 }
 
-// Without replace the move itself refuses a file that is there.
+// The runtime's rename never replaces a file, so without replace the
+// rename itself refuses one that is there; the library's replaces it.
 void publish(const std::filesystem::path& temporary, const std::string& path, bool replace)
 {
-    const DWORD flags = MOVEFILE_WRITE_THROUGH | (replace ? MOVEFILE_REPLACE_EXISTING : 0);
-    if (MoveFileExW(temporary.c_str(), pathOf(path).c_str(), flags)) {
+    const std::filesystem::path target = widePath(path);
+    if (replace) {
+        std::error_code ec;
+        std::filesystem::rename(temporary, target, ec);
+        if (ec) {
+            throw COutputError(path + ": cannot write (" + ec.message() + ")");
+        }
         return;
     }
-    const DWORD error = GetLastError();
-    if (!replace && (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS)) {
+    if (::_wrename(temporary.c_str(), target.c_str()) == 0) {
+        return;
+    }
+    const int error = errno;
+    std::error_code ec;
+    if (std::filesystem::symlink_status(target, ec).type() !=
+            std::filesystem::file_type::not_found &&
+        !ec) {
         throw COutputError(existsText(path));
     }
     throw COutputError(reason(path, "cannot write", error));
@@ -80,20 +102,20 @@ void publish(const std::filesystem::path& temporary, const std::string& path, bo
 void writeWholeFile(const std::string& path, std::string_view content, bool replace)
 {
     std::filesystem::path temporary;
-    HANDLE file = createTemporary(path, temporary);
+    int fd = createTemporary(path, temporary);
     try {
-        writeAll(file, content, path);
-        const BOOL closed = CloseHandle(file);
-        file = INVALID_HANDLE_VALUE;
-        if (!closed) {
-            throw COutputError(reason(path, "cannot write", GetLastError()));
+        writeAll(fd, content, path);
+        const int closed = ::_close(fd);
+        fd = -1;
+        if (closed != 0) {
+            throw COutputError(reason(path, "cannot write", errno));
         }
         publish(temporary, path, replace);
     } catch (...) {
-        if (file != INVALID_HANDLE_VALUE) {
-            CloseHandle(file);
+        if (fd >= 0) {
+            ::_close(fd);
         }
-        DeleteFileW(temporary.c_str());
+        ::_wunlink(temporary.c_str());
         throw;
     }
 }

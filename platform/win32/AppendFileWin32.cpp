@@ -1,3 +1,4 @@
+#include <mutex>
 #include <stdexcept>
 
 #include <windows.h>
@@ -8,7 +9,7 @@
 namespace platform {
 
 // FILE_APPEND_DATA alone: every write goes to the end of the file as it is
-// then, in one piece; others may read, write and rename it meanwhile.
+// then; others may read, write and rename it meanwhile.
 CAppendFile::CAppendFile(const std::string& path)
 {
     HANDLE file = CreateFileW(win32::widen(path).c_str(), FILE_APPEND_DATA,
@@ -28,10 +29,22 @@ CAppendFile::~CAppendFile()
 
 bool CAppendFile::append(std::string_view record)
 {
+    // Not every system keeps an append whole (wine places it with a seek
+    // and a write): the writers of this process take turns, and those of
+    // others wait for the whole file's lock.
+    static std::mutex turn;
+    std::lock_guard lock(turn);
+    const HANDLE file = reinterpret_cast<HANDLE>(m_handle);
+    OVERLAPPED whole{};
+    const bool locked = LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole);
     DWORD written = 0;
-    return WriteFile(reinterpret_cast<HANDLE>(m_handle), record.data(),
-                     static_cast<DWORD>(record.size()), &written, nullptr) &&
-           written == record.size();
+    const bool wrote =
+        WriteFile(file, record.data(), static_cast<DWORD>(record.size()), &written, nullptr) &&
+        written == record.size();
+    if (locked) {
+        UnlockFileEx(file, 0, MAXDWORD, MAXDWORD, &whole);
+    }
+    return wrote;
 }
 
 std::string hostName()

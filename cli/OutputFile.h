@@ -18,7 +18,7 @@ public:
 // link, too) is replaced only with replace; else COutputError says it
 // exists, also when it appears while the file is written.
 //
-// The system's calls are in OutputFilePosix.cpp and win32/OutputFile.cpp.
+// The system's calls are in OutputFilePosix.cpp and OutputFileWin32.cpp.
 void writeWholeFile(const std::string& path, std::string_view content, bool replace);
 
 // "path exists; --force replaces it"

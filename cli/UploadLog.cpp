@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <utility>
 
 #include "cli/Sha256.h"
 #include "cli/ToolVersion.h"
@@ -81,10 +82,15 @@ nlohmann::ordered_json logRecord(const std::string& host, const LoggedFirmware& 
     return record;
 }
 
+CUploadLog::CUploadLog(const std::string& path, LoggedFirmware firmware)
+    : m_path(path), m_file(path), m_host(platform::hostName()), m_firmware(std::move(firmware))
+{
+}
+
 void CUploadLog::record(const LoggedUpload& upload)
 {
     const std::string line = logRecord(m_host, m_firmware, upload).dump() + '\n';
-    if (!append(line)) {
+    if (!m_file.append(line)) {
         std::cerr << "tarnel-cli: " << m_path << ": the record of " << upload.result->port
                   << " could not be written\n";
     }
@@ -100,7 +106,11 @@ std::unique_ptr<CUploadLog> openUploadLog(const std::string& path, const std::st
     } catch (const std::exception& e) {
         throw std::runtime_error(file + ": " + e.what());
     }
-    return std::make_unique<CUploadLog>(path, loggedFirmware(file, bytes, pages));
+    try {
+        return std::make_unique<CUploadLog>(path, loggedFirmware(file, bytes, pages));
+    } catch (const std::runtime_error& e) {
+        throw std::runtime_error(std::string("the log: ") + e.what());
+    }
 }
 
 PortResult loggedUpload(CUploadLog* log, const std::string& port,

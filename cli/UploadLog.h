@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/UploadPort.h"
+#include "platform/AppendFile.h"
 
 namespace cli {
 
@@ -44,16 +45,12 @@ nlohmann::ordered_json logRecord(const std::string& host, const LoggedFirmware& 
                                  const LoggedUpload& upload);
 
 // The --log file: one JSON object per line, appended. Each record is one
-// write() to a file opened with O_APPEND (UploadLogPosix.cpp; on Windows
-// one WriteFile with FILE_APPEND_DATA, win32/UploadLog.cpp), so the lines of
-// several uploads, threads or processes sharing the file never mix.
+// write to a file opened for appending (platform::CAppendFile), so the
+// lines of several uploads, threads or processes sharing the file never mix.
 class CUploadLog {
 public:
     // Opens (creates) the file; throws std::runtime_error when it cannot.
     CUploadLog(const std::string& path, LoggedFirmware firmware);
-    ~CUploadLog();
-    CUploadLog(const CUploadLog&) = delete;
-    CUploadLog& operator=(const CUploadLog&) = delete;
 
     // Appends the record of an upload that has ended; a failed write is
     // said on standard error (the upload's result stands).
@@ -62,12 +59,8 @@ public:
     const LoggedFirmware& firmware() const { return m_firmware; }
 
 private:
-    // One write() of the whole line; false when it did not all go out.
-    bool append(const std::string& line);
-
     std::string m_path;
-    int m_fd = -1;             // POSIX
-    void* m_handle = nullptr;  // Windows
+    platform::CAppendFile m_file;
     std::string m_host;
     LoggedFirmware m_firmware;
 };
@@ -84,8 +77,5 @@ std::unique_ptr<CUploadLog> openUploadLog(const std::string& path, const std::st
 // sysfs know of it are looked up before the upload, while it is there.
 PortResult loggedUpload(CUploadLog* log, const std::string& port,
                         const std::function<PortResult()>& upload);
-
-// The machine's host name (empty when it cannot be had).
-std::string hostName();
 
 }  // namespace cli

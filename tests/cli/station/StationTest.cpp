@@ -306,6 +306,10 @@ TEST_F(Station, AComebackIsProgrammedAgainAlsoAfterAFailure)
     m_watcher.plug("usb-F");
     ASSERT_TRUE(waitForEnd("usb-A", 2));
     ASSERT_TRUE(waitForEnd("usb-F", 2));
+    // The station has counted both ends before the stop (else it tells of
+    // a stop while one runs).
+    const auto counted = [&] { return m_log.totals() == std::array<int, 3>{2, 2, 0}; };
+    ASSERT_TRUE(testsupport::waitUntil(counted, 10s, 1ms));
     stop();
     EXPECT_EQ(finish(), 5) << "the highest code of an upload";
     EXPECT_EQ(m_uploads.started("usb-A"), 2);

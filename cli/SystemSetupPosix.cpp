@@ -7,4 +7,9 @@ struct CSystemSetup::State {};
 CSystemSetup::CSystemSetup() = default;
 CSystemSetup::~CSystemSetup() = default;
 
+std::vector<std::string> CSystemSetup::arguments(int argc, char** argv) const
+{
+    return {argv, argv + argc};
+}
+
 }  // namespace cli

@@ -95,6 +95,15 @@ std::string deviceOf(const std::string& name)
     if (path.empty()) {
         return name;
     }
+    // A name of Windows' device space (\\.\COM3) is no file to follow
+    // (the file system would make a drive's path of it), and its letter
+    // case does not count.
+    if (path.rfind("\\\\.\\", 0) == 0) {
+        std::string device = path;
+        std::transform(device.begin(), device.end(), device.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+        return device;
+    }
     std::error_code ec;
     const std::filesystem::path real = std::filesystem::weakly_canonical(path, ec);
     return ec ? path : real.string();

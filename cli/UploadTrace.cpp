@@ -4,10 +4,13 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "platform/Utf8Path.h"
+
 namespace cli {
 
 CUploadTrace::CUploadTrace(const std::string& path)
-    : m_out(path, std::ios::trunc), m_start(std::chrono::steady_clock::now())
+    : m_out(platform::pathFromUtf8(path), std::ios::trunc),
+      m_start(std::chrono::steady_clock::now())
 {
     if (!m_out) {
         throw std::runtime_error("cannot write the trace file " + path + ": " +

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "cli/Commands.h"
 #include "cli/SystemSetup.h"
@@ -19,6 +20,13 @@ using cli::EXIT_USAGE;
 int main(int argc, char** argv)
 {
     const CSystemSetup system;
+    std::vector<std::string> words = system.arguments(argc, argv);
+    std::vector<char*> arguments;
+    for (std::string& word : words) {
+        arguments.push_back(word.data());
+    }
+    argc = static_cast<int>(arguments.size());
+    argv = arguments.data();
     // Named, not taken from argv[0]: the usage lines say "tarnel-cli" however
     // it was started, also before the command line has been parsed.
     CLI::App app{"tarnel-cli: inspect Kora firmware files and upload them to instruments",

@@ -1,5 +1,8 @@
 #include "app/win32/CGifAnimationCtrl.h"
 
+#include <chrono>
+#include <cstdlib>
+
 #include "platform/win32/CWin32DeviceContext.h"
 
 namespace app::win32 {
@@ -19,6 +22,9 @@ CGifAnimationCtrl::~CGifAnimationCtrl()
 void CGifAnimationCtrl::attach(HWND window)
 {
     m_hwnd = window;
+    if (const char* path = std::getenv("TARNEL_REPAINT_LOG")) {
+        m_repaintLog = std::make_unique<std::ofstream>(path, std::ios::app);
+    }
     SetWindowSubclass(window, subclassProc, kSubclassId, reinterpret_cast<DWORD_PTR>(this));
     // Called on the animation thread: InvalidateRect only marks the window
     // for a repaint (no erase), which the user-interface thread then does.
@@ -52,6 +58,15 @@ void CGifAnimationCtrl::onPaint()
     platform::win32::CWin32DeviceContext device(dc);
     m_animation.paint(device);
     EndPaint(m_hwnd, &paint);
+    // One line per paint of a playing animation: control id, steady-clock
+    // microseconds, frame index.
+    if (m_repaintLog && IsWindowVisible(m_hwnd) && m_animation.isRunning()) {
+        using namespace std::chrono;
+        const auto now =
+            duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+        *m_repaintLog << GetDlgCtrlID(m_hwnd) << '\t' << now << '\t' << m_animation.frameIndex()
+                      << std::endl;
+    }
 }
 
 }  // namespace app::win32

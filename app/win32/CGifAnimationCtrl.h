@@ -1,5 +1,8 @@
 #pragma once
 
+#include <fstream>
+#include <memory>
+
 #include "indicator/CGifAnimation.h"
 #include "platform/win32/WinApi.h"
 
@@ -32,6 +35,7 @@ private:
 
     indicator::CGifAnimation m_animation;
     HWND m_hwnd = nullptr;
+    std::unique_ptr<std::ofstream> m_repaintLog;  // TARNEL_REPAINT_LOG, as on the other desktop
 };
 
 }  // namespace app::win32

@@ -43,6 +43,19 @@ bool registerWindowClass(HINSTANCE instance, WNDPROC procedure)
     return RegisterClassExW(&windowClass) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
 }
 
+// The program declares itself DPI-aware (its manifest), so the system does
+// not stretch it: the frame's place and size, given for 96 dots per inch,
+// grow with the screen's as the dialog-unit form inside does.
+int scaled(int pixels)
+{
+    HDC screen = GetDC(nullptr);
+    const int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSX) : USER_DEFAULT_SCREEN_DPI;
+    if (screen) {
+        ReleaseDC(nullptr, screen);
+    }
+    return MulDiv(pixels, dpi, USER_DEFAULT_SCREEN_DPI);
+}
+
 }  // namespace
 
 CMainFrame::CMainFrame(CTarnelApp& app) : m_app(app) {}
@@ -67,9 +80,9 @@ bool CMainFrame::create(HINSTANCE instance)
     HMENU menu = LoadMenuW(instance, MAKEINTRESOURCEW(res::IDR_MAINFRAME));
     m_accelerators = LoadAcceleratorsW(instance, MAKEINTRESOURCEW(res::IDR_MAINFRAME));
     const std::wstring title = widen(std::string(res::documentStringField(res::DOC_WINDOW_TITLE)));
-    HWND window =
-        CreateWindowExW(0, kWindowClass, title.c_str(), kFrameStyle, kFramePosition, kFramePosition,
-                        kFrameWidth, kFrameHeight, nullptr, menu, instance, this);
+    HWND window = CreateWindowExW(
+        0, kWindowClass, title.c_str(), kFrameStyle, scaled(kFramePosition), scaled(kFramePosition),
+        scaled(kFrameWidth), scaled(kFrameHeight), nullptr, menu, instance, this);
     if (!window) {
         if (menu) {
             DestroyMenu(menu);
@@ -159,6 +172,14 @@ LRESULT CMainFrame::handle(UINT message, WPARAM wParam, LPARAM lParam)
         case WM_DESTROY:
             OnDestroy();
             return 0;
+        case WM_DPICHANGED: {
+            // Moved to a screen of another density: the size the system proposes.
+            const auto* proposed = reinterpret_cast<const RECT*>(lParam);
+            SetWindowPos(m_hwnd, nullptr, proposed->left, proposed->top,
+                         proposed->right - proposed->left, proposed->bottom - proposed->top,
+                         SWP_NOZORDER | SWP_NOACTIVATE);
+            return 0;
+        }
         case WM_NCDESTROY:
             m_hwnd = nullptr;
             break;

@@ -1,7 +1,10 @@
 #include "cli/SystemSetup.h"
 
 #include <windows.h>
+// After windows.h, whose types it uses.
+#include <shellapi.h>
 
+#include "platform/win32/ErrorText.h"
 #include "platform/win32/TimerResolution.h"
 
 namespace cli {
@@ -15,6 +18,21 @@ CSystemSetup::CSystemSetup() : m_state(std::make_unique<State>())
 {
     // The texts are UTF-8 (the ellipsis of a cut header, file names).
     SetConsoleOutputCP(CP_UTF8);
+}
+
+std::vector<std::string> CSystemSetup::arguments(int argc, char** argv) const
+{
+    int count = 0;
+    LPWSTR* words = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (words == nullptr) {
+        return {argv, argv + argc};
+    }
+    std::vector<std::string> utf8;
+    for (int i = 0; i < count; ++i) {
+        utf8.push_back(platform::win32::narrow(words[i]));
+    }
+    LocalFree(words);
+    return utf8;
 }
 
 CSystemSetup::~CSystemSetup()

@@ -11,7 +11,7 @@
 
 namespace sim {
 
-CPtyLine::CPtyLine()
+CPtyLine::CPtyLine() : m_watched(m_pty.master())
 {
     if (pipe2(m_wake, O_CLOEXEC | O_NONBLOCK) != 0) {
         throw std::system_error(errno, std::generic_category(), "simulator: pipe");
@@ -64,7 +64,7 @@ std::size_t CPtyLine::send(const std::uint8_t* bytes, std::size_t count)
 
 ISimLine::Wait CPtyLine::waitForHost(int timeoutMs)
 {
-    pollfd fds[2] = {{m_pty.master(), POLLIN, 0}, {m_wake[0], POLLIN, 0}};
+    pollfd fds[2] = {{m_watched.load(), POLLIN, 0}, {m_wake[0], POLLIN, 0}};
     const int ready = ::poll(fds, 2, timeoutMs);
     if (ready < 0 && errno != EINTR) {
         return Wait::Woken;  // nothing more to wait for on this line
@@ -73,6 +73,12 @@ ISimLine::Wait CPtyLine::waitForHost(int timeoutMs)
         return Wait::Woken;
     }
     return ready > 0 ? Wait::Input : Wait::TimedOut;
+}
+
+void CPtyLine::hangUp()
+{
+    m_watched.store(-1);
+    m_pty.closeMaster();
 }
 
 void CPtyLine::wake()

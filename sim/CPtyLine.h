@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+
 #include "sim/CPseudoTerminal.h"
 #include "sim/ISimLine.h"
 
@@ -21,12 +23,15 @@ public:
     // A write to a pipe: safe in a signal handler.
     void wake() override;
     void hostArrived() override { m_pty.releaseSlave(); }
-    void hangUp() override { m_pty.closeMaster(); }
+    void hangUp() override;
     unsigned speed() const override { return m_pty.speed(); }
     std::string settingsProblem() const override { return m_pty.settingsProblem(); }
 
 private:
     CPseudoTerminal m_pty;
+    // The master as the waiting thread sees it (-1 once hung up): the wait
+    // runs beside the reads and the hang-up of another thread.
+    std::atomic<int> m_watched{-1};
     int m_wake[2] = {-1, -1};  // wake() writes here to end the poll
 };
 

@@ -3,6 +3,9 @@
 // the line's own part, the host's settings, its close and the hang-up.
 #include <chrono>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -84,16 +87,17 @@ TEST(CMemoryFarEndLine, HealthyUploadIsAnsweredRecordedAndEndsWithTheHostsClose)
     EXPECT_EQ(m.instrument->slavePath(), kPath);
     const HostRun run = play(m, clock, upload(kPages));
 
-    EXPECT_EQ(run.fromSim, std::vector<std::uint8_t>{0xB0});
-    EXPECT_TRUE(m.instrument->finished()) << "the host's close ends the session";
     const sim::SimReport report = m.instrument->report();
-    EXPECT_TRUE(report.completed);
-    EXPECT_TRUE(report.violations.empty()) << joined(report.violations);
-    ASSERT_EQ(report.pages.size(), kPages.size());
-    for (std::size_t i = 0; i < kPages.size(); ++i) {
-        EXPECT_EQ(report.pages[i].page, kPages[i].page);
-        EXPECT_EQ(report.pages[i].data, kPages[i].data);
+    std::vector<std::pair<int, std::vector<std::uint8_t>>> received;
+    for (const sim::ReceivedPage& page : report.pages) {
+        received.emplace_back(page.page, page.data);
     }
+    const std::vector<std::pair<int, std::vector<std::uint8_t>>> sent{
+        {kPages[0].page, kPages[0].data}, {kPages[1].page, kPages[1].data}};
+    EXPECT_EQ(received, sent);
+    EXPECT_EQ(run.fromSim, std::vector<std::uint8_t>{0xB0}) << "the answer, once";
+    EXPECT_TRUE(report.completed && m.instrument->finished()) << "the host's close ends it";
+    EXPECT_EQ(report.violations, std::vector<std::string>{}) << joined(report.violations);
     EXPECT_EQ(report.lineSpeeds, std::vector<unsigned>{19200});
 }
 

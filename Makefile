@@ -5,6 +5,7 @@ BUILD ?= build
 ASAN_BUILD ?= build-clang-asan
 TSAN_BUILD ?= build-tsan
 FUZZ_BUILD ?= build-fuzz
+WINDOWS_BUILD ?= build-windows
 # Line tables only (-g1): a backtrace still names file and line, and the
 # build of the whole tree takes a quarter less time.
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNEL_WERROR=ON \
@@ -76,6 +77,7 @@ WATCH = scripts/check-no-device-opens
 RUN_MAIN = $(WATCH) $(BUILD) --output-on-failure -j $(JOBS)
 RUN_ASAN = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
   $(WATCH) $(ASAN_BUILD) --output-on-failure -j $(JOBS) -LE 'no-asan|fuzz-run'
+RUN_WINDOWS = $(WATCH) $(WINDOWS_BUILD) --output-on-failure -j $(JOBS)
 RUN_TSAN = TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
   $(WATCH) $(TSAN_BUILD) --output-on-failure -j $(JOBS) -E '_NOT_BUILT' -LE no-tsan
 
@@ -89,16 +91,20 @@ LINT = status=0; scripts/lint $(ASAN_BUILD) || status=1; scripts/format --check 
 # waits of the tests (the lint needs only the sanitizer tree's compile
 # database). In front the main and the sanitizer tree are built and their
 # test runs follow one another, each with as many jobs as the machine has.
+# The Windows tree (cross-built, its tests under wine) follows the sanitizer
+# tree; its end-to-end tests run the Linux simulator of the main tree.
 # The short ThreadSanitizer run comes last, so the output ends with a test
-# summary. A two-core run stays within 10 min.
-test: deps $(BUILD)/build.ninja $(ASAN_BUILD)/build.ninja $(TSAN_BUILD)/build.ninja
+# summary.
+test: deps $(BUILD)/build.ninja $(ASAN_BUILD)/build.ninja $(TSAN_BUILD)/build.ninja $(WINDOWS_BUILD)/build.ninja
 	@( nice -n 19 cmake --build $(TSAN_BUILD) -j $(JOBS) --target $(TSAN_TARGETS) > $(TSAN_BUILD)/make.log 2>&1; \
 	  echo $$? > $(TSAN_BUILD)/make.status; \
 	  nice -n 19 sh -c '$(LINT)' > $(ASAN_BUILD)/lint.log 2>&1 ) & behind=$$!; \
 	status=0; \
-	if cmake --build $(BUILD) -j $(JOBS) && cmake --build $(ASAN_BUILD) -j $(JOBS); then \
+	if cmake --build $(BUILD) -j $(JOBS) && cmake --build $(ASAN_BUILD) -j $(JOBS) && \
+	   cmake --build $(WINDOWS_BUILD) -j $(JOBS); then \
 	  ( $(RUN_MAIN) ) || status=1; \
 	  ( $(RUN_ASAN) ) || status=1; \
+	  ( $(RUN_WINDOWS) ) || status=1; \
 	else \
 	  status=1; \
 	fi; \
@@ -184,18 +190,20 @@ format-check:
 	scripts/format --check
 
 # Windows, cross-built with mingw-w64 (cmake/mingw-w64-x86_64.cmake) and
-# tested under wine in a prefix of its own, $(WINDOWS_BUILD)/wine; not part of
-# `make test` yet. The Windows packages (scripts/deps/windows.list) come with
-# these targets and with `make deps` (all `make test` needs).
-WINDOWS_BUILD ?= build-windows
+# tested under wine in prefixes of the build tree ($(WINDOWS_BUILD)/wine*).
+# The tests that upload into a simulator run the Linux tarnel-sim of
+# $(BUILD) (TARNEL_HOST_BUILD). The Windows packages
+# (scripts/deps/windows.list) come with these targets and with `make deps`
+# (all `make test` needs).
 $(WINDOWS_BUILD)/build.ninja: | deps-windows
-	cmake -S . -B $(WINDOWS_BUILD) -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake $(CMAKE_FLAGS)
+	cmake -S . -B $(WINDOWS_BUILD) -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake $(CMAKE_FLAGS) \
+	  -DTARNEL_HOST_BUILD=$(abspath $(BUILD))
 
 windows: deps-windows $(WINDOWS_BUILD)/build.ninja
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
 
-test-windows: deps-test-windows windows
-	$(WATCH) $(WINDOWS_BUILD) --output-on-failure -j $(JOBS)
+test-windows: deps-test-windows build windows
+	$(RUN_WINDOWS)
 
 # The Windows package, $(WINDOWS_BUILD)/tarnel-<version>.msi (wixl).
 .PHONY: windows-installer

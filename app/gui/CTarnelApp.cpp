@@ -8,10 +8,10 @@
 #include "app/gui/CAboutDlg.h"
 #include "app/gui/CMainFrame.h"
 #include "app/gui/CTarnelForm.h"
+#include "platform/TestScript.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/MessagePump.h"
 #include "platform/gui/RecentFileList.h"
-#include "platform/TestScript.h"
 #include "res/Resources.h"
 
 namespace app::gui {
@@ -90,9 +90,8 @@ bool CTarnelApp::createShell(const std::optional<std::string>& path)
     frame->Show();
     const wxSize outer = frame->GetSize();
     const wxSize client = frame->GetClientSize();
-    platform::testLog("ready\tframe " + std::to_string(outer.x) + "x" +
-                           std::to_string(outer.y) + "\tform " + std::to_string(client.x) + "x" +
-                           std::to_string(client.y));
+    platform::testLog("ready\tframe " + std::to_string(outer.x) + "x" + std::to_string(outer.y) +
+                      "\tform " + std::to_string(client.x) + "x" + std::to_string(client.y));
     return true;
 }
 

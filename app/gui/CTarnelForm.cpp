@@ -11,13 +11,13 @@
 #include "app/gui/CGifAnimationCtrl.h"
 #include "app/gui/CMainFrame.h"
 #include "platform/MessageBox.h"
+#include "platform/TestScript.h"
 #include "platform/gui/CInstanceLock.h"
 #include "platform/gui/CStaticText.h"
 #include "platform/gui/CompactStyle.h"
 #include "platform/gui/DialogUnits.h"
 #include "platform/gui/FormBuilder.h"
 #include "platform/gui/MessagePump.h"
-#include "platform/TestScript.h"
 #include "res/Resources.h"
 
 namespace app::gui {

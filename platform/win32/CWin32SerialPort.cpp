@@ -24,11 +24,17 @@ constexpr DWORD kInputQueue = 4096;
 constexpr DWORD kOutputQueue = 1024;
 
 // How often a wait looks again when another thread waits for the port's
-// events, and when the driver has none (wine on a pseudo-terminal): each look
-// is a ClearCommError, so the step trades CPU for how late input is seen
-// (measured under wine: 5 ms costs about 2.6 % of a core, 2 ms about 5 %).
+// events, and when the driver holds neither a comm event nor a read: each
+// look is a ClearCommError, so the step trades CPU for how late input is
+// seen (measured under wine: 5 ms costs about 2.6 % of a core, 2 ms about
+// 5 %).
 constexpr int kSharedWaitStepMs = 2;
 constexpr int kNoEventsStepMs = 5;
+
+// Held reads that end without a byte, one after the other, before a driver
+// counts as one that does not hold them (a single one may be a purge or a
+// line that went away).
+constexpr int kEmptyHeldReadsForPolling = 4;
 
 // A read of queued bytes completes at once; this long it may take on a
 // loaded machine before it counts as stuck and is cancelled.
@@ -153,6 +159,7 @@ void CWin32SerialPort::forget()
     releaseLock();
     std::lock_guard lock(m_mutex);
     m_pendingErrors = 0;
+    m_hasAhead = false;
 }
 
 bool CWin32SerialPort::open(const std::string& path)
@@ -218,12 +225,15 @@ bool CWin32SerialPort::open(const std::string& path)
     }
     m_saved = std::move(saved);
     m_noCommEvents = false;
+    m_noHeldRead = false;
+    m_emptyHeldReads = 0;
     // Errors of the line before this open are not ours to report.
     DWORD flags = 0;
     ::ClearCommError(h, &flags, nullptr);
     {
         std::lock_guard lock(m_mutex);
         m_pendingErrors = 0;
+        m_hasAhead = false;
     }
     setError({});
     return true;
@@ -363,11 +373,17 @@ int CWin32SerialPort::bytesWaiting()
     std::uint32_t in = 0;
     std::uint32_t out = 0;
     std::uint32_t code = 0;
-    if (!commStatus(in, out, code)) {
-        fail("ClearCommError", code);
-        return -1;
+    const bool counted = commStatus(in, out, code);
+    bool ahead = false;
+    {
+        std::lock_guard lock(m_mutex);
+        ahead = m_hasAhead;
     }
-    return static_cast<int>(std::min<std::uint32_t>(in, INT_MAX));
+    if (!counted) {
+        fail("ClearCommError", code);
+        return ahead ? 1 : -1;  // the byte kept is still there to read
+    }
+    return static_cast<int>(std::min<std::uint32_t>(in, INT_MAX - 1)) + (ahead ? 1 : 0);
 }
 
 std::uint32_t CWin32SerialPort::takeLineErrors()
@@ -392,6 +408,7 @@ bool CWin32SerialPort::purgeInput()
     ::ClearCommError(h, &flags, nullptr);
     std::lock_guard lock(m_mutex);
     m_pendingErrors = 0;
+    m_hasAhead = false;
     return true;
 }
 
@@ -470,6 +487,25 @@ std::size_t CWin32SerialPort::readQueued(std::uint8_t* data, std::size_t count)
 {
     const HANDLE h = asHandle(m_handle.load());
     if (h == INVALID_HANDLE_VALUE || count == 0) {
+        return 0;
+    }
+    // The byte a wait took came before all that is queued now.
+    std::size_t taken = 0;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_hasAhead) {
+            data[0] = m_ahead;
+            m_hasAhead = false;
+            taken = 1;
+        }
+    }
+    return taken + readFromQueue(h, data + taken, count - taken);
+}
+
+std::size_t CWin32SerialPort::readFromQueue(void* handle, std::uint8_t* data, std::size_t count)
+{
+    const HANDLE h = asHandle(handle);
+    if (count == 0) {
         return 0;
     }
     // Only what is queued is asked for: wine's overlapped ReadFile on a comm
@@ -574,6 +610,19 @@ ISerialPort::Wait CWin32SerialPort::wait(int timeoutMs, bool watchPort, bool wat
     }
 }
 
+// Waits one step of `stepMs` (at most `limitMs`) for the wake-up event;
+// Readable when it merely waited, so that the caller looks again.
+ISerialPort::Wait CWin32SerialPort::pollStep(void* wakeEvent, int limitMs, int stepMs)
+{
+    const DWORD step = static_cast<DWORD>(limitMs < 0 ? stepMs : std::min(limitMs, stepMs));
+    if (wakeEvent != nullptr) {
+        return ::WaitForSingleObject(asHandle(wakeEvent), step) == WAIT_OBJECT_0 ? Wait::Woken
+                                                                                 : Wait::Readable;
+    }
+    ::Sleep(step);
+    return Wait::Readable;
+}
+
 // One wait for EV_RXCHAR | EV_ERR, the wake-up event or `limitMs` (-1: no
 // limit). Readable also when it could not wait for the events and merely
 // waited a step.
@@ -581,24 +630,16 @@ ISerialPort::Wait CWin32SerialPort::waitForCommEvent(void* wakeEvent, int limitM
 {
     const HANDLE wake = asHandle(wakeEvent);
     const HANDLE h = asHandle(m_handle.load());
-    const int stepMs = m_noCommEvents.load() ? kNoEventsStepMs : kSharedWaitStepMs;
-    const int step = limitMs < 0 ? stepMs : std::min(limitMs, stepMs);
-    auto pollStep = [&] {
-        if (wake != nullptr) {
-            return ::WaitForSingleObject(wake, static_cast<DWORD>(step)) == WAIT_OBJECT_0
-                       ? Wait::Woken
-                       : Wait::Readable;
-        }
-        ::Sleep(static_cast<DWORD>(step));
-        return Wait::Readable;
-    };
-    if (m_noCommEvents.load()) {
-        return pollStep();
-    }
     std::unique_lock watch(m_watchMutex, std::try_to_lock);
+    if (!watch.owns_lock()) {
+        return pollStep(wake, limitMs, kSharedWaitStepMs);  // another thread waits on the port
+    }
+    if (m_noCommEvents.load()) {
+        return waitForByte(wake, limitMs);
+    }
     COverlapped op;
-    if (!watch.owns_lock() || !op) {
-        return pollStep();  // another thread waits for the events
+    if (!op) {
+        return pollStep(wake, limitMs, kSharedWaitStepMs);
     }
     DWORD mask = 0;
     if (::WaitCommEvent(h, &mask, &op.ov)) {
@@ -606,9 +647,9 @@ ISerialPort::Wait CWin32SerialPort::waitForCommEvent(void* wakeEvent, int limitM
     }
     if (::GetLastError() != ERROR_IO_PENDING) {
         // A device that is gone also fails ClearCommError, which the caller
-        // sees next; one that has no events is polled from now on.
+        // sees next; one that has no events is waited on by a read.
         m_noCommEvents = true;
-        return pollStep();
+        return waitForByte(wake, limitMs);
     }
     // A byte that came between the caller's look and the start of the wait
     // raised no event.
@@ -627,14 +668,96 @@ ISerialPort::Wait CWin32SerialPort::waitForCommEvent(void* wakeEvent, int limitM
         if (!::GetOverlappedResult(h, &op.ov, &ignored, FALSE)) {
             // Ended without an event: wine ends every such wait at once on a
             // line without modem signals (a pseudo-terminal), where TIOCMGET
-            // fails. Polled from now on (a device that is gone fails the
-            // caller's next ClearCommError).
+            // fails. Waited on by a read from now on (a device that is gone
+            // fails the caller's next ClearCommError).
             m_noCommEvents = true;
-            return pollStep();
+            return waitForByte(wake, limitMs);
         }
         return Wait::Readable;
     }
     cancelAndCollect(h, op.ov);
+    if (r == WAIT_OBJECT_0 + 1) {
+        return Wait::Woken;
+    }
+    if (r == WAIT_TIMEOUT) {
+        return Wait::TimedOut;
+    }
+    fail("WaitForMultipleObjects", ::GetLastError());
+    return Wait::Gone;
+}
+
+void CWin32SerialPort::keepAhead(std::uint8_t byte)
+{
+    std::lock_guard lock(m_mutex);
+    m_ahead = byte;
+    m_hasAhead = true;
+}
+
+// The wait of a driver without comm events: an overlapped ReadFile of one
+// byte, which wine holds on an empty queue until a byte comes (a hold that
+// costs no CPU, where looking at the queue costs a server call each time).
+// The byte it brings is kept for readQueued. Called with m_watchMutex held,
+// so no other wait reads meanwhile; the caller found the queue empty.
+ISerialPort::Wait CWin32SerialPort::waitForByte(void* wakeEvent, int limitMs)
+{
+    const HANDLE wake = asHandle(wakeEvent);
+    const HANDLE h = asHandle(m_handle.load());
+    if (m_noHeldRead.load()) {
+        return pollStep(wake, limitMs, kNoEventsStepMs);
+    }
+    {
+        // Another thread's wait may have kept a byte since the caller looked.
+        std::lock_guard lock(m_mutex);
+        if (m_hasAhead) {
+            return Wait::Readable;
+        }
+    }
+    COverlapped op;
+    if (!op) {
+        return pollStep(wake, limitMs, kNoEventsStepMs);
+    }
+    std::uint8_t byte = 0;
+    DWORD got = 0;
+    if (::ReadFile(h, &byte, 1, nullptr, &op.ov)) {
+        ::GetOverlappedResult(h, &op.ov, &got, FALSE);
+        if (got == 1) {
+            keepAhead(byte);
+            return Wait::Readable;
+        }
+        // Returned at once with nothing, as the read time-outs ask: a driver
+        // that does not hold the read. Polled from now on.
+        m_noHeldRead = true;
+        return pollStep(wake, limitMs, kNoEventsStepMs);
+    }
+    if (::GetLastError() != ERROR_IO_PENDING) {
+        // A device that is gone fails the caller's next ClearCommError.
+        m_noHeldRead = true;
+        return pollStep(wake, limitMs, kNoEventsStepMs);
+    }
+    const HANDLE objects[2] = {op.ov.hEvent, wake};
+    const DWORD count = wake != nullptr ? 2 : 1;
+    const DWORD r = ::WaitForMultipleObjects(count, objects, FALSE, waitLimit(limitMs));
+    if (r == WAIT_OBJECT_0) {
+        if (::GetOverlappedResult(h, &op.ov, &got, FALSE) && got == 1) {
+            m_emptyHeldReads = 0;
+            keepAhead(byte);
+            return Wait::Readable;
+        }
+        // Ended without a byte: one step of polling, so that a driver that
+        // ends every held read so is not spun on, and polled for good after
+        // a few (a device that is gone fails the caller's next look).
+        if (++m_emptyHeldReads >= kEmptyHeldReadsForPolling) {
+            m_noHeldRead = true;
+        }
+        return pollStep(wake, limitMs, kNoEventsStepMs);
+    }
+    // A byte may come while the read is being cancelled: it is the line's
+    // next byte and is kept, not lost.
+    if (cancelAndCollect(h, op.ov) == 1) {
+        m_emptyHeldReads = 0;
+        keepAhead(byte);
+        return Wait::Readable;  // the caller looks at the wake-up first
+    }
     if (r == WAIT_OBJECT_0 + 1) {
         return Wait::Woken;
     }

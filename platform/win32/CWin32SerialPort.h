@@ -20,8 +20,11 @@ namespace platform::win32 {
 // The handle is opened for overlapped I/O so that a wait for input costs no
 // CPU: WaitCommEvent(EV_RXCHAR | EV_ERR) on an event of its own, beside a
 // stop event that wakeWaiter sets. A driver that ends that wait without an
-// event (wine does on a line without modem signals, a pseudo-terminal) has
-// its queue looked at every 5 ms instead. Reads and writes wait on their
+// event (wine does on a line without modem signals, a pseudo-terminal) is
+// waited on with an overlapped ReadFile of one byte instead, which such a
+// driver holds until a byte comes; that byte is kept in a look-ahead of one
+// byte, counted and read before the queue. Only a driver that refuses that
+// too has its queue looked at every 5 ms. Reads and writes wait on their
 // own OVERLAPPED, so the reader's thread and the writer's do not meet.
 //
 // The driver's read time-outs are off (ReadIntervalTimeout MAXDWORD, totals
@@ -63,12 +66,14 @@ public:
     bool setLine(const LineSettings& settings) override;
     bool getLine(LineSettings& settings) override;
 
-    // cbInQue of ClearCommError; -1 when it fails (the device is gone).
+    // cbInQue of ClearCommError and the look-ahead byte; -1 when the call
+    // fails (the device is gone) and no byte is kept.
     int bytesWaiting() override;
     // The error flags of ClearCommError (and those it gave to earlier calls
     // since the last take) as LineError flags.
     std::uint32_t takeLineErrors() override;
-    // PurgeComm(PURGE_RXCLEAR) and the pending error flags dropped.
+    // PurgeComm(PURGE_RXCLEAR); the look-ahead byte and the pending error
+    // flags dropped.
     bool purgeInput() override;
 
     // WriteFile, then waits until the driver's output queue (cbOutQue) is
@@ -76,12 +81,14 @@ public:
     // Returns the bytes that left the queue.
     std::size_t write(const std::uint8_t* data, std::size_t count,
                       std::uint32_t timeoutMs) override;
-    // ReadFile of what ClearCommError counts as queued, up to `count`;
-    // never waits for more.
+    // The look-ahead byte first, then ReadFile of what ClearCommError counts
+    // as queued, up to `count`; never waits for more.
     std::size_t readQueued(std::uint8_t* data, std::size_t count) override;
 
-    // WaitCommEvent and the stop event in WaitForMultipleObjects; bytes or
-    // line errors already there end it at once.
+    // WaitCommEvent (or the read of one byte) and the stop event in
+    // WaitForMultipleObjects; bytes or line errors already there end it at
+    // once. The waiting thread is the one that reads: a byte the wait took
+    // is handed out by the next readQueued.
     Wait wait(int timeoutMs, bool watchPort, bool watchWake) override;
     void wakeWaiter() override;
     bool clearWake() override;
@@ -99,7 +106,11 @@ private:
     // the call fails (code in `code`).
     bool commStatus(std::uint32_t& inQueue, std::uint32_t& outQueue, std::uint32_t& code);
     bool drainOutput(std::size_t& unsent, std::uint32_t budgetMs);
+    std::size_t readFromQueue(void* handle, std::uint8_t* data, std::size_t count);
     Wait waitForCommEvent(void* wake, int limitMs);
+    Wait waitForByte(void* wake, int limitMs);
+    Wait pollStep(void* wake, int limitMs, int stepMs);
+    void keepAhead(std::uint8_t byte);
     void releaseLock();
     void forget();
 
@@ -113,12 +124,17 @@ private:
     // Only one WaitCommEvent may be pending on a handle: a second thread
     // that wants to wait on the port meanwhile looks again in short steps.
     std::mutex m_watchMutex;
-    // The driver ends WaitCommEvent without an event: waits poll the queue.
+    // The driver ends WaitCommEvent without an event: waits read one byte.
     std::atomic<bool> m_noCommEvents{false};
+    // Nor does it hold a read on an empty queue: waits poll the queue.
+    std::atomic<bool> m_noHeldRead{false};
+    int m_emptyHeldReads = 0;  // in a row; the waiter's, under m_watchMutex
 
     CLastError m_error;
     mutable std::mutex m_mutex;         // guards what follows
     std::uint32_t m_pendingErrors = 0;  // CE_ flags not yet taken
+    bool m_hasAhead = false;            // a byte a wait took from the line
+    std::uint8_t m_ahead = 0;
 };
 
 }  // namespace platform::win32

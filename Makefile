@@ -13,7 +13,7 @@ CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNEL_WERROR=ON \
 CTEST = ctest --output-on-failure -j $(JOBS)
 
 # (deps-* below: the packages each target needs)
-.PHONY: all deps deps-demo deps-build deps-test deps-test-windows build demo test test-main test-asan test-asan-build test-tsan test-tsan-build test-fuzz lint lint-core format format-check fuzz soak clean deps-windows windows test-windows
+.PHONY: all deps deps-demo deps-build deps-test deps-test-windows deps-package build package demo test test-main test-asan test-asan-build test-tsan test-tsan-build test-fuzz lint lint-core format format-check fuzz soak clean deps-windows windows test-windows
 
 all: build
 
@@ -25,7 +25,8 @@ DEPS_DEMO = core
 DEPS_BUILD = core tests firmware gif gui
 DEPS_WINDOWS = core windows
 DEPS_TEST_WINDOWS = $(DEPS_WINDOWS) checks gui-tests
-DEPS_TEST = $(DEPS_BUILD) gui-tests sim checks hardening windows
+DEPS_PACKAGE = $(DEPS_BUILD) package
+DEPS_TEST = $(DEPS_BUILD) gui-tests sim checks hardening windows package
 
 deps: deps-test
 
@@ -44,11 +45,19 @@ deps-windows:
 deps-test-windows:
 	@scripts/install-deps $(DEPS_TEST_WINDOWS)
 
+deps-package:
+	@scripts/install-deps $(DEPS_PACKAGE)
+
 $(BUILD)/build.ninja: | deps-build
 	cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS)
 
 build: deps-build $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
+
+# The Debian package, $(BUILD)/tarnel_<version>_amd64.deb, by CPack from
+# the install rules (packaging/CMakeLists.txt).
+package: deps-package build
+	cd $(BUILD) && cpack -G DEB
 
 # The demo builds tarnel-cli alone (its simulator is built in), in a tree of
 # its own without the desktop tool, the tests and the benchmarks: the core

@@ -20,5 +20,8 @@ void addInfoCommand(CLI::App& app, std::vector<CliCommand>& commands);
 void addImageCommand(CLI::App& app, std::vector<CliCommand>& commands);
 void addUploadCommand(CLI::App& app, std::vector<CliCommand>& commands);
 void addPortsCommand(CLI::App& app, std::vector<CliCommand>& commands);
+void addCipherCommands(CLI::App& app, std::vector<CliCommand>& commands);  // encipher, decipher
+// Linux only (a folder watched with inotify).
+void addStationCommand(CLI::App& app, std::vector<CliCommand>& commands);
 
 }  // namespace cli

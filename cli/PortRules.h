@@ -10,4 +10,8 @@ namespace cli {
 std::string portsHelpFooter();
 std::string portsRuleLine();
 
+// Why this system's port names read no ports file (so `ports --save` has
+// nothing to fix), or empty where they do.
+std::string portsFileUnavailable();
+
 }  // namespace cli

@@ -1,21 +1,39 @@
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
+#include <map>
+#include <memory>
 #include <string>
 
 #include "cli/Commands.h"
+#include "cli/PortNotes.h"
 #include "cli/PortRules.h"
+#include "transport/ByIdNames.h"
 #include "transport/PortNames.h"
+#include "transport/PortsFile.h"
 
 namespace cli {
 
 namespace {
 
+// Errors of the ports file on standard error; false when there were any.
+bool reportPortsFile(const transport::PortsFile& file)
+{
+    for (const std::string& error : file.errors) {
+        std::cerr << "tarnel-cli ports: " << error << '\n';
+    }
+    return file.ok();
+}
+
 // COM1..COM10, one line each: name, device, whether it can be opened (or
-// why not) and, for USB adapters, the stable /dev/serial/by-id name (on
-// Windows the device's name, where it has one).
+// why not), for USB adapters the stable /dev/serial/by-id name (on
+// Windows the device's name, where it has one), and where the device came
+// from.
 int runPorts()
 {
+    const bool fileOk =
+        !portsFileUnavailable().empty() || reportPortsFile(transport::readPortsFile());
     auto listing = transport::listPorts();
     std::size_t width = 0;
     for (const auto& port : listing) {
@@ -40,9 +58,69 @@ int runPorts()
         if (!port.friendlyName.empty()) {
             std::cout << "  name: " << port.friendlyName;
         }
+        if (const std::string from = sourceText(port.name, port.source); !from.empty()) {
+            std::cout << "  (" << from << ")";
+        }
         std::cout << '\n';
     }
     std::cout << portsRuleLine() << '\n';
+    return fileOk ? EXIT_DONE : EXIT_FILE_ERROR;
+}
+
+// The ports file with every COM name fixed to the device it maps to now:
+// by its by-id link where it has one (which stays the adapter's), else by
+// its path. Lines of the file are kept as written, names of devices that
+// are not there now are left out.
+int savePorts()
+{
+    if (const std::string why = portsFileUnavailable(); !why.empty()) {
+        std::cerr << "tarnel-cli ports: --save is not available: " << why << '\n';
+        return EXIT_USAGE;
+    }
+    const transport::PortsFile file = transport::readPortsFile();
+    if (!reportPortsFile(file)) {
+        std::cerr << "tarnel-cli ports: nothing saved: mend the ports file first\n";
+        return EXIT_FILE_ERROR;
+    }
+    std::map<int, std::string> ports = file.ports;
+    std::map<int, std::string> notes;
+    for (int n = 1; n <= 10; ++n) {
+        const std::string name = "COM" + std::to_string(n);
+        const transport::ResolvedPort port = transport::resolvePort(name);
+        std::error_code ec;
+        if (port.source == transport::PortSource::PortsFile || port.path.empty() ||
+            !std::filesystem::exists(port.path, ec)) {
+            continue;
+        }
+        const std::string byId = transport::serialByIdName(port.path);
+        ports[n] = byId.empty() ? port.path : transport::byIdFolder() + "/" + byId;
+        notes[n] = "was " + sourceText(name, port.source) + ", " + port.path +
+                   (byId.empty() ? "; it has no by-id name, so this is its path" : "");
+    }
+    const std::string path = file.path;
+    if (ports.empty()) {
+        std::cout << "No COM name maps to a device: nothing to save";
+        if (!path.empty()) {
+            std::cout << " in " << path;
+        }
+        std::cout << ".\n";
+        return EXIT_DONE;
+    }
+    std::string error;
+    if (!transport::writePortsFile(ports, path, &error)) {
+        std::cerr << "tarnel-cli ports: " << error << '\n';
+        return EXIT_FILE_ERROR;
+    }
+    std::cout << "Wrote " << path << ":\n";
+    for (const auto& [n, device] : ports) {
+        std::cout << "COM" << n << " = " << device;
+        if (const auto note = notes.find(n); note != notes.end()) {
+            std::cout << "  (" << note->second << ")";
+        } else {
+            std::cout << "  (kept)";
+        }
+        std::cout << '\n';
+    }
     return EXIT_DONE;
 }
 
@@ -52,8 +130,11 @@ void addPortsCommand(CLI::App& app, std::vector<CliCommand>& commands)
 {
     CLI::App* sub = app.add_subcommand(
         "ports", "List COM1 to COM10: the device each name maps to and whether it can be opened");
+    auto save = std::make_shared<bool>(false);
+    sub->add_flag("--save", *save,
+                  "fix the COM names to the devices they map to now, in the ports file");
     sub->footer(portsHelpFooter());
-    commands.push_back({sub, [] { return runPorts(); }});
+    commands.push_back({sub, [save] { return *save ? savePorts() : runPorts(); }});
 }
 
 }  // namespace cli

@@ -13,8 +13,11 @@
 #include "cli/Commands.h"
 #include "cli/FirmwareSummary.h"
 #include "cli/Interrupts.h"
+#include "cli/PortNotes.h"
 #include "cli/SimulatedInstrument.h"
 #include "cli/TerminalWidth.h"
+#include "cli/UploadChecks.h"
+#include "cli/UploadLog.h"
 #include "cli/UploadPort.h"
 #include "cli/UploadProgress.h"
 #include "cli/UploadTrace.h"
@@ -32,7 +35,9 @@ struct UploadOptions {
     std::vector<std::string> ports;
     bool json = false;
     bool simulate = false;
+    bool strict = false;
     std::string trace;
+    std::string log;
 };
 
 std::atomic<bool> g_interrupted{false};
@@ -139,6 +144,13 @@ int runUpload(const UploadOptions& options, const std::string& usage)
     if (const std::string twice = portNamedTwice(ports); !twice.empty()) {
         return usageError(twice);
     }
+    // A COM name that only counts devices can name another one tomorrow:
+    // which it is comes first.
+    for (const auto& port : ports) {
+        if (const std::string note = nthDeviceNote(port); !note.empty()) {
+            std::cerr << "tarnel-cli upload: " << note << '\n';
+        }
+    }
 
     FirmwareSummary firmware = readFirmware(options.file);
     if (!firmware.ok()) {
@@ -150,11 +162,23 @@ int runUpload(const UploadOptions& options, const std::string& usage)
                   << protocol::messages::messageText(protocol::messages::IDS_NO_PAGES) << '\n';
         return EXIT_FILE_ERROR;
     }
+    if (const int code = checkBeforeUpload(options.file, "upload", options.strict, std::cerr);
+        code != EXIT_DONE) {
+        return code;
+    }
 
     std::unique_ptr<CUploadTrace> trace;
     if (!options.trace.empty()) {
         try {
             trace = std::make_unique<CUploadTrace>(options.trace);
+        } catch (const std::exception& e) {
+            return usageError(e.what());
+        }
+    }
+    std::unique_ptr<CUploadLog> log;
+    if (!options.log.empty()) {
+        try {
+            log = openUploadLog(options.log, options.file, firmware.image->blockCount(2));
         } catch (const std::exception& e) {
             return usageError(e.what());
         }
@@ -187,9 +211,11 @@ int runUpload(const UploadOptions& options, const std::string& usage)
     std::vector<std::thread> threads;
     for (std::size_t i = 0; i < ports.size(); ++i) {
         threads.emplace_back([&, i] {
-            results[i] = uploadToPort(labels[i], ports[i], options.file, *observer, trace.get(),
-                                      g_interrupted, platform::systemClock(),
-                                      instrument ? instrument->makePort() : nullptr);
+            results[i] = loggedUpload(log.get(), ports[i], [&] {
+                return uploadToPort(labels[i], ports[i], options.file, *observer, trace.get(),
+                                    g_interrupted, platform::systemClock(),
+                                    instrument ? instrument->makePort() : nullptr);
+            });
         });
     }
     for (auto& t : threads) {
@@ -231,12 +257,18 @@ void addUploadCommand(CLI::App& app, std::vector<CliCommand>& commands)
     sub->add_option("FILE", options->file, "firmware file (.mot or .moc)")->required();
     sub->add_option(
         "--port", options->ports,
-        "port of an instrument: COM1..COM10 or a device path; repeat to program several at once");
+        "port of an instrument: COM1..COM10, a by-id name or a device path; repeat to program "
+        "several at once");
     sub->add_flag("--simulate", options->simulate,
                   "upload into a built-in simulated instrument and check what it received");
     sub->add_flag("--json", options->json, "one JSON event per line on standard output");
+    sub->add_flag("--strict", options->strict, "refuse a file with warnings: exit 3, nothing sent");
     sub->add_option("--trace", options->trace,
                     "write every byte sent and received, with timestamps, to FILE");
+    sub->add_option(
+           "--log", options->log,
+           "append one JSON record per upload (file, its SHA-256, port, result) to LOGFILE")
+        ->type_name("LOGFILE");
     sub->footer(
         "Exit codes: 0 every port done, 2 usage error, 3 file error, 4 a port could not be opened\n"
         "or set up, 5 an instrument failed (no answer, short write, line gone), 130 interrupted\n"

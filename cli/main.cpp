@@ -5,10 +5,13 @@
 
 #include "cli/Commands.h"
 #include "cli/SystemSetup.h"
+#include "cli/ToolVersion.h"
 
+using cli::addCipherCommands;
 using cli::addImageCommand;
 using cli::addInfoCommand;
 using cli::addPortsCommand;
+using cli::addStationCommand;
 using cli::addUploadCommand;
 using cli::CliCommand;
 using cli::CSystemSetup;
@@ -29,13 +32,15 @@ int main(int argc, char** argv)
     CLI::App app{"tarnel-cli: inspect Kora firmware files and upload them to instruments",
                  "tarnel-cli"};
     app.require_subcommand(1);
-    app.set_version_flag("--version", "tarnel-cli 1.2 (Kora Tarnel 1.0.0.1)");
+    app.set_version_flag("--version", cli::kToolVersion);
 
     std::vector<CliCommand> commands;
     addInfoCommand(app, commands);
     addImageCommand(app, commands);
     addUploadCommand(app, commands);
     addPortsCommand(app, commands);
+    addCipherCommands(app, commands);
+    addStationCommand(app, commands);
 
     // The first word that is no option names the subcommand; CLI11 would
     // only say that one is required.

@@ -4,7 +4,9 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "transport/ByIdNames.h"
 #include "transport/PortNamesCommon.h"
+#include "transport/PortsFile.h"
 
 namespace transport {
 namespace {
@@ -74,34 +76,63 @@ std::vector<std::string> serialDeviceNodes(const std::string& devDir)
     return nodes;
 }
 
-std::string resolvePortName(const std::string& name, std::string* error)
+// The device of a ports file entry: a path as it stands, a serial device
+// name in the device folder, any other name a by-id link (which need not be
+// there now: the adapter may be unplugged, and COMn must then not become
+// another device).
+std::string portsFileDevice(const std::string& device)
 {
-    if (auto path = resolveCommonPortName(name, "/", error)) {
-        return *path;
+    if (device.find('/') != std::string::npos) {
+        return device;
     }
+    return isSerialDeviceName(device) ? deviceDir() + "/" + device : byIdFolder() + "/" + device;
+}
+
+ResolvedPort resolvePort(const std::string& name)
+{
+    if (auto port = resolveCommonPort(name, "/")) {
+        return *port;
+    }
+    ResolvedPort port;
     auto failWith = [&](const std::string& text) {
-        if (error) {
-            *error = text;
-        }
-        return std::string();
+        port.error = text;
+        return port;
+    };
+    auto found = [&](std::string path, PortSource source) {
+        port.path = std::move(path);
+        port.source = source;
+        return port;
     };
     const int n = comNumber(name);
     if (n == 0) {
-        if (!isSerialDeviceName(name)) {
-            return failWith("'" + name +
-                            "' is neither a port name (COM1, COM2, ...) nor a serial device name "
-                            "(ttyUSB0, ttyACM0, ttyS0, ttyAMA0, rfcomm0); give any other device "
-                            "by its path");
+        if (isSerialDeviceName(name)) {
+            namespace fs = std::filesystem;
+            std::error_code ec;
+            const std::string path = deviceDir() + "/" + name;
+            if (!fs::exists(path, ec)) {
+                return failWith("'" + name + "': no such device in " + deviceDir());
+            }
+            return found(path, PortSource::DeviceName);
         }
-        namespace fs = std::filesystem;
-        std::error_code ec;
-        const std::string path = deviceDir() + "/" + name;
-        if (!fs::exists(path, ec)) {
-            return failWith("'" + name + "': no such device in " + deviceDir());
+        if (std::string link = byIdLinkPath(name); !link.empty()) {
+            return found(std::move(link), PortSource::ById);
         }
-        return path;
+        return failWith("'" + name +
+                        "' is neither a port name (COM1, COM2, ...), a serial device name "
+                        "(ttyUSB0, ttyACM0, ttyS0, ttyAMA0, rfcomm0) nor a link of " +
+                        byIdFolder() + "; give any other device by its path");
     }
     const std::string variable = "TARNEL_COM" + std::to_string(n);
+    const PortsFile file = readPortsFile();
+    if (!file.ok()) {
+        const std::size_t more = file.errors.size() - 1;
+        return failWith(
+            file.errors.front() +
+            (more == 0 ? std::string() : " (and " + std::to_string(more) + " more in that file)"));
+    }
+    if (const auto entry = file.ports.find(n); entry != file.ports.end()) {
+        return found(portsFileDevice(entry->second), PortSource::PortsFile);
+    }
     const std::string dir = deviceDir();
     const std::vector<std::string> nodes = serialDeviceNodes(dir);
     if (static_cast<std::size_t>(n) > nodes.size()) {
@@ -109,11 +140,13 @@ std::string resolvePortName(const std::string& name, std::string* error)
                                   : nodes.size() == 1
                                       ? "only 1 exists"
                                       : "only " + std::to_string(nodes.size()) + " exist";
+        const std::string where = file.path.empty() ? "the ports file" : file.path;
         return failWith(name + ": no serial device for it (it is the " + ordinal(n) + " of " + dir +
                         "/ttyUSB*, " + dir + "/ttyACM*, " + dir + "/ttyS*, and " + exist +
-                        "); set " + variable + " to a device path or give the path");
+                        "); set " + variable + " to a device path, name its device in " + where +
+                        ", or give the path");
     }
-    return nodes[static_cast<std::size_t>(n) - 1];
+    return found(nodes[static_cast<std::size_t>(n) - 1], PortSource::NthDevice);
 }
 
 std::string serialByIdName(const std::string& path, const std::string& byIdDir)

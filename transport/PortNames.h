@@ -6,12 +6,14 @@
 // How the tool's port names reach Linux devices.
 //
 // "COMn" (n from 1) is the environment variable TARNEL_COMn when it is set
-// and not empty, otherwise the n-th existing node of /dev/ttyUSB0..,
-// /dev/ttyACM0.., /dev/ttyS0.. in that order (each family in numeric order).
+// and not empty, else the device the ports file gives it (transport/
+// PortsFile.h), otherwise the n-th existing node of /dev/ttyUSB0..,
+// /dev/ttyACM0.., /dev/ttyS0.. in that order (each family in numeric order),
+// which can be another adapter once adapters are replugged.
 // A name containing '/' is a device path and is used as it stands; a bare
 // name of a serial device family (ttyUSB, ttyACM, ttyS, ttyAMA, rfcomm and
-// a number) such as "ttyUSB0" means /dev/ttyUSB0; no other bare name is
-// looked up.
+// a number) such as "ttyUSB0" means /dev/ttyUSB0; any other bare name is a
+// link of /dev/serial/by-id ("usb-FTDI_FT232R_A10K2B7X-if00-port0").
 //
 // The device folder is /dev unless TARNEL_DEV_DIR names another: tests and
 // scripts point it at a folder of their own, so that no name they resolve or
@@ -31,6 +33,27 @@ int comNumber(const std::string& name);
 // The device path of a port name, or empty with a reason in `error`.
 std::string resolvePortName(const std::string& name, std::string* error = nullptr);
 
+// Where the device of a name came from.
+enum class PortSource {
+    None,          // no device: the reason is in `error`
+    Path,          // the name is a path
+    DeviceName,    // a serial device name in the device folder ("ttyUSB0")
+    ById,          // a link name of the device folder's serial/by-id
+    Environment,   // TARNEL_COMn
+    PortsFile,     // the ports file's line for COMn
+    NthDevice,     // the n-th serial device of the device folder now
+    SystemDevice,  // Windows' own device of COMn (\\.\COMn)
+};
+
+struct ResolvedPort {
+    std::string path;  // empty when the name maps to no device
+    PortSource source = PortSource::None;
+    std::string error;  // why not, when it maps to none
+};
+
+// resolvePortName with the source of the device.
+ResolvedPort resolvePort(const std::string& name);
+
 // The serial device nodes under devDir in COM order (USB adapters, then
 // USB modems / CDC-ACM, then on-board ports).
 std::vector<std::string> serialDeviceNodes(const std::string& devDir = deviceDir());
@@ -48,6 +71,7 @@ struct PortListing {
     std::string reason;        // why not, when not openable
     std::string byId;          // /dev/serial/by-id name, for USB adapters
     std::string friendlyName;  // the name Windows gives the device, where it has one
+    PortSource source = PortSource::None;
 };
 
 // COM1 to COM10 as they map now. Each device is opened for a moment to see

@@ -1,6 +1,7 @@
 #include "transport/PortNamesCommon.h"
 
 #include <cstdlib>
+#include <utility>
 
 #include "platform/ISerialPort.h"
 
@@ -18,25 +19,36 @@ int comNumber(const std::string& name)
     return std::stoi(digits);
 }
 
-std::optional<std::string> resolveCommonPortName(const std::string& name,
-                                                 const char* pathSeparators, std::string* error)
+std::optional<ResolvedPort> resolveCommonPort(const std::string& name, const char* pathSeparators)
 {
+    ResolvedPort port;
     if (name.empty()) {
-        if (error) {
-            *error = "no port name given";
-        }
-        return std::string();
+        port.error = "no port name given";
+        return port;
     }
     if (name.find_first_of(pathSeparators) != std::string::npos) {
-        return name;
+        port.path = name;
+        port.source = PortSource::Path;
+        return port;
     }
     if (const int n = comNumber(name); n != 0) {
         const std::string variable = "TARNEL_COM" + std::to_string(n);
         if (const char* value = std::getenv(variable.c_str()); value && *value) {
-            return std::string(value);
+            port.path = value;
+            port.source = PortSource::Environment;
+            return port;
         }
     }
     return std::nullopt;
+}
+
+std::string resolvePortName(const std::string& name, std::string* error)
+{
+    ResolvedPort port = resolvePort(name);
+    if (port.path.empty() && error) {
+        *error = port.error;
+    }
+    return std::move(port.path);
 }
 
 std::vector<PortListing> listComPorts(const std::function<void(PortListing&)>& describe)
@@ -45,10 +57,11 @@ std::vector<PortListing> listComPorts(const std::function<void(PortListing&)>& d
     for (int n = 1; n <= 10; ++n) {
         PortListing entry;
         entry.name = "COM" + std::to_string(n);
-        std::string error;
-        entry.path = resolvePortName(entry.name, &error);
+        const ResolvedPort port = resolvePort(entry.name);
+        entry.path = port.path;
+        entry.source = port.source;
         if (entry.path.empty()) {
-            entry.reason = error;
+            entry.reason = port.error;
         } else {
             const auto probe = platform::makeSystemSerialPort();
             entry.openable = probe->open(entry.path);

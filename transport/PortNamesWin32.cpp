@@ -21,21 +21,22 @@ std::vector<std::string> serialDeviceNodes(const std::string&)
     return {};
 }
 
-std::string resolvePortName(const std::string& name, std::string* error)
+ResolvedPort resolvePort(const std::string& name)
 {
-    if (auto path = resolveCommonPortName(name, "\\/", error)) {
-        return *path;
+    if (auto port = resolveCommonPort(name, "\\/")) {
+        return *port;
     }
+    ResolvedPort port;
     if (comNumber(name) == 0) {
-        if (error) {
-            *error = "'" + name +
+        port.error = "'" + name +
                      "' is neither a port name (COM1, COM2, ...) nor a device path; give any "
                      "other device by its path (\\\\.\\" +
                      name + ")";
-        }
-        return {};
+        return port;
     }
-    return "\\\\.\\" + name;
+    port.path = "\\\\.\\" + name;
+    port.source = PortSource::SystemDevice;
+    return port;
 }
 
 std::string serialByIdName(const std::string&, const std::string&)

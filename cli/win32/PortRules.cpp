@@ -15,4 +15,12 @@ std::string portsRuleLine()
     return "COMn is the device in TARNEL_COMn when set, otherwise \\\\.\\COMn.";
 }
 
+// Windows' own COMn is the port of that name whatever is plugged in: there
+// is no n-th device to fix.
+std::string portsFileUnavailable()
+{
+    return "Windows reads no ports file: COMn is the device in TARNEL_COMn when set, otherwise "
+           "\\\\.\\COMn";
+}
+
 }  // namespace cli

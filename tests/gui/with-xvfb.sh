@@ -18,7 +18,9 @@ for _ in $(seq 200); do
 done
 export DISPLAY=":$(head -n1 "$dir/display")"
 # The tool scans COM1 to COM10 at start-up: a name no test points at a
-# simulator resolves in an empty device folder, never to a real port.
+# simulator resolves in an empty device folder, never to a real port, and
+# no ports file of the user's is read.
 mkdir -m 0700 "$dir/dev"
 export TARNEL_DEV_DIR="$dir/dev"
+export XDG_CONFIG_HOME="$dir/no-config"
 "$@"

@@ -16,7 +16,8 @@ namespace {
 using namespace std::chrono_literals;
 
 // "NAME=value" of every variable the child gets: ours less TARNEL_COMn,
-// TARNEL_DEV_DIR set to its own folder, then `env`.
+// TARNEL_DEV_DIR set to its own folder, XDG_CONFIG_HOME to one that is not
+// there (no ports file of the user's), then `env`.
 std::vector<std::string> childEnvironment(const std::map<std::string, std::string>& env,
                                           const std::string& devDir)
 {
@@ -35,6 +36,7 @@ std::vector<std::string> childEnvironment(const std::map<std::string, std::strin
         }
     }
     values["TARNEL_DEV_DIR"] = devDir;
+    values["XDG_CONFIG_HOME"] = devDir + "/no-config";
     for (const auto& [name, value] : env) {
         values[name] = value;
     }

@@ -12,8 +12,9 @@
 // A built program run as a user would, from a test.
 //
 // The child never reaches a real serial device by a port name: it inherits
-// no TARNEL_COMn, and TARNEL_DEV_DIR is an empty folder of its own; `env`
-// may set either.
+// no TARNEL_COMn, TARNEL_DEV_DIR is an empty folder of its own and
+// XDG_CONFIG_HOME a folder that is not there (so no ports file); `env` may
+// set any of them.
 namespace testsupport {
 
 // A child process: stdout and stderr captured (in files, so a chatty child

@@ -42,11 +42,11 @@ private:
     }
 };
 
-// No TARNEL_COMn set and the device folder a private one: names resolve
-// only to what the test put there.
+// No TARNEL_COMn set, the device folder a private one and no ports file:
+// names resolve only to what the test put there.
 Variables privateDeviceFolder(const std::string& dir)
 {
-    Variables values{{"TARNEL_DEV_DIR", dir}};
+    Variables values{{"TARNEL_DEV_DIR", dir}, {"XDG_CONFIG_HOME", dir + "/no-config"}};
     for (int n = 1; n <= 10; ++n) {
         values.emplace_back("TARNEL_COM" + std::to_string(n), std::nullopt);
     }

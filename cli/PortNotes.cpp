@@ -1,0 +1,50 @@
+#include "cli/PortNotes.h"
+
+#include "transport/PortsFile.h"
+
+namespace cli {
+namespace {
+
+std::string ordinal(int n)
+{
+    const int tens = n % 100;
+    const char* suffix = (tens >= 11 && tens <= 13) ? "th"
+                         : n % 10 == 1              ? "st"
+                         : n % 10 == 2              ? "nd"
+                         : n % 10 == 3              ? "rd"
+                                                    : "th";
+    return std::to_string(n) + suffix;
+}
+
+}  // namespace
+
+std::string sourceText(const std::string& name, transport::PortSource source)
+{
+    using transport::PortSource;
+    switch (source) {
+        case PortSource::Environment:
+            return "TARNEL_" + name;
+        case PortSource::PortsFile:
+            return "the ports file";
+        case PortSource::NthDevice:
+            return "the " + ordinal(transport::comNumber(name)) + " device";
+        default:
+            return {};
+    }
+}
+
+std::string nthDeviceNote(const std::string& name)
+{
+    const transport::ResolvedPort port = transport::resolvePort(name);
+    if (port.source != transport::PortSource::NthDevice) {
+        return {};
+    }
+    const std::string byId = transport::serialByIdName(port.path);
+    const std::string file = transport::portsFilePath();
+    return name + " is " + port.path + (byId.empty() ? "" : " (" + byId + ")") + ", the " +
+           ordinal(transport::comNumber(name)) + " serial device in " + transport::deviceDir() +
+           " now: neither TARNEL_" + name + " nor " + (file.empty() ? "the ports file" : file) +
+           " names it (tarnel-cli ports --save fixes the names)";
+}
+
+}  // namespace cli

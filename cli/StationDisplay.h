@@ -1,0 +1,23 @@
+#pragma once
+
+#include <memory>
+#include <ostream>
+
+#include "cli/Station.h"
+
+namespace cli {
+
+// What a station shows as it runs.
+
+// On a terminal (StationBarsPosix.cpp): one status line per port (name,
+// state, pages, result) and a total line, redrawn in place and fitted to
+// the width of `terminal` (the descriptor `out` writes to).
+std::unique_ptr<IStationObserver> makeStationBars(std::ostream& out, int terminal);
+// Elsewhere: the plain lines of upload, a line for each port that comes or
+// goes, and the totals whenever an upload ends.
+std::unique_ptr<IStationObserver> makeStationLines(std::ostream& out);
+// For programs: the events of upload --json and {"event": "attached" |
+// "detached", "port": ...}.
+std::unique_ptr<IStationObserver> makeStationJson(std::ostream& out);
+
+}  // namespace cli

@@ -1,0 +1,144 @@
+#include "cli/UploadLog.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <utility>
+
+#include "cli/Sha256.h"
+#include "cli/ToolVersion.h"
+#include "firmware/ReadWholeFile.h"
+#include "platform/Utf8Path.h"
+#include "transport/ByIdNames.h"
+#include "transport/PortNames.h"
+
+namespace cli {
+
+namespace {
+
+nlohmann::ordered_json orNull(const std::string& text)
+{
+    return text.empty() ? nlohmann::ordered_json() : nlohmann::ordered_json(text);
+}
+
+}  // namespace
+
+LoggedFirmware loggedFirmware(const std::string& path, const std::string& bytes, int pages)
+{
+    std::error_code ec;
+    const std::filesystem::path absolute =
+        std::filesystem::absolute(platform::pathFromUtf8(path), ec);
+    return {ec ? path : platform::utf8FromPath(absolute.lexically_normal()), sha256Hex(bytes),
+            bytes.size(), pages};
+}
+
+std::string isoTimeUtc(std::chrono::system_clock::time_point time)
+{
+    using namespace std::chrono;
+    const auto ms = floor<milliseconds>(time);
+    const auto day = floor<days>(ms);
+    const year_month_day date{day};
+    const hh_mm_ss clock{ms - day};
+    char text[40];
+    std::snprintf(
+        text, sizeof text, "%04d-%02u-%02uT%02d:%02d:%02d.%03dZ", static_cast<int>(date.year()),
+        static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
+        static_cast<int>(clock.hours().count()), static_cast<int>(clock.minutes().count()),
+        static_cast<int>(clock.seconds().count()), static_cast<int>(clock.subseconds().count()));
+    return text;
+}
+
+nlohmann::ordered_json logRecord(const std::string& host, const LoggedFirmware& firmware,
+                                 const LoggedUpload& upload)
+{
+    const PortResult& result = *upload.result;
+    nlohmann::ordered_json record;
+    record["time"] = isoTimeUtc(upload.startedAt);
+    record["host"] = host;
+    record["tool"] = kToolVersion;
+    record["file"] = firmware.path;
+    record["sha256"] = firmware.sha256;
+    record["size"] = firmware.size;
+    record["pages"] = firmware.pages;
+    record["port"] = result.port;
+    record["device"] = orNull(upload.device);
+    record["byId"] = orNull(upload.byId);
+    record["usbSerial"] = orNull(upload.usbSerial);
+    record["vendorId"] = orNull(upload.vendorId);
+    record["productId"] = orNull(upload.productId);
+    if (!result.failure) {
+        record["result"] = "done";
+    } else if (result.failure->exitCode == 130) {
+        record["result"] = "interrupted";
+    } else {
+        record["result"] = "failed";
+        record["id"] = result.failure->id;
+        record["message"] = failureText(*result.failure);
+        record["detail"] = result.failure->detail;
+    }
+    record["exitCode"] = result.exitCode();
+    record["pagesSent"] = result.pagesSent;
+    record["durationMs"] = upload.duration.count();
+    return record;
+}
+
+CUploadLog::CUploadLog(const std::string& path, LoggedFirmware firmware)
+    : m_path(path), m_file(path), m_host(platform::hostName()), m_firmware(std::move(firmware))
+{
+}
+
+void CUploadLog::record(const LoggedUpload& upload)
+{
+    const std::string line = logRecord(m_host, m_firmware, upload).dump() + '\n';
+    if (!m_file.append(line)) {
+        std::cerr << "tarnel-cli: " << m_path << ": the record of " << upload.result->port
+                  << " could not be written\n";
+    }
+}
+
+std::unique_ptr<CUploadLog> openUploadLog(const std::string& path, const std::string& file,
+                                          int pages)
+{
+    std::string bytes;
+    try {
+        const auto text = firmware::readWholeFile(file);
+        bytes.assign(text->m_text.get(), text->m_textSize);
+    } catch (const std::exception& e) {
+        throw std::runtime_error(file + ": " + e.what());
+    }
+    try {
+        return std::make_unique<CUploadLog>(path, loggedFirmware(file, bytes, pages));
+    } catch (const std::runtime_error& e) {
+        throw std::runtime_error(std::string("the log: ") + e.what());
+    }
+}
+
+PortResult loggedUpload(CUploadLog* log, const std::string& port,
+                        const std::function<PortResult()>& upload)
+{
+    if (!log) {
+        return upload();
+    }
+    LoggedUpload entry;
+    const std::string path = transport::resolvePortName(port);
+    if (!path.empty()) {
+        std::error_code ec;
+        const std::filesystem::path node = std::filesystem::canonical(path, ec);
+        entry.device = ec ? path : node.string();
+        const transport::DeviceIdentity identity = transport::deviceIdentity(path);
+        entry.byId = identity.byId;
+        entry.usbSerial = identity.serialNumber;
+        entry.vendorId = identity.vendorId;
+        entry.productId = identity.productId;
+    }
+    entry.startedAt = std::chrono::system_clock::now();
+    const auto start = std::chrono::steady_clock::now();
+    const PortResult result = upload();
+    entry.duration = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - start);
+    entry.result = &result;
+    log->record(entry);
+    return result;
+}
+
+}  // namespace cli

@@ -1,0 +1,252 @@
+// Turns one of the tool's XPM pictures (res/pictures, as make-pictures writes
+// them: "#RRGGBB" or "None" colours) into an RGBA PNG for the icon theme. The
+// pictures are tiny, so the image data go into stored deflate blocks: no
+// compression library is needed at build time.
+// Usage: xpm-to-png IN.xpm OUT.png [SIZE]   (SIZE: the width and height IN must have)
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> rgba;  // width * height * 4
+};
+
+// The quoted strings of a C source, in order; comments are skipped.
+std::vector<std::string> quotedStrings(const std::string& text)
+{
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text.compare(i, 2, "/*") == 0) {
+            const std::size_t end = text.find("*/", i + 2);
+            if (end == std::string::npos) {
+                break;
+            }
+            i = end + 1;
+        } else if (text[i] == '"') {
+            const std::size_t end = text.find('"', i + 1);
+            if (end == std::string::npos) {
+                break;
+            }
+            out.push_back(text.substr(i + 1, end - i - 1));
+            i = end;
+        }
+    }
+    return out;
+}
+
+int hexDigit(char c)
+{
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
+bool parseColour(const std::string& text, std::array<std::uint8_t, 4>& rgba)
+{
+    if (text == "None" || text == "none") {
+        rgba = {0, 0, 0, 0};
+        return true;
+    }
+    if (text.size() != 7 || text[0] != '#') {
+        return false;
+    }
+    for (std::size_t i = 0; i < 3; ++i) {
+        const int high = hexDigit(text[1 + 2 * i]);
+        const int low = hexDigit(text[2 + 2 * i]);
+        if (high < 0 || low < 0) {
+            return false;
+        }
+        rgba[i] = std::uint8_t(high * 16 + low);
+    }
+    rgba[3] = 255;
+    return true;
+}
+
+bool readXpm(const std::string& path, Picture& picture, std::string& why)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        why = "cannot read " + path;
+        return false;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    const std::vector<std::string> strings = quotedStrings(text.str());
+    int colours = 0, charsPerPixel = 0;
+    if (strings.empty() ||
+        !(std::istringstream(strings[0]) >> picture.width >> picture.height >> colours >>
+          charsPerPixel) ||
+        picture.width <= 0 || picture.height <= 0 || colours <= 0 || charsPerPixel <= 0) {
+        why = path + ": no XPM header";
+        return false;
+    }
+    if (strings.size() != 1 + std::size_t(colours) + std::size_t(picture.height)) {
+        why = path + ": the colour and row counts do not match the header";
+        return false;
+    }
+    std::map<std::string, std::array<std::uint8_t, 4>> palette;
+    for (int i = 0; i < colours; ++i) {
+        const std::string& line = strings[1 + i];
+        const std::string code = line.substr(0, std::size_t(charsPerPixel));
+        std::istringstream rest(line.substr(code.size()));
+        std::string key, value;
+        std::array<std::uint8_t, 4> rgba{};
+        if (!(rest >> key >> value) || key != "c" || !parseColour(value, rgba)) {
+            why = path + ": colour line " + std::to_string(i + 1) + " is not \"<code> c #RRGGBB\"";
+            return false;
+        }
+        palette[code] = rgba;
+    }
+    picture.rgba.clear();
+    for (int y = 0; y < picture.height; ++y) {
+        const std::string& row = strings[1 + std::size_t(colours) + std::size_t(y)];
+        if (row.size() != std::size_t(picture.width) * std::size_t(charsPerPixel)) {
+            why = path + ": row " + std::to_string(y + 1) + " is not " +
+                  std::to_string(picture.width) + " pixels wide";
+            return false;
+        }
+        for (int x = 0; x < picture.width; ++x) {
+            const auto colour = palette.find(row.substr(std::size_t(x) * std::size_t(charsPerPixel),
+                                                        std::size_t(charsPerPixel)));
+            if (colour == palette.end()) {
+                why = path + ": row " + std::to_string(y + 1) + " uses a colour it does not define";
+                return false;
+            }
+            picture.rgba.insert(picture.rgba.end(), colour->second.begin(), colour->second.end());
+        }
+    }
+    return true;
+}
+
+std::uint32_t crc32(const std::uint8_t* data, std::size_t size)
+{
+    static const auto table = [] {
+        std::array<std::uint32_t, 256> t{};
+        for (std::uint32_t n = 0; n < 256; ++n) {
+            std::uint32_t c = n;
+            for (int k = 0; k < 8; ++k) {
+                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            }
+            t[n] = c;
+        }
+        return t;
+    }();
+    std::uint32_t c = 0xFFFFFFFFu;
+    for (std::size_t i = 0; i < size; ++i) {
+        c = table[(c ^ data[i]) & 0xFF] ^ (c >> 8);
+    }
+    return c ^ 0xFFFFFFFFu;
+}
+
+void putBigEndian(std::vector<std::uint8_t>& out, std::uint32_t value)
+{
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        out.push_back(std::uint8_t(value >> shift));
+    }
+}
+
+void putChunk(std::vector<std::uint8_t>& out, const char* type,
+              const std::vector<std::uint8_t>& body)
+{
+    putBigEndian(out, std::uint32_t(body.size()));
+    const std::size_t start = out.size();
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), body.begin(), body.end());
+    putBigEndian(out, crc32(out.data() + start, out.size() - start));
+}
+
+// A zlib stream of stored deflate blocks.
+std::vector<std::uint8_t> storedZlib(const std::vector<std::uint8_t>& raw)
+{
+    std::vector<std::uint8_t> out{0x78, 0x01};
+    std::size_t at = 0;
+    do {
+        const std::size_t length = std::min<std::size_t>(raw.size() - at, 65535);
+        const bool last = at + length == raw.size();
+        out.push_back(last ? 1 : 0);
+        out.push_back(std::uint8_t(length));
+        out.push_back(std::uint8_t(length >> 8));
+        out.push_back(std::uint8_t(~length));
+        out.push_back(std::uint8_t(~length >> 8));
+        out.insert(out.end(), raw.begin() + std::ptrdiff_t(at),
+                   raw.begin() + std::ptrdiff_t(at + length));
+        at += length;
+    } while (at < raw.size());
+    std::uint32_t a = 1, b = 0;
+    for (std::uint8_t byte : raw) {
+        a = (a + byte) % 65521;
+        b = (b + a) % 65521;
+    }
+    putBigEndian(out, (b << 16) | a);
+    return out;
+}
+
+std::vector<std::uint8_t> encodePng(const Picture& picture)
+{
+    std::vector<std::uint8_t> out{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::vector<std::uint8_t> header;
+    putBigEndian(header, std::uint32_t(picture.width));
+    putBigEndian(header, std::uint32_t(picture.height));
+    header.insert(header.end(), {8, 6, 0, 0, 0});  // 8 bits, RGBA, deflate, no filter, no interlace
+    putChunk(out, "IHDR", header);
+    std::vector<std::uint8_t> raw;
+    const std::size_t rowBytes = std::size_t(picture.width) * 4;
+    for (int y = 0; y < picture.height; ++y) {
+        raw.push_back(0);  // filter: none
+        const auto row = picture.rgba.begin() + std::ptrdiff_t(std::size_t(y) * rowBytes);
+        raw.insert(raw.end(), row, row + std::ptrdiff_t(rowBytes));
+    }
+    putChunk(out, "IDAT", storedZlib(raw));
+    putChunk(out, "IEND", {});
+    return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3 && argc != 4) {
+        std::cerr << "usage: xpm-to-png IN.xpm OUT.png [SIZE]\n";
+        return 2;
+    }
+    Picture picture;
+    std::string why;
+    if (!readXpm(argv[1], picture, why)) {
+        std::cerr << "xpm-to-png: " << why << '\n';
+        return 1;
+    }
+    if (argc == 4) {
+        const int size = std::atoi(argv[3]);
+        if (picture.width != size || picture.height != size) {
+            std::cerr << "xpm-to-png: " << argv[1] << " is " << picture.width << " x "
+                      << picture.height << ", not " << size << " x " << size << '\n';
+            return 1;
+        }
+    }
+    const std::vector<std::uint8_t> png = encodePng(picture);
+    std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+    if (!out.flush()) {
+        std::cerr << "xpm-to-png: cannot write " << argv[2] << '\n';
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,276 @@
+// The check before upload, in-process: which lines of a firmware file are
+// named, and how the warnings are printed with and without --strict.
+#include <cctype>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "cli/ExitCode.h"
+#include "cli/UploadChecks.h"
+#include "tests/support/FirmwareText.h"
+
+using cli::checkBeforeUpload;
+using cli::findUploadWarnings;
+using cli::UploadWarnings;
+using testsupport::recordLine;
+
+namespace {
+
+std::vector<std::uint8_t> bytes(int n, std::uint8_t first = 0)
+{
+    std::vector<std::uint8_t> out;
+    for (int i = 0; i < n; ++i) {
+        out.push_back(static_cast<std::uint8_t>(first + i));
+    }
+    return out;
+}
+
+std::string s2(std::uint32_t address, int n = 16)
+{
+    return recordLine('2', address, 6, bytes(n));
+}
+
+const std::string kHeader = recordLine('0', 0, 4, {'h', 'd', 'r'});
+const std::string kEnd = "S804000000FB";
+
+// The lines joined with CR LF, each ended by one.
+std::string fileOf(const std::vector<std::string>& lines)
+{
+    std::string out;
+    for (const auto& line : lines) {
+        out += line + "\r\n";
+    }
+    return out;
+}
+
+std::string withChecksum(std::string line, const char* checksum)
+{
+    line.replace(line.size() - 2, 2, checksum);
+    return line;
+}
+
+std::string withDigit(std::string line, std::size_t at, char digit)
+{
+    line[at] = digit;
+    return line;
+}
+
+// Letter case does not change a hex digit's value, nor the checksum.
+std::string lowerCase(std::string line)
+{
+    for (std::size_t i = 1; i < line.size(); ++i) {
+        line[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(line[i])));
+    }
+    return line;
+}
+
+struct Expected {
+    int line;
+    std::vector<std::string> parts;  // of the warning's text
+};
+
+struct CheckCase {
+    const char* name;
+    const char* fileName;
+    std::string content;
+    std::vector<Expected> warnings;  // all of them, in order
+};
+void PrintTo(const CheckCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class UploadCheck : public ::testing::TestWithParam<CheckCase> {};
+
+TEST_P(UploadCheck, NamesTheLinesThatChangeWhatIsSent)
+{
+    const CheckCase& c = GetParam();
+    testsupport::TempDir dir;
+    const std::string path = dir.file(c.fileName);
+    testsupport::writeFile(path, c.content);
+
+    const UploadWarnings found = findUploadWarnings(path);
+
+    ASSERT_EQ(found.count, static_cast<std::int64_t>(c.warnings.size()));
+    ASSERT_EQ(found.first.size(), c.warnings.size());
+    for (std::size_t i = 0; i < c.warnings.size(); ++i) {
+        EXPECT_EQ(found.first[i].line, c.warnings[i].line) << found.first[i].text;
+        for (const std::string& part : c.warnings[i].parts) {
+            EXPECT_NE(found.first[i].text.find(part), std::string::npos) << found.first[i].text;
+        }
+    }
+}
+
+// A continued record: 32 bytes from offset 0xF0 of page 0x0100 run on into
+// page 0x0101, which the next record joins.
+const std::string kSplit = s2(0x0100F0, 32);
+
+INSTANTIATE_TEST_SUITE_P(
+    Damaged, UploadCheck,
+    ::testing::Values(
+        CheckCase{"Clean", "clean.mot", fileOf({kHeader, s2(0x010000), s2(0x010010), kEnd}), {}},
+        CheckCase{"ChecksumMismatch",
+                  "checksum.mot",
+                  fileOf({kHeader, s2(0x010000), withChecksum(s2(0x010010), "00"), kEnd}),
+                  {{3, {"checksum 00 does not match"}}}},
+        CheckCase{"HeaderChecksumMismatch",
+                  "header.mot",
+                  fileOf({withChecksum(kHeader, "00"), s2(0x010000), kEnd}),
+                  {{1, {"checksum 00 does not match"}}}},
+        CheckCase{"NonHexDigit",
+                  "nonhex.mot",
+                  fileOf({kHeader, withDigit(s2(0x010000), 11, 'G'), kEnd}),
+                  {{2, {"not hex digits"}}}},
+        CheckCase{"S3WithData",
+                  "s3.mot",
+                  fileOf({kHeader, s2(0x010000), recordLine('3', 0x00010000, 8, bytes(4)), kEnd}),
+                  {{3, {"S3 record with 4 data byte(s) ignored"}}}},
+        CheckCase{"S5WithData",
+                  "s5.mot",
+                  fileOf({s2(0x010000), recordLine('5', 0x0001, 4, bytes(2)), kEnd}),
+                  {{2, {"S5 record with 2 data byte(s)"}}}},
+        CheckCase{"TerminationsWithoutData",
+                  "ends.mot",
+                  fileOf({s2(0x010000), recordLine('7', 0, 8, {}), recordLine('5', 1, 4, {}),
+                          "S9030000FC", kEnd}),
+                  {}},
+        CheckCase{"LoneCrJoinsTwoRecords",
+                  "cr.mot",
+                  fileOf({kHeader, s2(0x010000) + "\r" + s2(0x010010), kEnd}),
+                  {{2, {"a CR without LF joins two lines"}}}},
+        CheckCase{"CrBeforeCrLfIsANonHexDigit",
+                  "crcr.mot",
+                  fileOf({kHeader, s2(0x010000) + "\r", kEnd}),
+                  {{2, {"not hex digits"}}}},
+        CheckCase{
+            "PageComesBack",
+            "again.mot",
+            fileOf({kHeader, s2(0x010000), s2(0x010100), s2(0x010010), kEnd}),
+            {{4, {"page 0x0100 comes back and is sent a second time", "first sent from line 2"}}}},
+        CheckCase{"PageInOtherLetterCase",
+                  "case.mot",
+                  fileOf({s2(0x01AB00), lowerCase(s2(0x01AB10))}),
+                  {{2, {"page 0x01AB comes back", "first sent from line 1"}}}},
+        CheckCase{
+            "PageOfASplitRecordComesBack",
+            "split.mot",
+            fileOf({kHeader, kSplit, s2(0x010110), s2(0x010200), s2(0x010120), s2(0x010000), kEnd}),
+            {{5, {"page 0x0101 comes back", "first sent from line 2"}},
+             {6, {"page 0x0100 comes back", "first sent from line 2"}}}},
+        CheckCase{"BytesBeyondTheLastPage",
+                  "last.mot",
+                  fileOf({kHeader, s2(0xFFFFF0, 32), kEnd}),
+                  {{2, {"16 bytes beyond page 0xFFFF dropped"}}}},
+        CheckCase{"EncipheredShortLine",
+                  "short.moc",
+                  testsupport::encipher(fileOf({kHeader, s2(0x010000), "S9", s2(0x010010), kEnd})),
+                  {{3, {"a line shorter than 6 characters ends the enciphered file; 2 line(s)"}}}},
+        CheckCase{
+            "EncipheredLoneCr",
+            "cr.moc",
+            testsupport::encipher(fileOf({kHeader, s2(0x010000) + "\r" + s2(0x010010), kEnd})),
+            {{2, {"a CR without LF ends the enciphered file"}}}},
+        // Not "nul.moc": Windows takes that name for its NUL device.
+        CheckCase{"EncipheredNul",
+                  "nul-byte.moc",
+                  testsupport::encipher(fileOf({kHeader, s2(0x010000)})) + std::string(1, '\0') +
+                      testsupport::encipher(fileOf({s2(0x010010), kEnd})),
+                  {{3, {"reading stopped at a NUL byte"}}}},
+        CheckCase{"SeveralInLineOrder",
+                  "several.mot",
+                  fileOf({kHeader, s2(0x010000), withChecksum(s2(0x010100), "00"),
+                          recordLine('3', 0, 8, bytes(1)), s2(0x010010)}),
+                  {{3, {"checksum"}}, {4, {"S3 record"}}, {5, {"page 0x0100 comes back"}}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(UploadCheckFiles, TheExamplesHaveNothingToSay)
+{
+    EXPECT_EQ(findUploadWarnings(TARNEL_EXAMPLES "/example.mot").count, 0);
+    EXPECT_EQ(findUploadWarnings(TARNEL_EXAMPLES "/example.moc").count, 0);
+}
+
+TEST(UploadCheckFiles, AFileThatCannotBeReadHasNoWarnings)
+{
+    EXPECT_EQ(findUploadWarnings("/nonexistent/firmware.mot").count, 0);
+    EXPECT_EQ(findUploadWarnings(TARNEL_EXAMPLES "/example.hex").count, 0);
+}
+
+// Beyond the kept ones the warnings are counted; the kept ones are the
+// first of the file.
+TEST(UploadCheckFiles, ManyWarningsAreCountedAndTheFirstKept)
+{
+    std::vector<std::string> lines;
+    for (std::uint32_t i = 0; i < 1500; ++i) {
+        lines.push_back(withChecksum(s2(0x010000 + 16 * (i % 16)), "00"));
+    }
+    testsupport::TempDir dir;
+    testsupport::writeFile(dir.file("many.mot"), fileOf(lines));
+    const UploadWarnings found = findUploadWarnings(dir.file("many.mot"));
+    EXPECT_EQ(found.count, 1500);
+    ASSERT_EQ(found.first.size(), UploadWarnings::kKept);
+    EXPECT_EQ(found.first.front().line, 1);
+    EXPECT_EQ(found.first.back().line, static_cast<int>(UploadWarnings::kKept));
+}
+
+class UploadCheckOutput : public ::testing::Test {
+protected:
+    std::string write(const std::string& content)
+    {
+        testsupport::writeFile(m_dir.file("fw.mot"), content);
+        return m_dir.file("fw.mot");
+    }
+    testsupport::TempDir m_dir;
+};
+
+TEST_F(UploadCheckOutput, WarningsNameFileAndLineAndLetTheUploadGoOn)
+{
+    const std::string path = write(fileOf({kHeader, withChecksum(s2(0x010000), "00")}));
+    std::ostringstream err;
+    EXPECT_EQ(checkBeforeUpload(path, "upload", false, err), cli::EXIT_DONE);
+    EXPECT_NE(err.str().find("tarnel-cli upload: " + path + ":2: warning: checksum 00"),
+              std::string::npos)
+        << err.str();
+    EXPECT_NE(err.str().find("1 warning; the file is sent as read"), std::string::npos)
+        << err.str();
+}
+
+TEST_F(UploadCheckOutput, StrictRefusesWithExitThree)
+{
+    const std::string path = write(fileOf({kHeader, withChecksum(s2(0x010000), "00")}));
+    std::ostringstream err;
+    EXPECT_EQ(checkBeforeUpload(path, "station", true, err), cli::EXIT_FILE_ERROR);
+    EXPECT_NE(err.str().find("tarnel-cli station: " + path + ":2: error: checksum 00"),
+              std::string::npos)
+        << err.str();
+    EXPECT_NE(err.str().find("refused with --strict (1 warning); nothing sent"), std::string::npos)
+        << err.str();
+}
+
+TEST_F(UploadCheckOutput, CleanFileSaysNothingEvenWhenStrict)
+{
+    const std::string path = write(fileOf({kHeader, s2(0x010000), kEnd}));
+    std::ostringstream err;
+    EXPECT_EQ(checkBeforeUpload(path, "upload", true, err), cli::EXIT_DONE);
+    EXPECT_EQ(err.str(), "");
+}
+
+// A file damaged throughout is not printed whole.
+TEST_F(UploadCheckOutput, PrintsTheFirstFiftyAndCountsTheRest)
+{
+    std::vector<std::string> lines;
+    for (int i = 0; i < 120; ++i) {
+        lines.push_back(withChecksum(s2(0x010000), "00"));
+    }
+    const std::string path = write(fileOf(lines));
+    std::ostringstream err;
+    checkBeforeUpload(path, "upload", false, err);
+    const std::string text = err.str();
+    EXPECT_NE(text.find(path + ":50: warning"), std::string::npos);
+    EXPECT_EQ(text.find(path + ":51: warning"), std::string::npos);
+    EXPECT_NE(text.find("... and 70 more"), std::string::npos) << text;
+    EXPECT_NE(text.find("120 warnings"), std::string::npos) << text;
+}
+
+}  // namespace

@@ -1,0 +1,400 @@
+// tarnel-cli station end to end, in real time: a private device folder
+// whose serial/by-id links lead to tarnel-sim's pseudo-terminals, a sysfs
+// tree of its own, and the log the station writes. Each upload takes the
+// protocol's own pauses (about 7 s for a page).
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <sstream>
+#include <thread>
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include "tests/cli/CliRun.h"
+#include "tests/support/DeviceFolder.h"
+#include "tests/support/FirmwareText.h"
+#include "tests/support/Terminal.h"
+#include "tests/support/WaitUntil.h"
+
+using namespace clitest;
+using testsupport::CDeviceFolder;
+using testsupport::CProcess;
+using namespace std::chrono_literals;
+
+namespace {
+
+const std::string kAdapterA = "usb-FTDI_FT232R_A10K2B7X-if00-port0";
+
+// What sha256sum says of a file.
+std::string sha256sum(const std::string& path)
+{
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(("sha256sum '" + path + "'").c_str(), "r"),
+                                               pclose);
+    char digest[65] = {};
+    if (!pipe || std::fread(digest, 1, 64, pipe.get()) != 64) {
+        return "sha256sum gave nothing";
+    }
+    return digest;
+}
+
+std::vector<nlohmann::json> logRecords(const std::string& path)
+{
+    std::vector<nlohmann::json> records;
+    std::istringstream lines(testsupport::readFile(path));
+    for (std::string line; std::getline(lines, line);) {
+        records.push_back(nlohmann::json::parse(line));  // every line one object
+    }
+    return records;
+}
+
+std::vector<nlohmann::json> recordsOf(const std::vector<nlohmann::json>& all,
+                                      const std::string& port)
+{
+    std::vector<nlohmann::json> found;
+    for (const auto& r : all) {
+        if (r["port"] == port) {
+            found.push_back(r);
+        }
+    }
+    return found;
+}
+
+std::string canonical(const std::string& path)
+{
+    return std::filesystem::canonical(path).string();
+}
+
+class StationE2E : public ::testing::Test {
+protected:
+    // A file of `pages` pages.
+    std::string firmwareFile(int pages)
+    {
+        const std::string path = m_dir.file("fw.mot");
+        std::vector<testsupport::Segment> segments;
+        for (int i = 0; i < pages; ++i) {
+            segments.push_back(
+                {static_cast<std::uint32_t>(0x010000 + 0x100 * i),
+                 std::vector<std::uint8_t>(256, static_cast<std::uint8_t>(0x40 + i))});
+        }
+        testsupport::writeFile(path, testsupport::writeS2Records(segments));
+        return path;
+    }
+
+    // The device folder's variables, and no sysfs but the test's.
+    std::map<std::string, std::string> environment() const
+    {
+        std::map<std::string, std::string> env;
+        for (const auto& [name, value] : m_folder.environment()) {
+            if (value) {
+                env[name] = *value;
+            }
+        }
+        return env;
+    }
+
+    std::unique_ptr<CProcess> startStation(const std::vector<std::string>& options,
+                                           const std::string& terminal = {})
+    {
+        std::vector<std::string> argv{cliPath(),  "station", m_file,  "--watch", m_folder.byIdDir(),
+                                      "--settle", "50",      "--log", m_log};
+        argv.insert(argv.end(), options.begin(), options.end());
+        return std::make_unique<CProcess>(argv, environment(), terminal);
+    }
+
+    // A simulator whose link tarnel-sim itself makes in the by-id folder
+    // and removes once its session has ended (unplugged).
+    SimProcess plugSim(const std::string& byId, std::vector<std::string> options = {})
+    {
+        options.insert(options.end(), {"--link", m_folder.byIdDir() + "/" + byId});
+        return startSim(options);
+    }
+
+    // Adapter A as udev shows it: ttyUSB0 with its by-id link and its USB
+    // ids in sysfs, the node leading to a simulator.
+    SimProcess plugAdapterA()
+    {
+        SimProcess sim = startSim();
+        std::error_code ec;
+        std::filesystem::remove(m_folder.devDir() + "/ttyUSB0", ec);
+        m_folder.addNode("ttyUSB0", sim.port);
+        m_folder.addById(kAdapterA, "ttyUSB0");
+        return sim;
+    }
+    void unplugAdapterA() { std::filesystem::remove(m_folder.byIdDir() + "/" + kAdapterA); }
+
+    // Waits until the station's --json output has the event.
+    static bool waitForEvent(CProcess& process, const std::string& type, const std::string& port,
+                             std::chrono::milliseconds limit = 40s)
+    {
+        const auto seen = [&] {
+            const std::string out = process.out();
+            // Whole lines only: the last may still be being written.
+            return !eventsOf(events(out.substr(0, out.rfind('\n') + 1)), type, port).empty();
+        };
+        testsupport::waitUntil([&] { return seen() || !process.running(); }, limit, 20ms);
+        return seen();
+    }
+
+    testsupport::TempDir m_dir;
+    CDeviceFolder m_folder;
+    std::string m_log = m_dir.file("station.jsonl");
+    std::string m_file;
+};
+
+// One adapter, then two at once; the first stays plugged in after its
+// upload and is not programmed again until it is unplugged and plugged in.
+// Every upload has its one record in the log, with the file's hash.
+TEST_F(StationE2E, ProgramsEachAppearanceOnceAndLogsEveryUpload)
+{
+    m_folder.addUsbTty("ttyUSB0", "0403", "6001", "A10K2B7X");
+    m_file = firmwareFile(1);
+    auto station = startStation({"--json", "--count", "4"});
+    SimProcess a = plugAdapterA();
+    ASSERT_TRUE(waitForEvent(*station, "start", kAdapterA)) << station->out() << station->err();
+    SimProcess b = plugSim("usb-B");
+    SimProcess c = plugSim("usb-C");
+    ASSERT_TRUE(waitForEvent(*station, "done", kAdapterA)) << station->out() << station->err();
+    nlohmann::json reportA = a.report();
+    // Still plugged in (its link stays): nothing more for it, while the
+    // others are programmed.
+    ASSERT_TRUE(waitForEvent(*station, "done", "usb-C"));
+    ASSERT_TRUE(waitForEvent(*station, "done", "usb-B"));
+    unplugAdapterA();
+    ASSERT_TRUE(waitForEvent(*station, "detached", kAdapterA, 10s)) << station->out();
+    SimProcess again = plugAdapterA();
+    auto status = station->wait(40s);
+
+    ASSERT_TRUE(status) << "still running: " << station->out();
+    EXPECT_EQ(*status, 0) << station->err();
+    const auto all = events(station->out());
+    EXPECT_EQ(eventsOf(all, "attached", kAdapterA).size(), 2u) << station->out();
+    EXPECT_EQ(eventsOf(all, "start", kAdapterA).size(), 2u) << station->out();
+    EXPECT_EQ(eventsOf(all, "done", kAdapterA).size(), 2u) << station->out();
+    for (const char* port : {"usb-B", "usb-C"}) {
+        EXPECT_EQ(eventsOf(all, "attached", port).size(), 1u) << station->out();
+        EXPECT_EQ(eventsOf(all, "start", port).size(), 1u) << station->out();
+        EXPECT_EQ(eventsOf(all, "done", port).size(), 1u) << station->out();
+    }
+    const auto pages = imagePages(m_file);
+    for (nlohmann::json report : {reportA, b.report(), c.report(), again.report()}) {
+        EXPECT_TRUE(report["completed"].get<bool>());
+        EXPECT_EQ(receivedPages(report), pages);
+    }
+
+    const auto records = logRecords(m_log);
+    ASSERT_EQ(records.size(), 4u) << testsupport::readFile(m_log);
+    for (const auto& r : records) {
+        EXPECT_EQ(r["result"], "done") << r.dump();
+        EXPECT_EQ(r["sha256"], sha256sum(m_file));
+        EXPECT_EQ(r["size"], std::filesystem::file_size(m_file));
+        EXPECT_EQ(r["file"], canonical(m_file));
+        EXPECT_EQ(r["pages"], 1);
+        EXPECT_EQ(r["pagesSent"], 1);
+        EXPECT_GT(r["durationMs"].get<int>(), 1000);
+        EXPECT_EQ(r["exitCode"], 0);
+    }
+    const auto ofA = recordsOf(records, kAdapterA);
+    ASSERT_EQ(ofA.size(), 2u);
+    EXPECT_EQ(ofA[0]["device"], a.port);
+    EXPECT_EQ(ofA[1]["device"], again.port);
+    for (const auto& r : ofA) {
+        EXPECT_EQ(r["byId"], kAdapterA);
+        EXPECT_EQ(r["usbSerial"], "A10K2B7X");
+        EXPECT_EQ(r["vendorId"], "0403");
+        EXPECT_EQ(r["productId"], "6001");
+    }
+    const auto ofB = recordsOf(records, "usb-B");
+    ASSERT_EQ(ofB.size(), 1u);
+    EXPECT_EQ(ofB[0]["byId"], "usb-B");
+    EXPECT_TRUE(ofB[0]["usbSerial"].is_null()) << "sysfs knows nothing of it";
+}
+
+// An adapter unplugged in the middle of its upload ends it with the line
+// gone; the other instrument is programmed all the same.
+TEST_F(StationE2E, AVanishedDeviceFailsAloneWithTheLineGone)
+{
+    m_file = firmwareFile(2);
+    auto station = startStation({"--json", "--count", "1"});
+    SimProcess vanishing = plugSim("usb-V", {"--hangup-after-pages", "1", "--tolerance", "40"});
+    SimProcess good = plugSim("usb-G");
+    auto status = station->wait(60s);
+
+    ASSERT_TRUE(status) << "still running: " << station->out();
+    EXPECT_EQ(*status, 5) << station->err();
+    const auto all = events(station->out());
+    const auto errors = eventsOf(all, "error", "usb-V");
+    ASSERT_EQ(errors.size(), 1u) << station->out();
+    EXPECT_EQ(errors[0]["id"], 112);
+    EXPECT_EQ(eventsOf(all, "detached", "usb-V").size(), 1u) << station->out();
+    EXPECT_EQ(eventsOf(all, "done", "usb-G").size(), 1u) << station->out();
+    EXPECT_TRUE(eventsOf(all, "error", "usb-G").empty()) << station->out();
+    EXPECT_TRUE(good.report()["completed"].get<bool>());
+    EXPECT_NE(station->err().find("usb-V: Bytes written inconsistent with desired write."),
+              std::string::npos)
+        << station->err();
+
+    const auto records = logRecords(m_log);
+    ASSERT_EQ(records.size(), 2u) << testsupport::readFile(m_log);
+    const auto v = recordsOf(records, "usb-V");
+    ASSERT_EQ(v.size(), 1u);
+    EXPECT_EQ(v[0]["result"], "failed");
+    EXPECT_EQ(v[0]["id"], 112);
+    EXPECT_EQ(v[0]["message"], "Bytes written inconsistent with desired write.");
+    EXPECT_EQ(v[0]["pagesSent"], vanishing.report()["pages"].size());
+    const auto g = recordsOf(records, "usb-G");
+    ASSERT_EQ(g.size(), 1u);
+    EXPECT_EQ(g[0]["result"], "done");
+    EXPECT_EQ(g[0]["pagesSent"], 2);
+}
+
+// Ctrl-C while an upload runs: it finishes, nothing new is started, and
+// the station ends with its result.
+TEST_F(StationE2E, CtrlCLetsTheRunningUploadFinishAndStartsNoOther)
+{
+    m_file = firmwareFile(1);
+    auto station = startStation({"--json"});
+    SimProcess a = plugSim("usb-A");
+    ASSERT_TRUE(waitForEvent(*station, "connected", "usb-A")) << station->out() << station->err();
+    station->signal(SIGINT);
+    SimProcess late = plugSim("usb-L");
+    auto status = station->wait(40s);
+
+    ASSERT_TRUE(status) << "still running: " << station->out();
+    EXPECT_EQ(*status, 0) << station->err();
+    const auto all = events(station->out());
+    EXPECT_EQ(eventsOf(all, "done", "usb-A").size(), 1u) << station->out();
+    EXPECT_TRUE(a.report()["completed"].get<bool>());
+    EXPECT_TRUE(eventsOf(all, "start", "usb-L").empty()) << station->out();
+    EXPECT_NE(station->err().find("stopping: letting 1 upload finish (Ctrl-C again interrupts"),
+              std::string::npos)
+        << station->err();
+    EXPECT_EQ(late.report(1s)["bytes"], 0) << "never opened";
+    const auto records = logRecords(m_log);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0]["result"], "done");
+}
+
+// A second Ctrl-C stops the running uploads at their next byte, as upload's
+// one does: exit 130, the port let go, the record says interrupted.
+TEST_F(StationE2E, SecondCtrlCInterruptsTheRunningUploads)
+{
+    m_file = firmwareFile(1);
+    auto station = startStation({"--json"});
+    SimProcess a = plugSim("usb-A");
+    ASSERT_TRUE(waitForEvent(*station, "start", "usb-A")) << station->out() << station->err();
+    station->signal(SIGINT);
+    std::this_thread::sleep_for(200ms);
+    station->signal(SIGINT);
+    auto status = station->wait(10s);
+
+    ASSERT_TRUE(status) << "still running after two Ctrl-C: " << station->out();
+    EXPECT_EQ(*status, 130) << station->err();
+    EXPECT_TRUE(a.process->wait(5s)) << "the port was not let go";
+    EXPECT_FALSE(a.report()["completed"].get<bool>());
+    const auto records = logRecords(m_log);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0]["result"], "interrupted");
+    EXPECT_EQ(records[0]["exitCode"], 130);
+}
+
+// On a terminal: a status line per adapter and the total line.
+TEST_F(StationE2E, TerminalShowsAStatusLinePerDeviceAndTheTotals)
+{
+    m_file = firmwareFile(1);
+    testsupport::CTerminal terminal(100);
+    auto station = startStation({"--count", "1"}, terminal.slavePath());
+    SimProcess a = plugSim("usb-A");
+    auto status = station->wait(40s);
+    terminal.stop();
+
+    ASSERT_TRUE(status) << "still running";
+    EXPECT_EQ(*status, 0) << station->err();
+    const std::string screen = terminal.output();
+    EXPECT_NE(screen.find("total: 0 done, 0 failed, 1 running"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("total: 1 done, 0 failed, 0 running"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("usb-A [##############################] 1/1 page 100%"),
+              std::string::npos)
+        << screen;
+    EXPECT_NE(screen.find("  done"), std::string::npos) << screen;
+}
+
+// What was checked is what is sent: once the file has changed, the station
+// sends nothing more of it (and does not send the new file unchecked).
+TEST_F(StationE2E, AFileChangedSinceTheStartIsNotSent)
+{
+    m_file = firmwareFile(1);
+    // A link to no device: its upload fails at once, which shows the
+    // station is under way with the file read.
+    std::filesystem::create_symlink(m_dir.file("no-such-device"), m_folder.byIdDir() + "/usb-X");
+    auto station = startStation({"--json"});
+    ASSERT_TRUE(waitForEvent(*station, "error", "usb-X", 10s)) << station->out() << station->err();
+    testsupport::writeFile(m_file, testsupport::writeS2Records({{0x010000, {1, 2, 3}}}));
+    SimProcess b = plugSim("usb-B");
+    ASSERT_TRUE(waitForEvent(*station, "error", "usb-B", 10s)) << station->out();
+    station->signal(SIGINT);
+    auto status = station->wait(10s);
+
+    ASSERT_TRUE(status) << "still running after Ctrl-C";
+    EXPECT_EQ(*status, 4) << "the missing device's code, the highest";
+    const auto errors = eventsOf(events(station->out()), "error", "usb-B");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0]["exitCode"], 3);
+    EXPECT_NE(errors[0]["detail"].get<std::string>().find("has changed"), std::string::npos)
+        << errors[0].dump();
+    EXPECT_EQ(b.report(1s)["bytes"], 0) << "nothing sent";
+    const auto records = recordsOf(logRecords(m_log), "usb-B");
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0]["exitCode"], 3);
+    EXPECT_EQ(records[0]["pagesSent"], 0);
+}
+
+// The file is checked before anything is watched: one that cannot be sent
+// (or, with --strict, has warnings) keeps the station from starting.
+TEST_F(StationE2E, RefusesToStartOnAFileThatFailsTheCheck)
+{
+    const std::string noPages = m_dir.file("empty.mot");
+    testsupport::writeFile(noPages, "S0030000FC\r\n");
+    std::string damaged = testsupport::writeS2Records({{0x010000, {1, 2, 3, 4}}});
+    damaged[damaged.find("\r\nS8") - 1] ^= 1;  // the data record's checksum
+    const std::string badChecksum = m_dir.file("damaged.mot");
+    testsupport::writeFile(badChecksum, damaged);
+    struct Case {
+        std::vector<std::string> args;
+        int exitCode;
+        const char* says;
+    };
+    const std::vector<Case> cases{
+        {{"station", noPages, "--watch", m_folder.byIdDir()}, 3, "empty.mot"},
+        {{"station", badChecksum, "--watch", m_folder.byIdDir(), "--strict"}, 3, "damaged.mot"},
+        {{"station", noPages, "--watch", m_dir.file("no-such-folder")}, 2, "no such folder"},
+    };
+    for (const Case& c : cases) {
+        const auto run = runCli(c.args, environment(), 10s);
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.args[1] << ": " << run.err;
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+        EXPECT_EQ(run.out, "");
+    }
+}
+
+// upload --log: the record names the adapter as udev and sysfs do.
+TEST_F(StationE2E, UploadLogsItsRecordWithTheAdaptersIdentity)
+{
+    m_folder.addUsbTty("ttyUSB0", "0403", "6001", "A10K2B7X");
+    m_file = firmwareFile(1);
+    SimProcess a = plugAdapterA();
+    const auto run =
+        runCli({"upload", m_file, "--port", m_folder.byIdDir() + "/" + kAdapterA, "--log", m_log},
+               environment());
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const auto records = logRecords(m_log);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0]["result"], "done");
+    EXPECT_EQ(records[0]["device"], a.port);
+    EXPECT_EQ(records[0]["byId"], kAdapterA);
+    EXPECT_EQ(records[0]["usbSerial"], "A10K2B7X");
+    EXPECT_EQ(records[0]["vendorId"], "0403");
+    EXPECT_EQ(records[0]["sha256"], sha256sum(m_file));
+}
+
+}  // namespace

@@ -30,6 +30,19 @@ namespace cli {
 
 namespace {
 
+// Ends the simulated instrument's session and compares what it received with
+// the image; a difference fails an upload that went through.
+void checkAgainstSimulator(sim::CInstrumentSim& simulator, const firmware::CRecordDispatcher& image,
+                           PortResult& run, bool json)
+{
+    simulator.join();
+    if (verifySimulatedUpload(image, simulator.report(), run, json) != EXIT_DONE && !run.failure) {
+        run.failure =
+            UploadFailure{0, 0, "The simulated instrument did not receive the file as it is.",
+                          EXIT_INSTRUMENT_ERROR};
+    }
+}
+
 struct UploadOptions {
     std::string file;
     std::vector<std::string> ports;
@@ -212,27 +225,20 @@ int runUpload(const UploadOptions& options, const std::string& usage)
     for (std::size_t i = 0; i < ports.size(); ++i) {
         threads.emplace_back([&, i] {
             results[i] = loggedUpload(log.get(), ports[i], [&] {
-                return uploadToPort(labels[i], ports[i], options.file, *observer, trace.get(),
-                                    g_interrupted, platform::systemClock(),
-                                    instrument ? instrument->makePort() : nullptr);
+                PortResult run = uploadToPort(labels[i], ports[i], options.file, *observer,
+                                              trace.get(), g_interrupted, platform::systemClock(),
+                                              instrument ? instrument->makePort() : nullptr);
+                // What the simulated instrument received decides before
+                // anything is called done, in the log too.
+                if (simulator) {
+                    checkAgainstSimulator(*simulator, *firmware.image, run, options.json);
+                }
+                return run;
             });
         });
     }
     for (auto& t : threads) {
         t.join();
-    }
-    // What the simulated instrument received decides before anything is
-    // called done.
-    if (simulator) {
-        simulator->join();
-        PortResult& run = results.front();
-        if (verifySimulatedUpload(*firmware.image, simulator->report(), run, options.json) !=
-                EXIT_DONE &&
-            !run.failure) {
-            run.failure =
-                UploadFailure{0, 0, "The simulated instrument did not receive the file as it is.",
-                              EXIT_INSTRUMENT_ERROR};
-        }
     }
     printSummary(results, options.json);
     if (simulator && !results.front().failure && !options.json) {

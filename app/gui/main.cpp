@@ -1,11 +1,12 @@
 // The desktop tool. `tarnel [firmware file]`; `tarnel --version` prints the
-// version record and ends.
+// project's version and the version record, and ends.
 #include <cstring>
 #include <iostream>
 
 #include <wx/app.h>
 
 #include "app/gui/CTarnelApp.h"
+#include "platform/ProjectVersion.h"
 #include "res/Resources.h"
 
 // wxWidgets names the application class at global scope.
@@ -16,8 +17,9 @@ wxIMPLEMENT_APP_NO_MAIN(CTarnelApp);
 int main(int argc, char** argv)
 {
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-        std::cout << res::versionString("ProductName") << ' '
-                  << res::versionString("ProductVersion") << " ("
+        std::cout << "tarnel " << platform::kProjectVersion << " ("
+                  << res::versionString("ProductName") << ' '
+                  << res::versionString("ProductVersion") << ", "
                   << res::versionString("OriginalFilename") << ")\n";
         return 0;
     }

@@ -154,11 +154,12 @@ TEST_F(ProgramTest, ShortcutsAreHeldBackDuringARun)
     tool.wait(10s);
 }
 
-TEST_F(ProgramTest, VersionPrintsTheVersionRecord)
+TEST_F(ProgramTest, VersionPrintsTheProjectVersionAndTheVersionRecord)
 {
     CProcess program({TARNEL_PROGRAM, "--version"}, environment("version"));
     ASSERT_EQ(program.wait(10s), 0);
-    EXPECT_EQ(program.out(), "Kora Tarnel 1, 0, 0, 1 (tarnel.exe)\n");
+    EXPECT_EQ(program.out(), "tarnel " + std::string(TARNEL_PROJECT_VERSION) +
+                                 " (Kora Tarnel 1, 0, 0, 1, tarnel.exe)\n");
 }
 
 }  // namespace

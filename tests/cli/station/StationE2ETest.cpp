@@ -2,14 +2,18 @@
 // whose serial/by-id links lead to tarnel-sim's pseudo-terminals, a sysfs
 // tree of its own, and the log the station writes. Each upload takes the
 // protocol's own pauses (about 7 s for a page).
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <sstream>
 #include <thread>
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "tests/cli/CliRun.h"
 #include "tests/support/DeviceFolder.h"
@@ -395,6 +399,51 @@ TEST_F(StationE2E, UploadLogsItsRecordWithTheAdaptersIdentity)
     EXPECT_EQ(records[0]["usbSerial"], "A10K2B7X");
     EXPECT_EQ(records[0]["vendorId"], "0403");
     EXPECT_EQ(records[0]["sha256"], sha256sum(m_file));
+}
+
+// upload --simulate --log: the record says what the check of the simulated
+// instrument found, not only what the port's run said. The firmware comes
+// through a pipe that gives the upload's own read of the file another file
+// than the reads before it (what is checked, hashed and compared with), so
+// the simulated instrument receives pages that differ from the image.
+TEST(UploadLogSimulated, RecordOfAnUploadTheSimulatorFoundWrongSaysFailed)
+{
+    testsupport::TempDir dir;
+    const std::string fifo = dir.path() + "/firmware.mot";
+    const std::string log = dir.path() + "/log.jsonl";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // One page, and the same page with other bytes.
+    const std::string first =
+        testsupport::writeS2Records({{0x010000, std::vector<std::uint8_t>(256, 0x11)}});
+    const std::string other =
+        testsupport::writeS2Records({{0x010000, std::vector<std::uint8_t>(256, 0x22)}});
+    // Reads before the upload: the summary, the check, the log's hash.
+    constexpr int kReadsBefore = 3;
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+        for (int read = 0; !done; ++read) {
+            const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd < 0) {  // no reader yet
+                std::this_thread::sleep_for(2ms);
+                --read;
+                continue;
+            }
+            const std::string& text = read < kReadsBefore ? first : other;
+            ::fcntl(fd, F_SETFL, 0);
+            [[maybe_unused]] auto n = ::write(fd, text.data(), text.size());
+            ::close(fd);
+            std::this_thread::sleep_for(20ms);  // the reader sees the end before the next open
+        }
+    });
+    const auto run = runCli({"upload", fifo, "--simulate", "--log", log});
+    done = true;
+    writer.join();
+    EXPECT_EQ(run.exitCode, 5) << run.out << run.err;
+    EXPECT_NE(run.err.find("did not receive the file as it is"), std::string::npos) << run.err;
+    const auto records = logRecords(log);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0]["result"], "failed") << records[0].dump();
+    EXPECT_EQ(records[0]["exitCode"], 5) << records[0].dump();
 }
 
 }  // namespace

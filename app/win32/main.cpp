@@ -1,11 +1,12 @@
 // The desktop tool on Windows. `tarnel [firmware file]`; `tarnel --version`
-// prints the version record and ends.
+// prints the project's version and the version record, and ends.
 #include <iostream>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/win32/CTarnelApp.h"
+#include "platform/ProjectVersion.h"
 #include "platform/win32/ErrorText.h"
 #include "platform/win32/TimerResolution.h"
 #include "res/Resources.h"
@@ -31,8 +32,9 @@ int main()
 {
     const std::vector<std::string> args = arguments();
     if (args.size() == 2 && args[1] == "--version") {
-        std::cout << res::versionString("ProductName") << ' '
-                  << res::versionString("ProductVersion") << " ("
+        std::cout << "tarnel " << platform::kProjectVersion << " ("
+                  << res::versionString("ProductName") << ' '
+                  << res::versionString("ProductVersion") << ", "
                   << res::versionString("OriginalFilename") << ")\n";
         return 0;
     }

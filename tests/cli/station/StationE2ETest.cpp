@@ -221,6 +221,9 @@ TEST_F(StationE2E, AVanishedDeviceFailsAloneWithTheLineGone)
     m_file = firmwareFile(2);
     auto station = startStation({"--json", "--count", "1"});
     SimProcess vanishing = plugSim("usb-V", {"--hangup-after-pages", "1", "--tolerance", "40"});
+    // With --count 1 no second upload starts while one is under way that can
+    // reach the count; the one that fails must be the first to start.
+    ASSERT_TRUE(waitForEvent(*station, "start", "usb-V")) << station->out() << station->err();
     SimProcess good = plugSim("usb-G");
     auto status = station->wait(60s);
 

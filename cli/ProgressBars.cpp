@@ -1,8 +1,8 @@
 #include <condition_variable>
-#include <cstdio>
 #include <map>
 #include <thread>
 
+#include "cli/PortProgress.h"
 #include "cli/ProgressLayout.h"
 #include "cli/TerminalWidth.h"
 #include "cli/UploadProgress.h"
@@ -48,28 +48,20 @@ public:
         if (!m_ports.count(port)) {
             m_order.push_back(port);
         }
-        m_ports[port] = State{Clock::now(), Clock::now(), pages, 0, false, "connecting"};
+        m_ports[port] = PortProgress{};
+        m_ports[port].start(pages);
         redraw();
     }
     void onConnected(const std::string& port) override
     {
         std::lock_guard lock(m_mutex);
-        auto& s = m_ports[port];
-        s.connected = true;
-        s.eventAt = Clock::now();
-        s.status = "sending pages";
+        m_ports[port].connect();
         redraw();
     }
     void onPage(const std::string& port, int done, int total, int pageNumber) override
     {
         std::lock_guard lock(m_mutex);
-        auto& s = m_ports[port];
-        s.done = done;
-        s.total = total;
-        s.eventAt = Clock::now();
-        char text[32];
-        std::snprintf(text, sizeof text, done == total ? "finishing" : "page 0x%04X", pageNumber);
-        s.status = text;
+        m_ports[port].page(done, total, pageNumber);
         redraw();
     }
     void onDone(const std::string& port, int pages) override
@@ -91,15 +83,7 @@ public:
     }
 
 private:
-    struct State {
-        Clock::time_point startedAt;
-        Clock::time_point eventAt;  // of the last page (or the connect)
-        int total = 0;
-        int done = 0;
-        bool connected = false;
-        std::string status;
-        bool finished = false;
-    };
+    using State = PortProgress;
 
     void tick()
     {

@@ -10,6 +10,7 @@
 #include <pthread.h>
 #include <signal.h>
 
+#include "cli/PortProgress.h"
 #include "cli/ProgressLayout.h"
 #include "cli/StationDisplay.h"
 #include "cli/TerminalWidth.h"
@@ -108,31 +109,20 @@ public:
     {
         std::lock_guard lock(m_mutex);
         State& s = m_ports[port];
-        s.startedAt = s.eventAt = Clock::now();
-        s.total = pages;
+        s.start(pages);
         s.running = true;
-        s.status = "connecting";
         redraw();
     }
     void onConnected(const std::string& port) override
     {
         std::lock_guard lock(m_mutex);
-        State& s = m_ports[port];
-        s.connected = true;
-        s.eventAt = Clock::now();
-        s.status = "sending pages";
+        m_ports[port].connect();
         redraw();
     }
     void onPage(const std::string& port, int done, int total, int pageNumber) override
     {
         std::lock_guard lock(m_mutex);
-        State& s = m_ports[port];
-        s.done = done;
-        s.total = total;
-        s.eventAt = Clock::now();
-        char text[32];
-        std::snprintf(text, sizeof text, done == total ? "finishing" : "page 0x%04X", pageNumber);
-        s.status = text;
+        m_ports[port].page(done, total, pageNumber);
         redraw();
     }
     void onDone(const std::string& port, int pages) override { finish(port, "done", pages); }
@@ -142,17 +132,10 @@ public:
     }
 
 private:
-    struct State {
-        Clock::time_point startedAt = Clock::now();
-        Clock::time_point eventAt = startedAt;
+    struct State : PortProgress {
         Clock::time_point finishedAt = startedAt;
-        int total = 0;
-        int done = 0;
-        bool connected = false;
         bool running = false;
-        bool finished = false;
         bool gone = false;
-        std::string status;
     };
 
     // `pages` sent, when the upload says (-1: as counted).

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "firmware/CFirmwareFile.h"
+#include "firmware/CLineList.h"
 #include "firmware/CRecordDispatcher.h"
 #include "firmware/CTextError.h"
 #include "platform/MessageBox.h"
@@ -12,6 +13,7 @@ namespace app {
 
 using firmware::CFileOpenError;
 using firmware::CFirmwareFile;
+using firmware::CLineList;
 using firmware::CRecordDispatcher;
 using firmware::CTextError;
 using firmware::DataBlock;
@@ -37,11 +39,16 @@ bool CTarnelDoc::OnNewDocument()
 
 bool CTarnelDoc::OnOpenDocument(const std::string& path)
 {
+    return OnOpenDocument(path, nullptr);
+}
+
+bool CTarnelDoc::OnOpenDocument(const std::string& path, std::unique_ptr<CLineList> text)
+{
     clear();
     try {
         CFirmwareFile file(path);
         try {
-            m_fileLength = file.readLines();
+            m_fileLength = text ? file.readText(std::move(text)) : file.readLines();
         } catch (const CFileOpenError&) {
             m_fileLength = 0;
             throw;

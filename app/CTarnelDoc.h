@@ -9,8 +9,9 @@
 #include "protocol/ICommandSource.h"
 
 namespace firmware {
+class CLineList;
 class CRecordDispatcher;
-}
+}  // namespace firmware
 
 namespace app {
 
@@ -29,6 +30,9 @@ public:
     // Reads the file and fills the command set; true in every case, also
     // after a reading error (which is shown through platform::messageBox).
     bool OnOpenDocument(const std::string& path);
+    // The same, from the file's bytes as read before (a line list holding
+    // only its text), which it takes over: the file is not read again.
+    bool OnOpenDocument(const std::string& path, std::unique_ptr<firmware::CLineList> text);
     void OnCloseDocument();
 
     void clear();

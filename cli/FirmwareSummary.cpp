@@ -5,6 +5,7 @@
 #include <new>
 
 #include "firmware/CFirmwareFile.h"
+#include "firmware/CLineList.h"
 #include "firmware/CTextError.h"
 
 namespace cli {
@@ -12,6 +13,7 @@ namespace cli {
 using firmware::CDiagnostic;
 using firmware::CFileOpenError;
 using firmware::CFirmwareFile;
+using firmware::CLineList;
 using firmware::CRecordDispatcher;
 using firmware::CRecordLine;
 using firmware::CTextError;
@@ -45,7 +47,9 @@ FirmwareSummary readFirmware(const std::string& path)
     try {
         CFirmwareFile file(path);
         summary.enciphered = file.isEnciphered();
-        summary.length = file.readLines(&keep);
+        std::unique_ptr<CLineList> text = CFirmwareFile::readFile(path);
+        summary.bytes.assign(text->m_text.get(), text->m_textSize);
+        summary.length = file.readText(std::move(text), &keep);
         auto lines = file.releaseLines();
         for (const CRecordLine& line : *lines) {
             summary.s2Records += line.m_type == 2;
@@ -55,11 +59,13 @@ FirmwareSummary readFirmware(const std::string& path)
         summary.error = e.what();
         summary.errorDetail = e.detail();
         summary.length = 0;
+        summary.bytes.clear();
         summary.image.reset();
     } catch (const std::bad_alloc&) {
         summary.error = CFileOpenError::kText;
         summary.errorDetail = "not enough memory";
         summary.length = 0;
+        summary.bytes.clear();
         summary.image.reset();
     }
     // Diagnostics come in file order per stage; show them by line.

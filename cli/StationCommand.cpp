@@ -45,26 +45,18 @@ std::string currentHash(const std::string& file)
 
 // The file is checked before the station starts: what can be said of it is
 // said once, and nothing is sent from a file that fails.
-int checkFirmware(const std::string& file, bool strict)
+int checkFirmware(const FirmwareSummary& firmware, bool strict)
 {
-    const FirmwareSummary firmware = readFirmware(file);
     if (!firmware.ok()) {
         std::cerr << "tarnel-cli station: " << errorLine(firmware) << '\n';
         return EXIT_FILE_ERROR;
     }
     if (!firmware.image || firmware.image->blockCount(2) == 0) {
-        std::cerr << "tarnel-cli station: " << file << ": "
+        std::cerr << "tarnel-cli station: " << firmware.path << ": "
                   << protocol::messages::messageText(protocol::messages::IDS_NO_PAGES) << '\n';
         return EXIT_FILE_ERROR;
     }
-    return checkBeforeUpload(file, "station", strict, std::cerr);
-}
-
-// Pages of the file as the image counts them.
-int pagesOf(const std::string& file)
-{
-    const FirmwareSummary firmware = readFirmware(file);
-    return firmware.image ? static_cast<int>(firmware.image->blockCount(2)) : 0;
+    return checkBeforeUpload(firmware.path, firmware.bytes, "station", strict, std::cerr);
 }
 
 std::unique_ptr<IStationObserver> makeDisplay(bool json)
@@ -91,15 +83,18 @@ int runStation(const StationCommandOptions& options, const std::string& usage)
     if (options.watch != kDefaultWatch && !std::filesystem::is_directory(options.watch, ec)) {
         return usageError("--watch " + options.watch + ": no such folder");
     }
-    if (const int checked = checkFirmware(options.file, options.strict); checked != EXIT_DONE) {
+    // Read once: these bytes are what is checked, logged and sent.
+    const FirmwareSummary firmware = readFirmware(options.file);
+    if (const int checked = checkFirmware(firmware, options.strict); checked != EXIT_DONE) {
         return checked;
     }
-    const std::string checkedHash = currentHash(options.file);
+    const std::string checkedHash = sha256Hex(firmware.bytes);
 
     std::unique_ptr<CUploadLog> log;
     if (!options.log.empty()) {
         try {
-            log = openUploadLog(options.log, options.file, pagesOf(options.file));
+            log = openUploadLog(options.log, options.file, firmware.bytes,
+                                static_cast<int>(firmware.image->blockCount(2)));
         } catch (const std::exception& e) {
             return usageError(e.what());
         }
@@ -112,7 +107,7 @@ int runStation(const StationCommandOptions& options, const std::string& usage)
         return EXIT_PORT_ERROR;
     }
 
-    // The file has been read; the ports' documents read it again without a word.
+    // The ports' documents read the bytes read above without a word.
     platform::setMessageBoxHandler(
         [](const std::string&, const std::string&, unsigned) { return platform::IDOK; });
     countStopRequests();
@@ -122,8 +117,8 @@ int runStation(const StationCommandOptions& options, const std::string& usage)
     auto upload = [&](const std::string& name, const std::string& path,
                       const std::atomic<bool>& interrupted) {
         const PortResult result = loggedUpload(log.get(), path, [&] {
-            // What was checked is what is sent: a file changed since is
-            // not sent at all.
+            // What was checked is what is sent; a file changed since is
+            // not sent at all, lest an old firmware go out for the new.
             if (currentHash(options.file) != checkedHash) {
                 PortResult refused;
                 refused.port = name;
@@ -136,7 +131,8 @@ int runStation(const StationCommandOptions& options, const std::string& usage)
                 display->onFailure(name, *refused.failure);
                 return refused;
             }
-            return uploadToPort(name, path, options.file, *display, nullptr, interrupted);
+            return uploadToPort(name, path, options.file, firmware.bytes, *display, nullptr,
+                                interrupted);
         });
         if (result.failure && !bars) {
             std::string line =

@@ -179,13 +179,24 @@ void findRepeatedPages(const CRecordDispatcher& image, const std::vector<std::in
 
 UploadWarnings findUploadWarnings(const std::string& path)
 {
+    std::unique_ptr<CLineList> text;
+    try {
+        text = CFirmwareFile::readFile(path);
+    } catch (const firmware::CTextError&) {
+        return {};
+    }
+    return findUploadWarnings(path, std::string_view(text->m_text.get(), text->m_textSize));
+}
+
+UploadWarnings findUploadWarnings(const std::string& path, std::string_view bytes)
+{
     CFound found;
     std::unordered_set<std::int32_t> joined;
     CObserver observer(found, joined);
     std::vector<std::int32_t> s2Lines;
     try {
         CFirmwareFile file(path);
-        file.readLines(&observer);
+        file.readText(CLineList::copyOf(bytes), &observer);
         std::unique_ptr<CLineList> lines = file.releaseLines();
         scanLines(*lines, file.isEnciphered(), found, joined, s2Lines);
         const CRecordDispatcher image(std::move(lines), &observer);
@@ -203,10 +214,10 @@ UploadWarnings findUploadWarnings(const std::string& path)
     return all;
 }
 
-int checkBeforeUpload(const std::string& path, const std::string& command, bool strict,
-                      std::ostream& err)
+int checkBeforeUpload(const std::string& path, std::string_view bytes, const std::string& command,
+                      bool strict, std::ostream& err)
 {
-    const UploadWarnings warnings = findUploadWarnings(path);
+    const UploadWarnings warnings = findUploadWarnings(path, bytes);
     if (warnings.count == 0) {
         return EXIT_DONE;
     }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace cli {
@@ -27,12 +28,16 @@ struct UploadWarnings {
 // page 0xFFFF, an enciphered file whose reading stopped early. A file that
 // cannot be read gives none (readFirmware says why).
 UploadWarnings findUploadWarnings(const std::string& path);
+// The same for the file's bytes as read before (path names it and tells
+// its kind).
+UploadWarnings findUploadWarnings(const std::string& path, std::string_view bytes);
 
-// The check before anything is sent: prints the warnings on err as
+// The check before anything is sent, of the bytes that will be sent: prints
+// the warnings on err as
 //   tarnel-cli <command>: FILE:LINE: warning: TEXT
 // (strict: "error:" and a refusal line). Returns EXIT_DONE to go on, or
 // EXIT_FILE_ERROR when strict and anything was found: send nothing.
-int checkBeforeUpload(const std::string& path, const std::string& command, bool strict,
-                      std::ostream& err);
+int checkBeforeUpload(const std::string& path, std::string_view bytes, const std::string& command,
+                      bool strict, std::ostream& err);
 
 }  // namespace cli

@@ -175,7 +175,9 @@ int runUpload(const UploadOptions& options, const std::string& usage)
                   << protocol::messages::messageText(protocol::messages::IDS_NO_PAGES) << '\n';
         return EXIT_FILE_ERROR;
     }
-    if (const int code = checkBeforeUpload(options.file, "upload", options.strict, std::cerr);
+    // From here on the bytes read are what is checked, logged and sent.
+    if (const int code =
+            checkBeforeUpload(options.file, firmware.bytes, "upload", options.strict, std::cerr);
         code != EXIT_DONE) {
         return code;
     }
@@ -191,14 +193,15 @@ int runUpload(const UploadOptions& options, const std::string& usage)
     std::unique_ptr<CUploadLog> log;
     if (!options.log.empty()) {
         try {
-            log = openUploadLog(options.log, options.file, firmware.image->blockCount(2));
+            log = openUploadLog(options.log, options.file, firmware.bytes,
+                                firmware.image->blockCount(2));
         } catch (const std::exception& e) {
             return usageError(e.what());
         }
     }
 
-    // The file has been read once already; the documents of the ports read
-    // it again without a word (what they could say has been said above).
+    // The ports' documents read the bytes read above without a word (what
+    // they could say has been said there).
     platform::setMessageBoxHandler(
         [](const std::string&, const std::string&, unsigned) { return platform::IDOK; });
 
@@ -225,9 +228,10 @@ int runUpload(const UploadOptions& options, const std::string& usage)
     for (std::size_t i = 0; i < ports.size(); ++i) {
         threads.emplace_back([&, i] {
             results[i] = loggedUpload(log.get(), ports[i], [&] {
-                PortResult run = uploadToPort(labels[i], ports[i], options.file, *observer,
-                                              trace.get(), g_interrupted, platform::systemClock(),
-                                              instrument ? instrument->makePort() : nullptr);
+                PortResult run =
+                    uploadToPort(labels[i], ports[i], options.file, firmware.bytes, *observer,
+                                 trace.get(), g_interrupted, platform::systemClock(),
+                                 instrument ? instrument->makePort() : nullptr);
                 // What the simulated instrument received decides before
                 // anything is called done, in the log too.
                 if (simulator) {

@@ -7,7 +7,6 @@
 
 #include "cli/Sha256.h"
 #include "cli/ToolVersion.h"
-#include "firmware/ReadWholeFile.h"
 #include "platform/Utf8Path.h"
 #include "transport/ByIdNames.h"
 #include "transport/PortNames.h"
@@ -97,15 +96,8 @@ void CUploadLog::record(const LoggedUpload& upload)
 }
 
 std::unique_ptr<CUploadLog> openUploadLog(const std::string& path, const std::string& file,
-                                          int pages)
+                                          const std::string& bytes, int pages)
 {
-    std::string bytes;
-    try {
-        const auto text = firmware::readWholeFile(file);
-        bytes.assign(text->m_text.get(), text->m_textSize);
-    } catch (const std::exception& e) {
-        throw std::runtime_error(file + ": " + e.what());
-    }
     try {
         return std::make_unique<CUploadLog>(path, loggedFirmware(file, bytes, pages));
     } catch (const std::runtime_error& e) {

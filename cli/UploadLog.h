@@ -65,11 +65,11 @@ private:
     LoggedFirmware m_firmware;
 };
 
-// The log at `path` for the uploads of `file` (read now for its hash and
-// size; `pages` as the image counts them); throws std::runtime_error when
-// either cannot be opened.
+// The log at `path` for the uploads of `file`, whose `bytes` (as read for
+// the upload: hashed and counted here) give `pages` as the image counts
+// them; throws std::runtime_error when the log cannot be opened.
 std::unique_ptr<CUploadLog> openUploadLog(const std::string& path, const std::string& file,
-                                          int pages);
+                                          const std::string& bytes, int pages);
 
 // Runs one upload, timed, and appends its record to `log` (when there is
 // one) as soon as it has ended. `port` is what the upload opens (a port

@@ -4,6 +4,7 @@
 #include "cli/ExitCode.h"
 #include "cli/FirmwareSummary.h"
 #include "cli/UploadTrace.h"
+#include "firmware/CLineList.h"
 #include "firmware/CRecordDispatcher.h"
 #include "protocol/CDeviceProgrammer.h"
 #include "protocol/CUploadRun.h"
@@ -103,7 +104,7 @@ int PortResult::exitCode() const
 }
 
 PortResult uploadToPort(const std::string& label, const std::string& port, const std::string& file,
-                        IUploadObserver& observer, CUploadTrace* trace,
+                        std::string_view bytes, IUploadObserver& observer, CUploadTrace* trace,
                         const std::atomic<bool>& interrupted, platform::CClock& clock,
                         std::unique_ptr<platform::ISerialPort> device)
 {
@@ -122,7 +123,7 @@ PortResult uploadToPort(const std::string& label, const std::string& port, const
     // then share nothing between the ports' threads.
     CTarnelDoc doc;
     doc.SetPathName(file);
-    doc.OnOpenDocument(file);
+    doc.OnOpenDocument(file, firmware::CLineList::copyOf(bytes));
     if (doc.m_image) {
         result.pages = doc.m_image->blockCount(CUploadRun::kPageRecordType);
     }

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "cli/UploadProgress.h"
 #include "platform/Clock.h"
@@ -30,9 +31,11 @@ struct PortResult {
 // once and releases the port (reader stopped, port closed). `interrupted` is
 // looked at after every byte and before every step; once set the link is
 // shut down and the run fails. `label` names the port in reports; `port` is
-// what is opened, with `device` (none: the system's serial port).
+// what is opened, with `device` (none: the system's serial port). What is
+// sent comes from `bytes`, the firmware file `file` as read (and checked,
+// and logged) before: the file is not read again.
 PortResult uploadToPort(const std::string& label, const std::string& port, const std::string& file,
-                        IUploadObserver& observer, CUploadTrace* trace,
+                        std::string_view bytes, IUploadObserver& observer, CUploadTrace* trace,
                         const std::atomic<bool>& interrupted,
                         platform::CClock& clock = platform::systemClock(),
                         std::unique_ptr<platform::ISerialPort> device = nullptr);

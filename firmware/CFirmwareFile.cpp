@@ -58,12 +58,21 @@ void CFirmwareFile::checkFileName()
 
 std::int32_t CFirmwareFile::readLines(IDecodeObserver* observer)
 {
-    std::unique_ptr<CLineList> lines;
+    return readText(readFile(m_path), observer);
+}
+
+std::unique_ptr<CLineList> CFirmwareFile::readFile(const std::string& path)
+{
     try {
-        lines = readWholeFile(m_path);
+        return readWholeFile(path);
     } catch (const std::bad_alloc&) {
         throw CFileOpenError("not enough memory to read it");
     }
+}
+
+std::int32_t CFirmwareFile::readText(std::unique_ptr<CLineList> lines, IDecodeObserver* observer)
+{
+    lines->m_lines.clear();
     const auto length = static_cast<std::int32_t>(lines->m_textSize);
     if (m_enciphered) {
         // The whole text at once: the key runs on from line to line.

@@ -23,6 +23,12 @@ public:
     // character outside the cipher alphabet (no lines are kept then).
     std::int32_t readLines(IDecodeObserver* observer = nullptr);
 
+    // The two halves of readLines, for a caller that keeps the bytes: the
+    // file's bytes (a line list holding only its text; CFileOpenError), and
+    // the reading of bytes read before, which the reader takes over.
+    static std::unique_ptr<CLineList> readFile(const std::string& path);
+    std::int32_t readText(std::unique_ptr<CLineList> text, IDecodeObserver* observer = nullptr);
+
     // Hands the lines, with the text they point into, to the caller.
     std::unique_ptr<CLineList> releaseLines() { return std::move(m_lines); }
 

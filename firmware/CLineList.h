@@ -1,7 +1,9 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "firmware/CRecordLine.h"
@@ -18,6 +20,14 @@ public:
         : m_text(std::move(text)), m_textSize(size)
     {
     }
+    // A list holding a copy of text and no lines yet.
+    static std::unique_ptr<CLineList> copyOf(std::string_view text)
+    {
+        auto copy = std::make_unique<char[]>(text.size());
+        std::copy(text.begin(), text.end(), copy.get());
+        return std::make_unique<CLineList>(std::move(copy), text.size());
+    }
+
     CLineList(const CLineList&) = delete;
     CLineList& operator=(const CLineList&) = delete;
 

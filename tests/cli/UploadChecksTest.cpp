@@ -228,7 +228,8 @@ TEST_F(UploadCheckOutput, WarningsNameFileAndLineAndLetTheUploadGoOn)
 {
     const std::string path = write(fileOf({kHeader, withChecksum(s2(0x010000), "00")}));
     std::ostringstream err;
-    EXPECT_EQ(checkBeforeUpload(path, "upload", false, err), cli::EXIT_DONE);
+    EXPECT_EQ(checkBeforeUpload(path, testsupport::readFile(path), "upload", false, err),
+              cli::EXIT_DONE);
     EXPECT_NE(err.str().find("tarnel-cli upload: " + path + ":2: warning: checksum 00"),
               std::string::npos)
         << err.str();
@@ -240,7 +241,8 @@ TEST_F(UploadCheckOutput, StrictRefusesWithExitThree)
 {
     const std::string path = write(fileOf({kHeader, withChecksum(s2(0x010000), "00")}));
     std::ostringstream err;
-    EXPECT_EQ(checkBeforeUpload(path, "station", true, err), cli::EXIT_FILE_ERROR);
+    EXPECT_EQ(checkBeforeUpload(path, testsupport::readFile(path), "station", true, err),
+              cli::EXIT_FILE_ERROR);
     EXPECT_NE(err.str().find("tarnel-cli station: " + path + ":2: error: checksum 00"),
               std::string::npos)
         << err.str();
@@ -252,7 +254,8 @@ TEST_F(UploadCheckOutput, CleanFileSaysNothingEvenWhenStrict)
 {
     const std::string path = write(fileOf({kHeader, s2(0x010000), kEnd}));
     std::ostringstream err;
-    EXPECT_EQ(checkBeforeUpload(path, "upload", true, err), cli::EXIT_DONE);
+    EXPECT_EQ(checkBeforeUpload(path, testsupport::readFile(path), "upload", true, err),
+              cli::EXIT_DONE);
     EXPECT_EQ(err.str(), "");
 }
 
@@ -265,7 +268,7 @@ TEST_F(UploadCheckOutput, PrintsTheFirstFiftyAndCountsTheRest)
     }
     const std::string path = write(fileOf(lines));
     std::ostringstream err;
-    checkBeforeUpload(path, "upload", false, err);
+    checkBeforeUpload(path, testsupport::readFile(path), "upload", false, err);
     const std::string text = err.str();
     EXPECT_NE(text.find(path + ":50: warning"), std::string::npos);
     EXPECT_EQ(text.find(path + ":51: warning"), std::string::npos);

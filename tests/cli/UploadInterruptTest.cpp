@@ -74,7 +74,8 @@ TEST_P(UploadInterrupt, CountsEveryPageWhosePacketWentOut)
 
     testsupport::CUploadEvents observer;
     const PortResult result =
-        uploadToPort("sim", instrument.slavePath(), file, observer, nullptr, interrupted, clock);
+        uploadToPort("sim", instrument.slavePath(), file, testsupport::readFile(file), observer,
+                     nullptr, interrupted, clock);
     instrument.drain();
     instrument.close();
     const sim::SimReport report = instrument.report();

@@ -51,6 +51,10 @@ protected:
     {
         testsupport::writeFile(m_file, testsupport::writeS2Records(
                                            {{0x020000, std::vector<std::uint8_t>(512, 0x33)}}));
+        const std::string bytes = testsupport::readFile(m_file);
+        if (!m_replacement.empty()) {
+            testsupport::writeFile(m_file, m_replacement);  // after it was read
+        }
         platform::CVirtualClock clock;
         sim::CInstrumentSim instrument(clock, options);
         m_device = instrument.slavePath();
@@ -59,7 +63,8 @@ protected:
         PortResult result;
         {
             CUploadTrace trace(m_tracePath);
-            result = uploadToPort("sim", m_device, m_file, m_events, &trace, interrupted, clock);
+            result =
+                uploadToPort("sim", m_device, m_file, bytes, m_events, &trace, interrupted, clock);
         }
         instrument.drain();
         instrument.close();
@@ -70,6 +75,7 @@ protected:
     testsupport::TempDir m_dir;
     std::string m_file = m_dir.file("fw.mot");
     std::string m_tracePath = m_dir.file("trace.txt");
+    std::string m_replacement;  // written over the file once its bytes are taken
     std::string m_device;
     testsupport::CUploadEvents m_events;
     sim::SimReport m_report;
@@ -90,6 +96,20 @@ TEST_F(UploadPortRun, WholeUploadReportsEveryStepAndTracesOpenAndClose)
     EXPECT_TRUE(m_report.completed);
     EXPECT_EQ(m_report.pages.size(), 2u);
     EXPECT_TRUE(m_report.violations.empty()) << m_report.violations.front();
+}
+
+// What was read, checked and logged is what is sent: a file replaced since
+// is not read again.
+TEST_F(UploadPortRun, SendsTheBytesHandedOverNotWhatTheFileHoldsByThen)
+{
+    m_replacement = testsupport::writeS2Records({{0x050000, std::vector<std::uint8_t>(256, 0x44)}});
+    const PortResult result = upload({});
+    EXPECT_FALSE(result.failure);
+    EXPECT_EQ(result.pages, 2);
+    ASSERT_EQ(m_report.pages.size(), 2u);
+    for (const sim::ReceivedPage& page : m_report.pages) {
+        EXPECT_EQ(page.data, std::vector<std::uint8_t>(256, 0x33)) << "page " << page.page;
+    }
 }
 
 TEST_F(UploadPortRun, SilentInstrumentIsAnInstrumentErrorAfterTheWakeUp)

@@ -121,8 +121,9 @@ protected:
             testsupport::CUploadEvents observer;
             const std::atomic<bool> interrupted{false};
             const PortResult result =
-                uploadToPort("soak", instrument.slavePath(), m_files.path(plan.pages), observer,
-                             nullptr, interrupted, clock);
+                uploadToPort("soak", instrument.slavePath(), m_files.path(plan.pages),
+                             testsupport::readFile(m_files.path(plan.pages)), observer, nullptr,
+                             interrupted, clock);
             instrument.drain();  // the host's close
             instrument.close();
             const sim::SimReport report = instrument.report();

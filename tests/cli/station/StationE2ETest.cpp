@@ -404,24 +404,21 @@ TEST_F(StationE2E, UploadLogsItsRecordWithTheAdaptersIdentity)
     EXPECT_EQ(records[0]["sha256"], sha256sum(m_file));
 }
 
-// upload --simulate --log: the record says what the check of the simulated
-// instrument found, not only what the port's run said. The firmware comes
-// through a pipe that gives the upload's own read of the file another file
-// than the reads before it (what is checked, hashed and compared with), so
-// the simulated instrument receives pages that differ from the image.
-TEST(UploadLogSimulated, RecordOfAnUploadTheSimulatorFoundWrongSaysFailed)
+// upload --simulate --log: what is checked, hashed and logged is what is
+// sent. The firmware comes through a pipe that gives every read after the
+// first another file (the same page with other bytes): the upload reads it
+// once, so the simulated instrument receives what the record describes.
+TEST(UploadLogSimulated, RecordIsOfTheBytesSentThoughTheFileChangesMeanwhile)
 {
     testsupport::TempDir dir;
     const std::string fifo = dir.path() + "/firmware.mot";
     const std::string log = dir.path() + "/log.jsonl";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    // One page, and the same page with other bytes.
     const std::string first =
         testsupport::writeS2Records({{0x010000, std::vector<std::uint8_t>(256, 0x11)}});
     const std::string other =
         testsupport::writeS2Records({{0x010000, std::vector<std::uint8_t>(256, 0x22)}});
-    // Reads before the upload: the summary, the check, the log's hash.
-    constexpr int kReadsBefore = 3;
+    testsupport::writeFile(dir.path() + "/first.mot", first);
     std::atomic<bool> done{false};
     std::thread writer([&] {
         for (int read = 0; !done; ++read) {
@@ -431,7 +428,7 @@ TEST(UploadLogSimulated, RecordOfAnUploadTheSimulatorFoundWrongSaysFailed)
                 --read;
                 continue;
             }
-            const std::string& text = read < kReadsBefore ? first : other;
+            const std::string& text = read == 0 ? first : other;
             ::fcntl(fd, F_SETFL, 0);
             [[maybe_unused]] auto n = ::write(fd, text.data(), text.size());
             ::close(fd);
@@ -441,12 +438,13 @@ TEST(UploadLogSimulated, RecordOfAnUploadTheSimulatorFoundWrongSaysFailed)
     const auto run = runCli({"upload", fifo, "--simulate", "--log", log});
     done = true;
     writer.join();
-    EXPECT_EQ(run.exitCode, 5) << run.out << run.err;
-    EXPECT_NE(run.err.find("did not receive the file as it is"), std::string::npos) << run.err;
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("verified: 1 page"), std::string::npos) << run.out << run.err;
     const auto records = logRecords(log);
     ASSERT_EQ(records.size(), 1u);
-    EXPECT_EQ(records[0]["result"], "failed") << records[0].dump();
-    EXPECT_EQ(records[0]["exitCode"], 5) << records[0].dump();
+    EXPECT_EQ(records[0]["result"], "done") << records[0].dump();
+    EXPECT_EQ(records[0]["sha256"], sha256sum(dir.path() + "/first.mot")) << records[0].dump();
+    EXPECT_EQ(records[0]["size"], first.size()) << records[0].dump();
 }
 
 }  // namespace

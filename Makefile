@@ -13,7 +13,7 @@ CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNEL_WERROR=ON \
 CTEST = ctest --output-on-failure -j $(JOBS)
 
 # (deps-* below: the packages each target needs)
-.PHONY: all deps deps-demo deps-build deps-test deps-test-windows deps-package build package demo test test-main test-asan test-asan-build test-tsan test-tsan-build test-fuzz lint lint-core format format-check fuzz soak clean deps-windows windows test-windows
+.PHONY: all deps deps-demo deps-build deps-test deps-test-windows deps-package build package demo test test-main test-asan test-asan-build test-tsan test-tsan-build test-fuzz lint lint-core format format-check fuzz soak clean deps-windows windows test-windows free-space
 
 all: build
 
@@ -95,7 +95,11 @@ LINT = status=0; scripts/lint $(ASAN_BUILD) || status=1; scripts/format --check 
 # tree; its end-to-end tests run the Linux simulator of the main tree.
 # The short ThreadSanitizer run comes last, so the output ends with a test
 # summary.
-test: deps $(BUILD)/build.ninja $(ASAN_BUILD)/build.ninja $(TSAN_BUILD)/build.ninja $(WINDOWS_BUILD)/build.ninja
+# A full disk fails tests for no fault of theirs: a word first when it is near.
+free-space:
+	@scripts/check-free-space . 7
+
+test: free-space deps $(BUILD)/build.ninja $(ASAN_BUILD)/build.ninja $(TSAN_BUILD)/build.ninja $(WINDOWS_BUILD)/build.ninja
 	@( nice -n 19 cmake --build $(TSAN_BUILD) -j $(JOBS) --target $(TSAN_TARGETS) > $(TSAN_BUILD)/make.log 2>&1; \
 	  echo $$? > $(TSAN_BUILD)/make.status; \
 	  nice -n 19 sh -c '$(LINT)' > $(ASAN_BUILD)/lint.log 2>&1 ) & behind=$$!; \

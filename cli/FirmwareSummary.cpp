@@ -39,7 +39,9 @@ private:
 
 }  // namespace
 
-FirmwareSummary readFirmware(const std::string& path)
+namespace {
+
+FirmwareSummary readFirmwareFile(const std::string& path, bool keepBytes)
 {
     FirmwareSummary summary;
     summary.path = path;
@@ -48,7 +50,9 @@ FirmwareSummary readFirmware(const std::string& path)
         CFirmwareFile file(path);
         summary.enciphered = file.isEnciphered();
         std::unique_ptr<CLineList> text = CFirmwareFile::readFile(path);
-        summary.bytes.assign(text->m_text.get(), text->m_textSize);
+        if (keepBytes) {
+            summary.bytes.assign(text->m_text.get(), text->m_textSize);
+        }
         summary.length = file.readText(std::move(text), &keep);
         auto lines = file.releaseLines();
         for (const CRecordLine& line : *lines) {
@@ -72,6 +76,18 @@ FirmwareSummary readFirmware(const std::string& path)
     std::stable_sort(summary.diagnostics.begin(), summary.diagnostics.end(),
                      [](const CDiagnostic& a, const CDiagnostic& b) { return a.line < b.line; });
     return summary;
+}
+
+}  // namespace
+
+FirmwareSummary readFirmware(const std::string& path)
+{
+    return readFirmwareFile(path, false);
+}
+
+FirmwareSummary readFirmwareToSend(const std::string& path)
+{
+    return readFirmwareFile(path, true);
 }
 
 nlohmann::ordered_json fileJsonOf(const FirmwareSummary& s)

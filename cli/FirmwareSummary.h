@@ -22,7 +22,7 @@ struct FirmwareSummary {
     std::int32_t length = 0;
     std::string error;        // the text the document would show; empty when read
     std::string errorDetail;  // why, when the system knows (errno text)
-    std::string bytes;        // the file as read: what upload checks, hashes and sends
+    std::string bytes;        // readFirmwareToSend: the file as read (checked, hashed and sent)
     std::unique_ptr<firmware::CRecordDispatcher> image;
     std::int64_t s2Records = 0;
     std::vector<firmware::CDiagnostic> diagnostics;  // the first kKeptDiagnostics
@@ -32,6 +32,8 @@ struct FirmwareSummary {
 };
 
 FirmwareSummary readFirmware(const std::string& path);
+// The same, keeping the file's bytes as read (`bytes`) for an upload.
+FirmwareSummary readFirmwareToSend(const std::string& path);
 
 // The head that info and image JSON share: file, enciphered, length, error.
 nlohmann::ordered_json fileJsonOf(const FirmwareSummary& summary);

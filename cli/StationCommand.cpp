@@ -84,7 +84,7 @@ int runStation(const StationCommandOptions& options, const std::string& usage)
         return usageError("--watch " + options.watch + ": no such folder");
     }
     // Read once: these bytes are what is checked, logged and sent.
-    const FirmwareSummary firmware = readFirmware(options.file);
+    const FirmwareSummary firmware = readFirmwareToSend(options.file);
     if (const int checked = checkFirmware(firmware, options.strict); checked != EXIT_DONE) {
         return checked;
     }

@@ -165,7 +165,7 @@ int runUpload(const UploadOptions& options, const std::string& usage)
         }
     }
 
-    FirmwareSummary firmware = readFirmware(options.file);
+    FirmwareSummary firmware = readFirmwareToSend(options.file);
     if (!firmware.ok()) {
         std::cerr << "tarnel-cli upload: " << errorLine(firmware) << '\n';
         return EXIT_FILE_ERROR;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <memory>
 
 namespace cli {
 
@@ -14,6 +15,21 @@ namespace cli {
 void catchInterrupts(std::atomic<bool>& interrupted);
 // Those events as the help names them.
 const char* interruptNames();
+
+// While one lives, those events wait: they take effect once it is gone (a
+// file being written is in place or removed by then, and no temporary file
+// is left behind). For short work on the thread that makes it.
+class CHeldInterrupts {
+public:
+    CHeldInterrupts();
+    ~CHeldInterrupts();
+    CHeldInterrupts(const CHeldInterrupts&) = delete;
+    CHeldInterrupts& operator=(const CHeldInterrupts&) = delete;
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
+};
 
 // A reader of standard output that has gone (`| head`) must not end a
 // transfer half-way: the failed write sets the stream's error state, which

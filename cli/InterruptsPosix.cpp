@@ -1,3 +1,4 @@
+#include <pthread.h>
 #include <signal.h>
 
 #include "cli/Interrupts.h"
@@ -27,6 +28,26 @@ void catchInterrupts(std::atomic<bool>& interrupted)
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGHUP, &action, nullptr);
+}
+
+// The three events are blocked on this thread and come when unblocked.
+struct CHeldInterrupts::State {
+    sigset_t before{};
+};
+
+CHeldInterrupts::CHeldInterrupts() : m_state(std::make_unique<State>())
+{
+    sigset_t held;
+    sigemptyset(&held);
+    for (const int number : {SIGINT, SIGTERM, SIGHUP}) {
+        sigaddset(&held, number);
+    }
+    pthread_sigmask(SIG_BLOCK, &held, &m_state->before);
+}
+
+CHeldInterrupts::~CHeldInterrupts()
+{
+    pthread_sigmask(SIG_SETMASK, &m_state->before, nullptr);
 }
 
 const char* interruptNames()

@@ -16,7 +16,8 @@ public:
 // flushed to the disk and then renamed into place: a failure leaves neither
 // a part of the file nor the temporary one. An existing file at path (a
 // link, too) is replaced only with replace; else COutputError says it
-// exists, also when it appears while the file is written.
+// exists, also when it appears while the file is written. An interrupt
+// while it writes waits until the file is in place (CHeldInterrupts).
 //
 // The system's calls are in OutputFilePosix.cpp and OutputFileWin32.cpp.
 void writeWholeFile(const std::string& path, std::string_view content, bool replace);

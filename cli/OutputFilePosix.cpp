@@ -4,11 +4,10 @@
 #include <filesystem>
 
 #include <fcntl.h>
-#include <pthread.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "cli/Interrupts.h"
 #include "cli/OutputFile.h"
 
 namespace cli {
@@ -83,28 +82,6 @@ void publish(const std::string& temporary, const std::string& path, bool replace
         throw COutputError(reason(path, "cannot write", errno));
     }
 }
-
-// Ctrl-C, a termination request or a hang-up that comes while the file is
-// written takes effect once it is in place or gone, so that no temporary
-// file is left behind.
-class CHeldInterrupts {
-public:
-    CHeldInterrupts()
-    {
-        sigset_t held;
-        ::sigemptyset(&held);
-        for (const int number : {SIGINT, SIGTERM, SIGHUP}) {
-            ::sigaddset(&held, number);
-        }
-        ::pthread_sigmask(SIG_BLOCK, &held, &m_before);
-    }
-    ~CHeldInterrupts() { ::pthread_sigmask(SIG_SETMASK, &m_before, nullptr); }
-    CHeldInterrupts(const CHeldInterrupts&) = delete;
-    CHeldInterrupts& operator=(const CHeldInterrupts&) = delete;
-
-private:
-    sigset_t m_before{};
-};
 
 }  // namespace
 

@@ -11,8 +11,8 @@
 #include <io.h>
 #include <process.h>
 #include <sys/stat.h>
-#include <windows.h>
 
+#include "cli/Interrupts.h"
 #include "cli/OutputFile.h"
 
 namespace cli {
@@ -97,40 +97,6 @@ void publish(const std::filesystem::path& temporary, const std::string& path, bo
     }
     throw COutputError(reason(path, "cannot write", error));
 }
-
-// A console event (Ctrl-C, Ctrl-Break, the console's close) that comes
-// while the file is written waits on its own thread until the file is in
-// place or gone, then takes its course, so that no temporary file is left
-// behind. A close gives the process about five seconds in all.
-constexpr DWORD kHoldLimitMs = 30000;
-
-HANDLE writingOver()
-{
-    static const HANDLE over = ::CreateEventW(nullptr, TRUE, TRUE, nullptr);
-    return over;
-}
-
-BOOL WINAPI holdEvent(DWORD)
-{
-    ::WaitForSingleObject(writingOver(), kHoldLimitMs);
-    return FALSE;  // the next handler, in the end the system's
-}
-
-class CHeldInterrupts {
-public:
-    CHeldInterrupts()
-    {
-        ::ResetEvent(writingOver());
-        ::SetConsoleCtrlHandler(holdEvent, TRUE);
-    }
-    ~CHeldInterrupts()
-    {
-        ::SetEvent(writingOver());
-        ::SetConsoleCtrlHandler(holdEvent, FALSE);
-    }
-    CHeldInterrupts(const CHeldInterrupts&) = delete;
-    CHeldInterrupts& operator=(const CHeldInterrupts&) = delete;
-};
 
 }  // namespace
 

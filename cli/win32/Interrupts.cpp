@@ -45,6 +45,41 @@ void catchInterrupts(std::atomic<bool>& interrupted)
     SetConsoleCtrlHandler(onConsoleEvent, TRUE);
 }
 
+// A handler of its own waits on its event thread until the work is over,
+// then passes the event on (at last to the system's, which ends the
+// process). A console close leaves the process about five seconds in all.
+struct CHeldInterrupts::State {};
+
+namespace {
+
+constexpr DWORD kHoldLimitMs = 30000;
+
+HANDLE heldWorkOver()
+{
+    static const HANDLE over = CreateEventW(nullptr, TRUE, TRUE, nullptr);
+    return over;
+}
+
+BOOL WINAPI holdConsoleEvent(DWORD)
+{
+    WaitForSingleObject(heldWorkOver(), kHoldLimitMs);
+    return FALSE;
+}
+
+}  // namespace
+
+CHeldInterrupts::CHeldInterrupts()
+{
+    ResetEvent(heldWorkOver());
+    SetConsoleCtrlHandler(holdConsoleEvent, TRUE);
+}
+
+CHeldInterrupts::~CHeldInterrupts()
+{
+    SetEvent(heldWorkOver());
+    SetConsoleCtrlHandler(holdConsoleEvent, FALSE);
+}
+
 const char* interruptNames()
 {
     return "Ctrl-C, Ctrl-Break, or the console closed";

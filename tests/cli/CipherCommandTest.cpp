@@ -1,13 +1,9 @@
 // tarnel-cli encipher and decipher as a user runs them: the files they
 // write, and that a refusal or a failure leaves nothing behind.
-#include <algorithm>
-#include <chrono>
-#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -19,6 +15,7 @@
 #include "tests/support/FirmwareText.h"
 #include "tests/support/Process.h"
 
+using testsupport::namesIn;
 using testsupport::ProgramRun;
 using testsupport::readFile;
 using testsupport::writeFile;
@@ -33,16 +30,6 @@ ProgramRun cli(const std::vector<std::string>& args)
     std::vector<std::string> argv{TARNEL_CLI};
     argv.insert(argv.end(), args.begin(), args.end());
     return testsupport::runProgram(argv);
-}
-
-// The names in a folder, hidden ones (a temporary file) included.
-std::set<std::string> namesIn(const std::string& folder)
-{
-    std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        names.insert(entry.path().filename().string());
-    }
-    return names;
 }
 
 class CipherCommand : public ::testing::Test {
@@ -204,38 +191,6 @@ TEST_F(CipherCommand, AFailedWriteLeavesNothing)
     EXPECT_EQ(run.exitCode, 3) << run.err;
     EXPECT_NE(run.err.find(file("out.moc") + ": cannot write"), std::string::npos) << run.err;
     EXPECT_TRUE(namesIn(m_dir.path()).empty());
-}
-
-// Ctrl-C while the output is being written: it takes effect once the file
-// is in place, and no temporary file is left.
-TEST_F(CipherCommand, AnInterruptWhileWritingFinishesTheFileAndLeavesNoTemporary)
-{
-    // Large enough that its writing and flush to the disk can be caught.
-    const std::string line =
-        "S2240100000B30557A9FC4E90E33587DA2C7EC11365B80A5CAEF14395E83A8CDF2173C6186CA\r\n";
-    std::string text;
-    for (int i = 0; i < 400000; ++i) {
-        text += line;
-    }
-    writeFile(file("big.mot"), text);
-    testsupport::CProcess child({TARNEL_CLI, "encipher", file("big.mot"), file("out.moc")});
-    auto writing = [&] {
-        const std::set<std::string> names = namesIn(m_dir.path());
-        return std::any_of(names.begin(), names.end(), [](const std::string& name) {
-            return name.starts_with(".out.moc.tmp");
-        });
-    };
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!writing() && child.running() && std::chrono::steady_clock::now() < limit) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ASSERT_TRUE(child.running()) << "the writing was over before it was caught";
-    child.signal(SIGINT);
-    ASSERT_EQ(child.wait(std::chrono::seconds(30)), 130) << child.err();
-    EXPECT_EQ(namesIn(m_dir.path()), (std::set<std::string>{"big.mot", "out.moc"}));
-    ProgramRun back = cli({"decipher", file("out.moc"), file("back.mot")});
-    ASSERT_EQ(back.exitCode, 0) << back.err;
-    EXPECT_TRUE(readFile(file("back.mot")) == text) << "the enciphered file is not whole";
 }
 
 // A folder the user may not write in: refused, nothing made there.

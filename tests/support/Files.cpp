@@ -27,6 +27,15 @@ std::string readFile(const std::string& path)
     return text.str();
 }
 
+std::set<std::string> namesIn(const std::string& folder)
+{
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(platform::pathFromUtf8(folder))) {
+        names.insert(platform::utf8FromPath(entry.path().filename()));
+    }
+    return names;
+}
+
 TempDir::TempDir()
 {
     std::string pattern =

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,9 @@ void writeFile(const std::string& path, std::string_view content);
 // The whole content of a file (binary); empty when it cannot be read, as a
 // child's output that has not been written yet.
 std::string readFile(const std::string& path);
+
+// The names in a folder, hidden ones (a temporary file) included.
+std::set<std::string> namesIn(const std::string& folder);
 
 // A fresh directory under the temporary directory, removed with all it
 // holds by the destructor.

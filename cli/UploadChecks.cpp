@@ -177,17 +177,6 @@ void findRepeatedPages(const CRecordDispatcher& image, const std::vector<std::in
 
 }  // namespace
 
-UploadWarnings findUploadWarnings(const std::string& path)
-{
-    std::unique_ptr<CLineList> text;
-    try {
-        text = CFirmwareFile::readFile(path);
-    } catch (const firmware::CTextError&) {
-        return {};
-    }
-    return findUploadWarnings(path, std::string_view(text->m_text.get(), text->m_textSize));
-}
-
 UploadWarnings findUploadWarnings(const std::string& path, std::string_view bytes)
 {
     CFound found;

@@ -21,15 +21,13 @@ struct UploadWarnings {
     std::int64_t count = 0;            // all of them
 };
 
-// Reads the file at path as upload reads it and lists, in line order:
-// record checksums that do not match, records with characters that are not
-// hex digits, S3..S8 records that carry data, a lone CR that joins two
-// records, a page that comes back and is sent twice, bytes dropped beyond
-// page 0xFFFF, an enciphered file whose reading stopped early. A file that
-// cannot be read gives none (readFirmware says why).
-UploadWarnings findUploadWarnings(const std::string& path);
-// The same for the file's bytes as read before (path names it and tells
-// its kind).
+// Reads the bytes of the file at path (as read before; path names it and
+// tells its kind) as upload reads them and lists, in line order: record
+// checksums that do not match, records with characters that are not hex
+// digits, S3..S8 records that carry data, a lone CR that joins two records,
+// a page that comes back and is sent twice, bytes dropped beyond page
+// 0xFFFF, an enciphered file whose reading stopped early. A name that is
+// not a firmware file's gives none (readFirmware says why).
 UploadWarnings findUploadWarnings(const std::string& path, std::string_view bytes);
 
 // The check before anything is sent, of the bytes that will be sent: prints

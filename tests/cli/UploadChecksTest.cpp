@@ -12,11 +12,16 @@
 #include "tests/support/FirmwareText.h"
 
 using cli::checkBeforeUpload;
-using cli::findUploadWarnings;
 using cli::UploadWarnings;
 using testsupport::recordLine;
 
 namespace {
+
+// The warnings of a file as upload finds them in the bytes it read.
+UploadWarnings findUploadWarnings(const std::string& path)
+{
+    return cli::findUploadWarnings(path, testsupport::readFile(path));
+}
 
 std::vector<std::uint8_t> bytes(int n, std::uint8_t first = 0)
 {

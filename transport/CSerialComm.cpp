@@ -20,6 +20,8 @@ constexpr int kUnchangedRecheckMs = 10;
 // blocked (hardware handshake held off, a stuck adapter).
 constexpr std::uint32_t kWriteSlackMs = 2000;
 
+constexpr const char* kNotOpen = "the port is not open";
+
 }  // namespace
 
 CSerialComm::CSerialComm(platform::CClock& clock, std::unique_ptr<platform::ISerialPort> port)
@@ -58,7 +60,11 @@ void CSerialComm::trace(bool sent, const std::uint8_t* bytes, std::size_t count)
 
 unsigned CSerialComm::write(const std::uint8_t* buffer, unsigned count)
 {
-    if (!isOpen() || count == 0) {
+    if (count == 0) {
+        return 0;
+    }
+    if (!isOpen()) {
+        noteFailure("write", kNotOpen);
         return 0;
     }
     const std::uint32_t baud = m_handle->baudRate() ? m_handle->baudRate() : 9600;
@@ -132,7 +138,11 @@ int CSerialComm::setTimeout(unsigned milliseconds)
 int CSerialComm::setState(const CIoState& state)
 {
     const auto* serial = dynamic_cast<const CSerialCommState*>(&state);
-    if (!serial || !isOpen()) {
+    if (!serial) {
+        return 0;
+    }
+    if (!isOpen()) {
+        noteFailure("set line", kNotOpen);
         return 0;
     }
     const platform::LineSettings settings{serial->m_baudRate, serial->m_byteSize, serial->m_parity,
@@ -170,7 +180,7 @@ int CSerialComm::startReader(ReceiveCallback callback, int userValue, unsigned t
         return readerFailure("a reader runs already");
     }
     if (!isOpen()) {
-        return readerFailure("the port is not open");
+        return readerFailure(kNotOpen);
     }
     if (!m_handle->clearWake()) {
         return readerFailure(m_handle->lastError());
@@ -188,9 +198,15 @@ int CSerialComm::startReader(ReceiveCallback callback, int userValue, unsigned t
 
 int CSerialComm::readerFailure(const std::string& why)
 {
-    const std::string& path = devicePath();
-    m_handle->noteError((path.empty() ? std::string() : path + ": ") + "start reader: " + why);
+    noteFailure("start reader", why);
     return 0;
+}
+
+void CSerialComm::noteFailure(const std::string& step, const std::string& why)
+{
+    // A port that never opened has no device path: the name it was asked by.
+    const std::string& path = devicePath().empty() ? m_triedName : devicePath();
+    m_handle->noteError((path.empty() ? std::string() : path + ": ") + step + ": " + why);
 }
 
 int CSerialComm::stopReader()

@@ -90,6 +90,9 @@ private:
     };
     void readerLoop(ReaderParams params);
     int readerFailure(const std::string& why);
+    // Records that `step` failed for `why` (the device's path first, when
+    // it has one), so lastError() tells this failure and not an earlier one.
+    void noteFailure(const std::string& step, const std::string& why);
     void trace(bool sent, const std::uint8_t* bytes, std::size_t count);
 
     std::thread m_thread;

@@ -31,7 +31,8 @@ CHelpWindow::CHelpWindow(wxWindow* owner)
     SetEscapeId(wxID_OK);
     // OK and the close box only hide the box: it is shown again for the
     // next topic, and a modeless box must not end a modal loop.
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Hide(); }, wxID_OK);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { Hide(); }, wxID_OK);
     Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { Hide(); });
 }
 

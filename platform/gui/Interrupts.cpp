@@ -2,9 +2,8 @@
 
 #include <array>
 
-#include <signal.h>
-
 #include <glib-unix.h>
+#include <signal.h>
 
 namespace platform::gui {
 

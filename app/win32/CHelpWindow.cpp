@@ -57,17 +57,17 @@ bool CHelpWindow::create()
         return false;
     }
     const std::wstring caption = platform::win32::widen(std::string(res::kHelpCaption));
-    m_hwnd = CreateWindowExW(WS_EX_DLGMODALFRAME, kWindowClass, caption.c_str(), kStyle,
-                             CW_USEDEFAULT, CW_USEDEFAULT, 100, 100, m_owner, nullptr,
-                             m_instance, nullptr);
+    m_hwnd =
+        CreateWindowExW(WS_EX_DLGMODALFRAME, kWindowClass, caption.c_str(), kStyle, CW_USEDEFAULT,
+                        CW_USEDEFAULT, 100, 100, m_owner, nullptr, m_instance, nullptr);
     if (!m_hwnd) {
         return false;
     }
-    m_text = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, 0,
-                             0, 10, 10, m_hwnd, nullptr, m_instance, nullptr);
-    m_ok = CreateWindowExW(0, L"BUTTON", L"OK", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON,
-                           0, 0, 10, 10, m_hwnd, reinterpret_cast<HMENU>(INT_PTR{res::IDOK}),
-                           m_instance, nullptr);
+    m_text = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, 0, 0,
+                             10, 10, m_hwnd, nullptr, m_instance, nullptr);
+    m_ok = CreateWindowExW(
+        0, L"BUTTON", L"OK", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 0, 10, 10,
+        m_hwnd, reinterpret_cast<HMENU>(INT_PTR{res::IDOK}), m_instance, nullptr);
     for (HWND child : {m_text, m_ok}) {
         if (child) {
             SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(dialogFont()), FALSE);

@@ -1,3 +1,4 @@
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -5,6 +6,7 @@
 #include <windows.h>
 
 #include "platform/win32/CWin32SerialPort.h"
+#include "platform/win32/LineDcb.h"
 
 // What the Win32 port does without a serial device: the refusals of open
 // and the wake-up of a waiter. Its work on a line is tested against a
@@ -78,6 +80,57 @@ TEST_F(Win32SerialPortTest, WakeUpEndsTheWaitUntilCleared)
     EXPECT_EQ(port.wait(-1, false, true), Wait::Woken) << "a wake-up holds until cleared";
     ASSERT_TRUE(port.clearWake());
     EXPECT_EQ(port.wait(20, false, true), Wait::TimedOut);
+}
+
+// The set-up changes the line settings and switches XON/XOFF off; every
+// other field is the driver's, from a DCB with every flag on as from one
+// with all off.
+TEST(LineDcb, ChangesTheLineSettingsAndXonXoffAlone)
+{
+    for (const BOOL on : {TRUE, FALSE}) {
+        DCB driver{};
+        driver.DCBlength = sizeof driver;
+        driver.BaudRate = 9600;
+        driver.ByteSize = 7;
+        driver.Parity = EVENPARITY;
+        driver.StopBits = TWOSTOPBITS;
+        driver.fBinary = TRUE;
+        driver.fParity = on;
+        driver.fOutxCtsFlow = on;
+        driver.fOutxDsrFlow = on;
+        driver.fDtrControl = on ? DTR_CONTROL_HANDSHAKE : DTR_CONTROL_DISABLE;
+        driver.fDsrSensitivity = on;
+        driver.fTXContinueOnXoff = on;
+        driver.fOutX = on;
+        driver.fInX = on;
+        driver.fErrorChar = on;
+        driver.fNull = on;
+        driver.fRtsControl = on ? RTS_CONTROL_HANDSHAKE : RTS_CONTROL_DISABLE;
+        driver.fAbortOnError = on;
+        driver.XonLim = 100;
+        driver.XoffLim = 200;
+        driver.XonChar = 0x11;
+        driver.XoffChar = 0x13;
+        driver.ErrorChar = '?';
+        driver.EofChar = 0x1A;
+        driver.EvtChar = '\n';
+
+        const DCB line = platform::win32::lineDcb(driver, {19200, 8, NOPARITY, ONESTOPBIT});
+        DCB expected = driver;
+        expected.BaudRate = 19200;
+        expected.ByteSize = 8;
+        expected.Parity = NOPARITY;
+        expected.StopBits = ONESTOPBIT;
+        expected.fTXContinueOnXoff = FALSE;
+        expected.fOutX = FALSE;
+        expected.fInX = FALSE;
+        EXPECT_EQ(line.fOutxCtsFlow, driver.fOutxCtsFlow) << "hardware handshake, on " << on;
+        EXPECT_EQ(line.fRtsControl, driver.fRtsControl) << on;
+        EXPECT_EQ(line.fDtrControl, driver.fDtrControl) << on;
+        EXPECT_FALSE(line.fTXContinueOnXoff) << on;
+        EXPECT_EQ(std::memcmp(&line, &expected, sizeof line), 0)
+            << "another field changed, on " << on;
+    }
 }
 
 }  // namespace

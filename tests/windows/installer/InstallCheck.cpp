@@ -2,8 +2,8 @@
 //   install-check installed VERSION [--cli] [--desktop] [--no-path] [--mot-of PROGID]
 //       the files of the package (tarnel-cli.exe with --cli), its one entry
 //       in the installed programs (with VERSION, its icon and install
-//       folder), the install folder on the system's PATH (not with
-//       --no-path), and with the desktop tool tarnel.exe, its Start-menu
+//       folder), with --cli the install folder on the system's PATH (not
+//       with --no-path), and with the desktop tool tarnel.exe, its Start-menu
 //       shortcut and the file types (.mot the default of PROGID, which was
 //       there before, with --mot-of)
 //   install-check removed VERSION [--mot-of PROGID]

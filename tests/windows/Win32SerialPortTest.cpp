@@ -83,37 +83,14 @@ TEST_F(Win32SerialPortTest, WakeUpEndsTheWaitUntilCleared)
 }
 
 // The set-up changes the line settings and switches XON/XOFF off; every
-// other field is the driver's, from a DCB with every flag on as from one
-// with all off.
+// other field and bit is the driver's: hardware handshake, DTR and RTS
+// control, the characters and limits, whatever the driver reported.
 TEST(LineDcb, ChangesTheLineSettingsAndXonXoffAlone)
 {
-    for (const BOOL on : {TRUE, FALSE}) {
-        DCB driver{};
+    for (const unsigned char pattern : {0xFF, 0x00, 0xA5, 0x5A}) {
+        DCB driver;
+        std::memset(&driver, pattern, sizeof driver);
         driver.DCBlength = sizeof driver;
-        driver.BaudRate = 9600;
-        driver.ByteSize = 7;
-        driver.Parity = EVENPARITY;
-        driver.StopBits = TWOSTOPBITS;
-        driver.fBinary = TRUE;
-        driver.fParity = on;
-        driver.fOutxCtsFlow = on;
-        driver.fOutxDsrFlow = on;
-        driver.fDtrControl = on ? DTR_CONTROL_HANDSHAKE : DTR_CONTROL_DISABLE;
-        driver.fDsrSensitivity = on;
-        driver.fTXContinueOnXoff = on;
-        driver.fOutX = on;
-        driver.fInX = on;
-        driver.fErrorChar = on;
-        driver.fNull = on;
-        driver.fRtsControl = on ? RTS_CONTROL_HANDSHAKE : RTS_CONTROL_DISABLE;
-        driver.fAbortOnError = on;
-        driver.XonLim = 100;
-        driver.XoffLim = 200;
-        driver.XonChar = 0x11;
-        driver.XoffChar = 0x13;
-        driver.ErrorChar = '?';
-        driver.EofChar = 0x1A;
-        driver.EvtChar = '\n';
 
         const DCB line = platform::win32::lineDcb(driver, {19200, 8, NOPARITY, ONESTOPBIT});
         DCB expected = driver;
@@ -124,12 +101,12 @@ TEST(LineDcb, ChangesTheLineSettingsAndXonXoffAlone)
         expected.fTXContinueOnXoff = FALSE;
         expected.fOutX = FALSE;
         expected.fInX = FALSE;
-        EXPECT_EQ(line.fOutxCtsFlow, driver.fOutxCtsFlow) << "hardware handshake, on " << on;
-        EXPECT_EQ(line.fRtsControl, driver.fRtsControl) << on;
-        EXPECT_EQ(line.fDtrControl, driver.fDtrControl) << on;
-        EXPECT_FALSE(line.fTXContinueOnXoff) << on;
+        EXPECT_EQ(line.fOutxCtsFlow, driver.fOutxCtsFlow) << "hardware handshake, " << +pattern;
+        EXPECT_EQ(line.fRtsControl, driver.fRtsControl) << +pattern;
+        EXPECT_EQ(line.fDtrControl, driver.fDtrControl) << +pattern;
+        EXPECT_FALSE(line.fTXContinueOnXoff) << +pattern;
         EXPECT_EQ(std::memcmp(&line, &expected, sizeof line), 0)
-            << "another field changed, on " << on;
+            << "another field changed, from bytes " << +pattern;
     }
 }
 

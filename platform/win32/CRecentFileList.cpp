@@ -19,10 +19,10 @@ bool samePath(const std::string& a, const std::string& b)
     return CompareStringOrdinal(widen(a).c_str(), -1, widen(b).c_str(), -1, TRUE) == CSTR_EQUAL;
 }
 
-// The full path of a file name (a relative one taken on the current folder,
-// each "/" a backslash), so that an entry names the file from every folder and one file
-// takes one entry however it was typed; the name as it was when the system
-// cannot make it whole.
+// The full path of a file name (a relative one taken on the current
+// folder, each "/" a backslash), so that an entry names the file from every
+// folder and one file takes one entry however it was typed; the name as it
+// was when the system cannot make it whole.
 std::string fullPath(const std::string& path)
 {
     const std::wstring wide = widen(path);

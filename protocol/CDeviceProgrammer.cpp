@@ -184,7 +184,7 @@ void CDeviceProgrammer::sendBytes(const std::uint8_t* data, const DataBlock& blo
                                     ") not written: " + m_link->lastError());
         }
         if (delayMs > 0) {
-            m_clock.sleep(static_cast<std::uint32_t>(delayMs));
+            m_link->pauseAfterWrite(static_cast<std::uint32_t>(delayMs));
         }
         pump();
     }
@@ -276,7 +276,7 @@ int CDeviceProgrammer::writePage(const DataBlock& page)
     if (!m_link) {
         return static_cast<int>(written);
     }
-    m_clock.sleep(kAfterPacketMs);
+    m_link->pauseAfterWrite(kAfterPacketMs);
     sendCommand(kPageEnd.commandId, static_cast<int>(kPageEnd.pauseMs));
     return static_cast<int>(written);
 }

@@ -25,11 +25,15 @@ nlohmann::json toJson(const SimReport& report)
     for (const auto& page : report.pages) {
         pages.push_back(pageToJson(page));
     }
-    return {{"pages", pages},
-            {"violations", report.violations},
-            {"completed", report.completed},
-            {"bytes", report.bytes},
-            {"lineSpeeds", report.lineSpeeds}};
+    return {
+        {"pages", pages},        {"violations", report.violations}, {"completed", report.completed},
+        {"bytes", report.bytes}, {"lineSpeeds", report.lineSpeeds}, {"timing", report.timing}};
+}
+
+std::string timingText(const SimReport& report)
+{
+    return report.timing == "wire" ? "pauses measured on the wire at the line's rate"
+                                   : "pauses measured as the bytes arrived";
 }
 
 }  // namespace sim

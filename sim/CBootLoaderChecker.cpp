@@ -115,6 +115,12 @@ void CBootLoaderChecker::checkPause(std::uint64_t atUs)
     const std::int64_t gap = (gapUs >= 0 ? gapUs + 500 : gapUs - 500) / 1000;
     const std::int64_t pause = m_pauseMs;
     const std::int64_t room = m_roomMs;
+    auto& tightest = m_report.tightest;
+    const double gapExactMs = static_cast<double>(gapUs) / 1000.0;
+    if (pause > 0 &&
+        (tightest.after.empty() || gapExactMs - pause < tightest.gapMs - tightest.pauseMs)) {
+        tightest = {m_pauseAfter, m_pauseMs, gapExactMs};
+    }
     const std::int64_t left = room + gap - pause;
     if (left + m_toleranceMs < 0) {
         addViolation("pause after " + m_pauseAfter + " was " + std::to_string(gap) +
@@ -151,6 +157,9 @@ void CBootLoaderChecker::receiveOnLine(std::uint8_t byte, std::uint64_t startUs,
                          ") arrived after the closing sequence");
         }
         return;
+    }
+    if (!m_haveLast) {
+        m_firstAtUs = startUs;
     }
     checkPause(startUs);
     m_haveLast = true;
@@ -253,6 +262,9 @@ void CBootLoaderChecker::onPageByte(std::uint8_t byte)
 
 void CBootLoaderChecker::lineClosedAt(std::uint64_t atUs, bool hostClosed)
 {
+    if (m_haveLast) {
+        m_report.sessionMs = static_cast<double>(atUs - m_firstAtUs) / 1000.0;
+    }
     if (m_phase == Phase::Done && hostClosed) {
         checkPause(atUs);
     }

@@ -25,9 +25,20 @@ nlohmann::json toJson(const SimReport& report)
     for (const auto& page : report.pages) {
         pages.push_back(pageToJson(page));
     }
-    return {
-        {"pages", pages},        {"violations", report.violations}, {"completed", report.completed},
-        {"bytes", report.bytes}, {"lineSpeeds", report.lineSpeeds}, {"timing", report.timing}};
+    nlohmann::json tightest = nullptr;
+    if (!report.tightest.after.empty()) {
+        tightest = {{"after", report.tightest.after},
+                    {"pauseMs", report.tightest.pauseMs},
+                    {"gapMs", report.tightest.gapMs}};
+    }
+    return {{"pages", pages},
+            {"violations", report.violations},
+            {"completed", report.completed},
+            {"bytes", report.bytes},
+            {"lineSpeeds", report.lineSpeeds},
+            {"timing", report.timing},
+            {"tightestPause", tightest},
+            {"sessionMs", report.sessionMs}};
 }
 
 std::string timingText(const SimReport& report)

@@ -26,6 +26,14 @@ struct SimReport {
     // How the pauses were measured: "wire" (between bytes on the line at its
     // rate) or "arrival" (between the times the bytes arrived).
     std::string timing = "wire";
+    // The pause that came closest to its minimum, and its length.
+    struct Tightest {
+        std::string after;  // empty: no pause was owed yet
+        std::uint32_t pauseMs = 0;
+        double gapMs = 0;
+    } tightest;
+    // From the start of the first byte on the wire to the host's close.
+    double sessionMs = 0;
 };
 
 // "on the wire at the line's rate" or "as the bytes arrived", for texts.
@@ -39,7 +47,8 @@ std::string toHex(const std::vector<std::uint8_t>& bytes);
 nlohmann::json pageToJson(const ReceivedPage& page);
 
 // {"pages": [...], "violations": [...], "completed": bool, "bytes": N, "lineSpeeds": [...],
-//  "timing": "wire" | "arrival"}
+//  "timing": "wire" | "arrival",
+//  "tightestPause": {"after", "pauseMs", "gapMs"} | null, "sessionMs": N}
 nlohmann::json toJson(const SimReport& report);
 
 }  // namespace sim

@@ -91,6 +91,12 @@ session_floor_ms=$((floor_ms - 50))
 session_ms() {
   python3 -c 'import json, sys; print(round(json.load(open(sys.argv[1]))["sessionMs"]))' "$1"
 }
+# The pause that came closest to what the boot loader is owed, on the wire.
+tightest() {
+  python3 -c 'import json, sys
+t = json.load(open(sys.argv[1]))["tightestPause"]
+print("tightest pause on the wire: %.1f ms after %s (%d ms owed)" % (t["gapMs"], t["after"], t["pauseMs"]))' "$1"
+}
 
 if [[ -n "$windows" ]]; then
   printf 'run  wall_ms  over_floor  span_ms  span_over  wire_ms  wire_over  cpu_ms  cpu/wall  wine_cpu_ms  all/wall\n'
@@ -139,6 +145,7 @@ if [[ -n "$windows" ]]; then
     worst_wire=$(awk -v a="$worst_wire" -v b="$(echo "$line" | awk '{ print $7 + 0 }')" 'BEGIN { print (b > a) ? b : a }')
     worst_cpu=$(awk -v a="$worst_cpu" -v b="$(echo "$line" | awk '{ print $9 + 0 }')" 'BEGIN { print (b > a) ? b : a }')
     worst_all=$(awk -v a="$worst_all" -v b="$(echo "$line" | awk '{ print $11 + 0 }')" 'BEGIN { print (b > a) ? b : a }')
+    tightest "$work/sim.json"
   done
   printf 'limit %d ms (pauses and line time of %d pages); worst: process %.2f %% over the limit, upload (open to close) %.2f %%, on the wire %.2f %% (target <= 1 %%); CPU %.2f %% of wall, with wine'"'"'s server and services %.2f %% (target <= 2 %%)\n' \
     "$floor_ms" "$pages" "$worst_over" "$worst_span" "$worst_wire" "$worst_cpu" "$worst_all"
@@ -188,6 +195,7 @@ for ((run = 1; run <= runs; run++)); do
   cpu=$(awk -v wall="$wall_ms" -v u="$user" -v s="$sys" 'BEGIN { printf "%.4f", (u + s) * 1000 / wall * 100 }')
   worst_over=$(awk -v a="$worst_over" -v b="$over" 'BEGIN { print (b > a) ? b : a }')
   worst_cpu=$(awk -v a="$worst_cpu" -v b="$cpu" 'BEGIN { print (b > a) ? b : a }')
+  tightest "$work/sim.json"
 done
 
 printf 'limit %d ms (pauses and line time of %d pages); worst: %.2f %% over the limit, on the wire %.2f %% (target <= 1 %%), CPU %.2f %% of wall (target <= 2 %%)\n' \

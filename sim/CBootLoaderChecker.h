@@ -82,9 +82,9 @@ private:
     bool m_haveLast = false;
     std::uint64_t m_lastAtUs = 0;  // when the last byte had left the line
     std::uint64_t m_firstAtUs = 0;
-    std::uint32_t m_pauseMs = 0;   // the host owes this pause after the last byte
-    std::string m_pauseAfter;      // what that last byte was, for the texts
-    std::uint32_t m_roomMs = 0;    // how late the last byte may have been read
+    std::uint32_t m_pauseMs = 0;  // the host owes this pause after the last byte
+    std::string m_pauseAfter;     // what that last byte was, for the texts
+    std::uint32_t m_roomMs = 0;   // how late the last byte may have been read
 
     ReceivedPage m_page;
     std::size_t m_addressBytes = 0;

@@ -6,6 +6,7 @@
 
 #include "firmware/DataBlock.h"
 #include "platform/CDocumentBase.h"
+#include "platform/TextFormat.h"
 #include "protocol/CDeviceProgrammerAnswer.h"
 #include "protocol/CDeviceProgrammerSteps.h"
 #include "protocol/CMessageError.h"
@@ -15,19 +16,9 @@
 namespace protocol {
 
 using firmware::DataBlock;
+using platform::hexByte;
 using transport::CKoraComm;
 using transport::CSerialCommState;
-
-namespace {
-
-std::string hexByte(std::uint8_t b)
-{
-    char text[8];
-    std::snprintf(text, sizeof text, "0x%02X", b);
-    return text;
-}
-
-}  // namespace
 
 CDeviceProgrammer::CDeviceProgrammer(platform::CClock& clock, std::function<void()> pump,
                                      std::unique_ptr<platform::ISerialPort> port)

@@ -4,7 +4,12 @@
 #include <array>
 #include <cstdio>
 
+#include "platform/TextFormat.h"
+
 namespace sim {
+
+using platform::hexByte;
+
 namespace {
 
 // The connect sequence: each byte and the pause the host keeps after it.
@@ -52,13 +57,6 @@ constexpr std::uint32_t kFinishFdMs = 1000;  // after the closing 0xFD
 constexpr std::int64_t kMaxLateReadMs = 200;
 // Room carried across a further pause that was kept fades by this much.
 constexpr std::int64_t kRoomFadeMs = 1;
-
-std::string hexByte(std::uint8_t b)
-{
-    char text[8];
-    std::snprintf(text, sizeof text, "0x%02X", b);
-    return text;
-}
 
 std::string pageName(int page)
 {

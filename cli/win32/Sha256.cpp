@@ -1,12 +1,11 @@
-#include <windows.h>
-
-#include <bcrypt.h>
+#include "cli/Sha256.h"
 
 #include <cstdio>
 #include <stdexcept>
 #include <string>
 
-#include "cli/Sha256.h"
+#include <bcrypt.h>
+#include <windows.h>
 
 namespace cli {
 

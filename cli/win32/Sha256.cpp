@@ -4,8 +4,9 @@
 #include <stdexcept>
 #include <string>
 
-#include <bcrypt.h>
 #include <windows.h>
+// After windows.h, whose types it uses.
+#include <bcrypt.h>
 
 namespace cli {
 

@@ -6,6 +6,7 @@
 
 #include "firmware/DataBlock.h"
 #include "platform/CDocumentBase.h"
+#include "platform/TextFormat.h"
 #include "protocol/CDeviceProgrammerAnswer.h"
 #include "protocol/CDeviceProgrammerSteps.h"
 #include "protocol/CMessageError.h"
@@ -15,19 +16,9 @@
 namespace protocol {
 
 using firmware::DataBlock;
+using platform::hexByte;
 using transport::CKoraComm;
 using transport::CSerialCommState;
-
-namespace {
-
-std::string hexByte(std::uint8_t b)
-{
-    char text[8];
-    std::snprintf(text, sizeof text, "0x%02X", b);
-    return text;
-}
-
-}  // namespace
 
 CDeviceProgrammer::CDeviceProgrammer(platform::CClock& clock, std::function<void()> pump,
                                      std::unique_ptr<platform::ISerialPort> port)
@@ -184,7 +175,7 @@ void CDeviceProgrammer::sendBytes(const std::uint8_t* data, const DataBlock& blo
                                     ") not written: " + m_link->lastError());
         }
         if (delayMs > 0) {
-            m_clock.sleep(static_cast<std::uint32_t>(delayMs));
+            m_link->pauseAfterWrite(static_cast<std::uint32_t>(delayMs));
         }
         pump();
     }
@@ -276,7 +267,7 @@ int CDeviceProgrammer::writePage(const DataBlock& page)
     if (!m_link) {
         return static_cast<int>(written);
     }
-    m_clock.sleep(kAfterPacketMs);
+    m_link->pauseAfterWrite(kAfterPacketMs);
     sendCommand(kPageEnd.commandId, static_cast<int>(kPageEnd.pauseMs));
     return static_cast<int>(written);
 }

@@ -2,6 +2,8 @@
 
 #include <system_error>
 
+#include "platform/LineTime.h"
+
 namespace transport {
 
 namespace {
@@ -67,12 +69,27 @@ unsigned CSerialComm::write(const std::uint8_t* buffer, unsigned count)
         noteFailure("write", kNotOpen);
         return 0;
     }
-    const std::uint32_t baud = m_handle->baudRate() ? m_handle->baudRate() : 9600;
-    const std::uint32_t lineMs =
-        static_cast<std::uint32_t>(std::uint64_t(count) * 10 * 1000 / baud);
+    const std::uint32_t baud = m_handle->baudRate();
+    const auto lineMs = static_cast<std::uint32_t>(platform::lineMicroseconds(count, baud) / 1000);
+    m_writeStartUs = m_clock.microseconds();
     const std::size_t n = m_handle->write(buffer, count, kWriteSlackMs + 2 * lineMs);
+    m_writeLineUs = platform::lineMicroseconds(n, baud);
     trace(true, buffer, n);
     return static_cast<unsigned>(n);
+}
+
+void CSerialComm::pauseAfterWrite(std::uint32_t ms)
+{
+    // What is left of the last write's line time. A clock that went back
+    // (a tick count that wrapped) tells nothing: the whole line time then.
+    const std::uint64_t now = m_clock.microseconds();
+    const std::uint64_t elapsed = now >= m_writeStartUs ? now - m_writeStartUs : 0;
+    const std::uint64_t onLineUs = m_writeLineUs > elapsed ? m_writeLineUs - elapsed : 0;
+    m_writeLineUs = 0;  // waited out once, by the pause right after the write
+    const std::uint64_t totalUs = onLineUs + std::uint64_t{ms} * 1000u;
+    if (totalUs > 0) {
+        m_clock.sleep(static_cast<std::uint32_t>((totalUs + 999) / 1000));
+    }
 }
 
 unsigned CSerialComm::read(std::uint8_t* buffer, unsigned count)

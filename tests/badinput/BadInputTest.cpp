@@ -77,7 +77,7 @@ auto content(std::string text)
 auto enciphered(std::string text)
 {
     return [text](const std::string& path) {
-        testsupport::writeFile(path, testsupport::encipher(text));
+        testsupport::writeFile(path, firmware::encipherText(text));
     };
 }
 
@@ -135,11 +135,11 @@ const BadFile kFiles[] = {
     {"RecordsTooShort", "short.mot", content("S2\r\nS2060000\r\nS20\r\nS2060000000\r\n"), kDone,
      kDone, kFileError, kNoPages},
     {"NulEndsTheEncipheredText", "nul.moc",
-     content(std::string("\0", 1) + testsupport::encipher(kGood)), kDone, kDone, kFileError,
+     content(std::string("\0", 1) + firmware::encipherText(kGood)), kDone, kDone, kFileError,
      kNoPages, "reading stopped at a NUL byte on line 1"},
     {"CipherBreaksAfterSixteen", "late.moc",
-     content(testsupport::encipher("S2240100000B30557A9FC4E9") + "#" +
-             testsupport::encipher("0E33587DA2C7")),
+     content(firmware::encipherText("S2240100000B30557A9FC4E9") + "#" +
+             firmware::encipherText("0E33587DA2C7")),
      kFileError, kFileError, kFileError, kNoColumn},
     {"ShortLineStopsTheEncipheredReading", "stop.moc", enciphered("S2\r\n" + kGood), kDone, kDone,
      kFileError, kNoPages},
@@ -171,7 +171,7 @@ const BadFile kFiles[] = {
     // What follows the NUL stays in its stored form; here it is plain text
     // that would make a page of its own if it were cut into lines.
     {"NulInsideAnEncipheredFile", "late-nul.moc",
-     content(testsupport::encipher(page(0x012300, 1)) + std::string("\0", 1) + page(0x012400, 2)),
+     content(firmware::encipherText(page(0x012300, 1)) + std::string("\0", 1) + page(0x012400, 2)),
      kDone, kDone, kDone, "", "reading stopped at a NUL byte on line 10"},
     {"NulBytesInPlainText", "nul.mot", content(std::string("S2\0\0\0\0\0\0\0\0\0\0\0\0\r\n", 16)),
      kDone, kDone, kDone, ""},

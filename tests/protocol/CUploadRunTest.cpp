@@ -458,7 +458,7 @@ TEST_F(UploadRun, ShutDownDuringAPagesPausesCountsThatPage)
     bool interrupted = false;
     int packets = 0;
     m_onPause = [&](std::uint32_t ms) {
-        packets += ms == 140;
+        packets += ms == 140 + 135;  // the pause after a packet, from its end on the line
         interrupted = interrupted || packets == 2;
     };
     m_pump = [&] {

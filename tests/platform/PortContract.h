@@ -151,8 +151,7 @@ TYPED_TEST_P(PortContract, LineThatGoesAwayIsGoneNotSilent)
         EXPECT_EQ(port.wait(1000, true, false), Wait::Gone);
         const std::uint8_t byte = 0x41;
         EXPECT_EQ(port.write(&byte, 1, 500), 0u);
-        EXPECT_NE(port.lastError().find(this->m_far.path()), std::string::npos)
-            << port.lastError();
+        EXPECT_NE(port.lastError().find(this->m_far.path()), std::string::npos) << port.lastError();
     }
 }
 

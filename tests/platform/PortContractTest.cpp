@@ -23,10 +23,7 @@ public:
     }
     std::string path() { return m_pty.slavePath(); }
     void send(platform::ISerialPort&, const Bytes& bytes) { m_pty.send(bytes); }
-    Bytes receive(platform::ISerialPort&, std::size_t count)
-    {
-        return m_pty.receive(count, 5000);
-    }
+    Bytes receive(platform::ISerialPort&, std::size_t count) { return m_pty.receive(count, 5000); }
     void hangUp() { m_pty.closeMaster(); }
 
 private:

@@ -116,7 +116,7 @@ int runStation(const StationCommandOptions& options, const std::string& usage)
 
     auto upload = [&](const std::string& name, const std::string& path,
                       const std::atomic<bool>& interrupted) {
-        const PortResult result = loggedUpload(log.get(), path, [&] {
+        const PortResult result = loggedUpload(log.get(), name, path, [&] {
             // What was checked is what is sent; a file changed since is
             // not sent at all, lest an old firmware go out for the new.
             if (currentHash(options.file) != checkedHash) {

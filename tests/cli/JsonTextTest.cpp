@@ -39,18 +39,18 @@ TEST_P(JsonTextUtf8, TellsUtf8AsJsonTakesIt)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Names, JsonTextUtf8,
-    ::testing::Values(Utf8Case{"Ascii", "fw.mot", true}, Utf8Case{"Empty", "", true},
-                      Utf8Case{"TwoBytes", "fw-\xC3\xA9t\xC3\xA9.mot", true},
-                      Utf8Case{"FourBytes", "\xF0\x9F\x93\x9F.mot", true},
-                      Utf8Case{"Latin1", "fw-\xE9t\xE9.mot", false},
-                      Utf8Case{"CutAtTheEnd", "fw-\xC3", false},
-                      Utf8Case{"Overlong", "\xC0\xAF", false},
-                      Utf8Case{"LoneSurrogate", "fw-\xED\xA0\x80.mot", false},
-                      Utf8Case{"PastU10FFFF", "\xF4\x90\x80\x80", false},
-                      Utf8Case{"StrayContinuation", "\x80x", false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Names, JsonTextUtf8,
+                         ::testing::Values(Utf8Case{"Ascii", "fw.mot", true},
+                                           Utf8Case{"Empty", "", true},
+                                           Utf8Case{"TwoBytes", "fw-\xC3\xA9t\xC3\xA9.mot", true},
+                                           Utf8Case{"FourBytes", "\xF0\x9F\x93\x9F.mot", true},
+                                           Utf8Case{"Latin1", "fw-\xE9t\xE9.mot", false},
+                                           Utf8Case{"CutAtTheEnd", "fw-\xC3", false},
+                                           Utf8Case{"Overlong", "\xC0\xAF", false},
+                                           Utf8Case{"LoneSurrogate", "fw-\xED\xA0\x80.mot", false},
+                                           Utf8Case{"PastU10FFFF", "\xF4\x90\x80\x80", false},
+                                           Utf8Case{"StrayContinuation", "\x80x", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(JsonText, EveryByteThatIsNotUtf8BecomesUFFFD)
 {
@@ -65,9 +65,10 @@ TEST(JsonText, ANameThatIsNotUtf8KeepsItsBytesBesideIt)
     nlohmann::ordered_json object;
     cli::putName(object, "file", "/tmp/fw-\xE9t\xE9.mot", "pathBytes");
     cli::putName(object, "port", "usb-A", "portBytes");
-    EXPECT_EQ(cli::jsonText(object), "{\"file\":\"/tmp/fw-\xEF\xBF\xBDt\xEF\xBF\xBD.mot\","
-                                     "\"pathBytes\":\"2F746D702F66772DE974E92E6D6F74\","
-                                     "\"port\":\"usb-A\"}");
+    EXPECT_EQ(cli::jsonText(object),
+              "{\"file\":\"/tmp/fw-\xEF\xBF\xBDt\xEF\xBF\xBD.mot\","
+              "\"pathBytes\":\"2F746D702F66772DE974E92E6D6F74\","
+              "\"port\":\"usb-A\"}");
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ std::size_t characterLength(std::string_view text)
         return 1;
     }
     std::size_t length = 0;
-    std::uint8_t low = 0x80;  // the second byte's range, narrowed where the
+    std::uint8_t low = 0x80;   // the second byte's range, narrowed where the
     std::uint8_t high = 0xBF;  // lead byte allows less (RFC 3629)
     if (lead >= 0xC2 && lead <= 0xDF) {
         length = 2;
@@ -79,8 +79,7 @@ void putName(nlohmann::ordered_json& object, const std::string& key, const std::
 {
     object[key] = name;
     if (!isUtf8(name)) {
-        object[bytesKey] =
-            hexOf(reinterpret_cast<const std::uint8_t*>(name.data()), name.size());
+        object[bytesKey] = hexOf(reinterpret_cast<const std::uint8_t*>(name.data()), name.size());
     }
 }
 

@@ -155,13 +155,17 @@ TEST(UploadLog, NamesThatAreNotUtf8KeepTheirBytes)
     const nlohmann::ordered_json record =
         cli::logRecord("", cli::loggedFirmware("/fw-\xE9t\xE9.mot", "S0030000FC\r\n", 5), upload);
     const nlohmann::json line = nlohmann::json::parse(cli::jsonText(record));
-    EXPECT_EQ(line["file"], "/fw-\xEF\xBF\xBDt\xEF\xBF\xBD.mot");
-    EXPECT_EQ(line["pathBytes"], "2F66772DE974E92E6D6F74");
-    EXPECT_EQ(line["port"], "usb-\xEF\xBF\xBD");
-    EXPECT_EQ(line["portBytes"], "7573622DE9");
-    EXPECT_EQ(line["deviceBytes"], "2F6465762F7074732FE9");
-    EXPECT_EQ(line["byIdBytes"], "7573622DE9");
-    EXPECT_EQ(line["result"], "done");
+    const std::pair<const char*, const char*> expected[] = {
+        {"file", "/fw-\xEF\xBF\xBDt\xEF\xBF\xBD.mot"},
+        {"pathBytes", "2F66772DE974E92E6D6F74"},
+        {"port", "usb-\xEF\xBF\xBD"},
+        {"portBytes", "7573622DE9"},
+        {"deviceBytes", "2F6465762F7074732FE9"},
+        {"byIdBytes", "7573622DE9"},
+        {"result", "done"}};
+    for (const auto& [key, value] : expected) {
+        EXPECT_EQ(line[key], value) << key;
+    }
 }
 
 // Where sysfs and udev know nothing, the fields are null, not guessed.

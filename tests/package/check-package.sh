@@ -92,7 +92,7 @@ contents)
   for library in "${expected[@]}"; do
     grep -qxF "$library" <<< "$names" || fail "Depends lacks $library: $depends"
   done
-  field Description | grep -q dialout || fail "the description does not name the dialout group"
+  [[ "$(field Description)" == *dialout* ]] || fail "the description does not name the dialout group"
   files=(usr/bin/tarnel-cli usr/bin/tarnel-sim usr/share/man/man1/tarnel-cli.1.gz
     usr/share/man/man1/tarnel-sim.1.gz usr/share/doc/tarnel/copyright usr/share/doc/tarnel/changelog.gz)
   if [[ "$GUI" == ON ]]; then
@@ -105,10 +105,11 @@ contents)
     [[ -f "$root/$file" ]] || fail "the package lacks /$file"
   done
   for program in "$root"/usr/bin/*; do
-    if readelf -d "$program" | grep -E 'R(UN)?PATH' | grep -q "$BUILD_DIR"; then
+    dynamic="$(readelf -d "$program")"
+    if [[ "$(grep -E 'R(UN)?PATH' <<< "$dynamic")" == *"$BUILD_DIR"* ]]; then
       fail "$(basename "$program") looks for libraries in the build tree"
     fi
-    if readelf -S "$program" | grep -q '\.debug_info'; then
+    if [[ "$(readelf -S "$program")" == *.debug_info* ]]; then
       fail "$(basename "$program") is not stripped"
     fi
   done

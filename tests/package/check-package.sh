@@ -189,8 +189,8 @@ hardening)
       fail "$name does not bind its symbols at start (BIND_NOW)"
     symbols="$(readelf --dyn-syms -W "$program")"
     [[ "$symbols" == *" __stack_chk_fail"* ]] || fail "$name has no stack protector"
-    [[ "$(grep -oE ' __[a-z0-9_]+_chk\b' <<< "$symbols" | grep -v __stack_chk_fail)" ]] ||
-      fail "$name calls no fortified function"
+    checked="$(grep -oE ' __[a-z0-9_]+_chk\b' <<< "$symbols" || true)"
+    [[ "${checked//__stack_chk_fail/}" == *_chk* ]] || fail "$name calls no fortified function"
   done
   # Control-flow protection: a function begins with its landing pad
   # (the ELF note that says so for the whole program needs C start files

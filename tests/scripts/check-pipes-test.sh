@@ -9,6 +9,7 @@ trap 'rm -rf "$tree"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 
 # One line a case: whether it is a fault (bad/ok), then the line.
+# shellcheck disable=SC2016  # script text, not expanded here
 cases=(
   'bad|out="$(dpkg-deb -f x.deb Description | grep -q dialout)"'
   'bad|readelf -d "$p" | grep -E '"'"'R(UN)?PATH|x'"'"' | grep -qF "$dir" && exit 1'

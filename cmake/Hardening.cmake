@@ -34,9 +34,9 @@ foreach(flag -fstack-protector-strong -fstack-clash-protection -fcf-protection)
 endforeach()
 
 # _FORTIFY_SOURCE: level 3 where the compiler knows the sizes of dynamic
-# objects, else 2. It works only in optimised code (glibc warns without
-# optimisation, which -Werror would make an error), so it comes only where
-# this build type's flags optimise; and not under the sanitizers, whose
+# objects, else 2. It works only in optimised code (older glibc warns
+# without optimisation, which -Werror would make an error), so it comes only
+# where this build type's flags optimise; and not under the sanitizers, whose
 # checks of the same calls the fortified forms would bypass. A level given
 # by the packager's flags is replaced (-U first), not warned about.
 set(TARNEL_FORTIFY_LEVEL 0)
@@ -48,6 +48,9 @@ if(NOT TARNEL_SANITIZE)
     string(MD5 flags_key "${CMAKE_REQUIRED_FLAGS}")
     check_cxx_source_compiles([=[
       #include <cstring>
+      #ifndef __OPTIMIZE__
+      #error "no optimisation: nothing to fortify"
+      #endif
       #if _FORTIFY_SOURCE > 2 && !__has_builtin(__builtin_dynamic_object_size)
       #error "no sizes of dynamic objects"
       #endif
@@ -62,4 +65,7 @@ if(NOT TARNEL_SANITIZE)
 endif()
 if(TARNEL_FORTIFY_LEVEL)
   add_compile_options(-U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=${TARNEL_FORTIFY_LEVEL})
+  message(STATUS "Fortified calls: _FORTIFY_SOURCE=${TARNEL_FORTIFY_LEVEL}")
+else()
+  message(STATUS "Fortified calls: none (a sanitizer build, or flags that do not optimise)")
 endif()

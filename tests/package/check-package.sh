@@ -209,10 +209,10 @@ reproducible)
       if grep -qaF "$path" "$program"; then fail "$program holds the build path $path"; fi
     done
   done
-  time="$(epoch)" || true
-  [[ -n "$time" ]] || { echo "SKIP: no SOURCE_DATE_EPOCH and no Git history to take a time from"; exit 0; }
-  stamp="$(TZ=UTC date -d "@$time" '+%Y-%m-%d %H:%M:%S')"
-  members="$(TZ=UTC date -d "@$time" '+%b %e %H:%M %Y')"
+  epoch_time="$(epoch)" || true
+  [[ -n "$epoch_time" ]] || { echo "SKIP: no SOURCE_DATE_EPOCH and no Git history to take a time from"; exit 0; }
+  stamp="$(TZ=UTC date -d "@$epoch_time" '+%Y-%m-%d %H:%M:%S')"
+  members="$(TZ=UTC date -d "@$epoch_time" '+%b %e %H:%M %Y')"
   for deb in "${debs[@]}"; do
     # The members of the archive, then the files of control and data.
     while read -r line; do

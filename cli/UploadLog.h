@@ -75,7 +75,9 @@ std::unique_ptr<CUploadLog> openUploadLog(const std::string& path, const std::st
 // one) as soon as it has ended. `port` is what the upload opens (a port
 // name, a device path or a link to one): the device and what udev and
 // sysfs know of it are looked up before the upload, while it is there.
+// `byId`, when given, is the port's link name in the folder it was found in
+// (a station's watched folder); else the by-id folder is searched for one.
 PortResult loggedUpload(CUploadLog* log, const std::string& port,
-                        const std::function<PortResult()>& upload);
+                        const std::function<PortResult()>& upload, const std::string& byId = {});
 
 }  // namespace cli

@@ -39,7 +39,8 @@ private:
 // process ("… (process 4711, tarnel-cli)").
 class CFolderLockHeld : public std::runtime_error {
 public:
-    CFolderLockHeld(const std::string& text, int holder) : std::runtime_error(text), m_holder(holder)
+    CFolderLockHeld(const std::string& text, int holder)
+        : std::runtime_error(text), m_holder(holder)
     {
     }
     // The holder's process id; 0 when the system does not say.

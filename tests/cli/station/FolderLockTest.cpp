@@ -47,8 +47,8 @@ TEST_F(FolderLock, OneHolderAtATimeByTheFoldersRealPath)
     std::optional<std::string> refused;
     {
         CFolderLock held(m_watched);
-        for (const std::string& same : {m_watched, m_dir.file("link"), m_dir.file("link/"),
-                                        m_dir.file("by-id/../by-id")}) {
+        for (const std::string& same :
+             {m_watched, m_dir.file("link"), m_dir.file("link/"), m_dir.file("by-id/../by-id")}) {
             refused = refusal(same);
             ASSERT_TRUE(refused) << same;
             EXPECT_NE(refused->find(m_watched + " is watched by another station (process " +

@@ -61,10 +61,8 @@ std::optional<UploadFailure> fileChangedSince(const std::string& file,
                                               const std::string& checkedHash)
 {
     auto unreadable = [&](const std::string& why) {
-        return UploadFailure{
-            0, 0,
-            file + " cannot be read since the station started (" + why + "); nothing was sent",
-            EXIT_FILE_ERROR, firmware::CFileOpenError::kText};
+        return UploadFailure{0, 0, file + " can no longer be read (" + why + "); nothing was sent",
+                             EXIT_FILE_ERROR, firmware::CFileOpenError::kText};
     };
     try {
         const auto text = firmware::readWholeFile(file);
@@ -124,7 +122,9 @@ int runStation(const StationCommandOptions& options, const std::string& usage)
         std::error_code ec;
         const auto status = std::filesystem::status(folder, ec);
         if (!std::filesystem::exists(status)) {
-            return usageError("--watch " + folder + ": no such folder");
+            const bool missing = !ec || ec == std::errc::no_such_file_or_directory;
+            return usageError("--watch " + folder + ": " +
+                              (missing ? std::string("no such folder") : ec.message()));
         }
         if (!std::filesystem::is_directory(status)) {
             return usageError("--watch " + folder + ": not a folder");

@@ -417,12 +417,12 @@ TEST_F(StationE2E, AFileGoneSinceTheStartIsNotSentAndSaysSo)
     EXPECT_EQ(errors[0]["exitCode"], 3);
     EXPECT_EQ(errors[0]["message"], "Could not open file.") << errors[0].dump();
     const std::string detail = errors[0]["detail"];
-    EXPECT_NE(detail.find(m_file + " cannot be read since the station started (No such file"),
-              std::string::npos)
+    EXPECT_NE(detail.find(m_file + " can no longer be read (No such file"), std::string::npos)
         << detail;
     EXPECT_EQ(detail.find("has changed"), std::string::npos) << detail;
-    EXPECT_NE(station->err().find("usb-Y: Could not open file. (" + m_file + " cannot be read"),
-              std::string::npos)
+    EXPECT_NE(
+        station->err().find("usb-Y: Could not open file. (" + m_file + " can no longer be read"),
+        std::string::npos)
         << station->err();
     const auto records = recordsOf(endedRecords(m_log), "usb-Y");
     ASSERT_EQ(records.size(), 1u);

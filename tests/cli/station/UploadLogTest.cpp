@@ -125,8 +125,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(UploadLog, AFailureOfTheToolsOwnHasNoId)
 {
     const PortResult r =
-        result(UploadFailure{0, 0, "/lab/fw.mot cannot be read since the station started", 3,
-                             "Could not open file."},
+        result(UploadFailure{0, 0, "/lab/fw.mot can no longer be read (No such file or directory)",
+                             3, "Could not open file."},
                0);
     LoggedUpload upload;
     upload.result = &r;
@@ -134,7 +134,7 @@ TEST(UploadLog, AFailureOfTheToolsOwnHasNoId)
     EXPECT_EQ(record["result"], "failed");
     EXPECT_TRUE(record["id"].is_null()) << record.dump();
     EXPECT_EQ(record["message"], "Could not open file.");
-    EXPECT_EQ(record["detail"], "/lab/fw.mot cannot be read since the station started");
+    EXPECT_EQ(record["detail"], "/lab/fw.mot can no longer be read (No such file or directory)");
     EXPECT_EQ(record["exitCode"], 3);
 }
 

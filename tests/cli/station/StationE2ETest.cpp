@@ -141,6 +141,14 @@ protected:
     }
     void unplugAdapterA() { std::filesystem::remove(m_folder.byIdDir() + "/" + kAdapterA); }
 
+    // A link in the by-id folder to no device: its upload fails at once,
+    // which shows how far the station is.
+    void plugNothing(const std::string& byId)
+    {
+        std::filesystem::create_symlink(m_dir.file("no-such-device"),
+                                        m_folder.byIdDir() + "/" + byId);
+    }
+
     // Waits until the station's --json output has the event.
     static bool waitForEvent(CProcess& process, const std::string& type, const std::string& port,
                              std::chrono::milliseconds limit = 40s)
@@ -372,7 +380,7 @@ TEST_F(StationE2E, AFileChangedSinceTheStartIsNotSent)
     m_file = firmwareFile(1);
     // A link to no device: its upload fails at once, which shows the
     // station is under way with the file read.
-    std::filesystem::create_symlink(m_dir.file("no-such-device"), m_folder.byIdDir() + "/usb-X");
+    plugNothing("usb-X");
     auto station = startStation({"--json"});
     ASSERT_TRUE(waitForEvent(*station, "error", "usb-X", 10s)) << station->out() << station->err();
     testsupport::writeFile(m_file, testsupport::writeS2Records({{0x010000, {1, 2, 3}}}));
@@ -400,13 +408,11 @@ TEST_F(StationE2E, AFileChangedSinceTheStartIsNotSent)
 TEST_F(StationE2E, AFileGoneSinceTheStartIsNotSentAndSaysSo)
 {
     m_file = firmwareFile(1);
-    // Links to no device: their uploads fail at once, and show where the
-    // station is.
-    std::filesystem::create_symlink(m_dir.file("no-such-device"), m_folder.byIdDir() + "/usb-X");
+    plugNothing("usb-X");
     auto station = startStation({"--json"});
     ASSERT_TRUE(waitForEvent(*station, "error", "usb-X", 10s)) << station->out() << station->err();
     std::filesystem::remove(m_file);
-    std::filesystem::create_symlink(m_dir.file("no-such-device"), m_folder.byIdDir() + "/usb-Y");
+    plugNothing("usb-Y");
     ASSERT_TRUE(waitForEvent(*station, "error", "usb-Y", 10s)) << station->out();
     station->signal(SIGINT);
     auto status = station->wait(10s);
@@ -441,7 +447,7 @@ TEST_F(StationE2E, AFileGoneSinceTheStartIsNotSentAndSaysSo)
 TEST_F(StationE2E, ASecondStationOnTheFolderRefusesToStart)
 {
     m_file = firmwareFile(1);
-    std::filesystem::create_symlink(m_dir.file("no-such-device"), m_folder.byIdDir() + "/usb-X");
+    plugNothing("usb-X");
     auto first = startStation({"--json"});
     ASSERT_TRUE(waitForEvent(*first, "error", "usb-X", 10s)) << first->out() << first->err();
     const std::string link = m_dir.file("by-id-link");

@@ -149,6 +149,18 @@ protected:
                                         m_folder.byIdDir() + "/" + byId);
     }
 
+    // A station (--json) under way, its file read and its folder watched:
+    // the failed upload of a link to no device shows it.
+    std::unique_ptr<CProcess> stationUnderWay()
+    {
+        plugNothing("usb-X");
+        auto station = startStation({"--json"});
+        if (!waitForEvent(*station, "error", "usb-X", 10s)) {
+            ADD_FAILURE() << "not under way: " << station->out() << station->err();
+        }
+        return station;
+    }
+
     // Waits until the station's --json output has the event.
     static bool waitForEvent(CProcess& process, const std::string& type, const std::string& port,
                              std::chrono::milliseconds limit = 40s)
@@ -378,11 +390,8 @@ TEST_F(StationE2E, TerminalShowsAStatusLinePerDeviceAndTheTotals)
 TEST_F(StationE2E, AFileChangedSinceTheStartIsNotSent)
 {
     m_file = firmwareFile(1);
-    // A link to no device: its upload fails at once, which shows the
-    // station is under way with the file read.
-    plugNothing("usb-X");
-    auto station = startStation({"--json"});
-    ASSERT_TRUE(waitForEvent(*station, "error", "usb-X", 10s)) << station->out() << station->err();
+    auto station = stationUnderWay();
+    ASSERT_FALSE(HasFailure());
     testsupport::writeFile(m_file, testsupport::writeS2Records({{0x010000, {1, 2, 3}}}));
     SimProcess b = plugSim("usb-B");
     ASSERT_TRUE(waitForEvent(*station, "error", "usb-B", 10s)) << station->out();
@@ -408,9 +417,8 @@ TEST_F(StationE2E, AFileChangedSinceTheStartIsNotSent)
 TEST_F(StationE2E, AFileGoneSinceTheStartIsNotSentAndSaysSo)
 {
     m_file = firmwareFile(1);
-    plugNothing("usb-X");
-    auto station = startStation({"--json"});
-    ASSERT_TRUE(waitForEvent(*station, "error", "usb-X", 10s)) << station->out() << station->err();
+    auto station = stationUnderWay();
+    ASSERT_FALSE(HasFailure());
     std::filesystem::remove(m_file);
     plugNothing("usb-Y");
     ASSERT_TRUE(waitForEvent(*station, "error", "usb-Y", 10s)) << station->out();
@@ -447,9 +455,8 @@ TEST_F(StationE2E, AFileGoneSinceTheStartIsNotSentAndSaysSo)
 TEST_F(StationE2E, ASecondStationOnTheFolderRefusesToStart)
 {
     m_file = firmwareFile(1);
-    plugNothing("usb-X");
-    auto first = startStation({"--json"});
-    ASSERT_TRUE(waitForEvent(*first, "error", "usb-X", 10s)) << first->out() << first->err();
+    auto first = stationUnderWay();
+    ASSERT_FALSE(HasFailure());
     const std::string link = m_dir.file("by-id-link");
     std::filesystem::create_symlink(m_folder.byIdDir(), link);
     const std::string secondLog = m_dir.file("second.jsonl");

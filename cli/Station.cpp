@@ -82,10 +82,8 @@ int CStation::run(const StopRequests& stops)
         if (const int toTell = std::min(stopping ? std::max(stopsNow, 1) : 0, 2);
             toTell > stopsTold) {
             stopsTold = toTell;
-            const StopCause cause = stopsNow == 0          ? StopCause::Count
-                                    : stops.byCtrlC.load() ? StopCause::CtrlC
-                                                           : StopCause::Signal;
-            m_observer.onStopping(toTell >= 2, running, cause);
+            m_observer.onStopping(toTell >= 2, running,
+                                  stops.byCtrlC.load() ? StopCause::CtrlC : StopCause::Signal);
         }
 
         const auto now = Clock::now();

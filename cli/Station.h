@@ -11,9 +11,9 @@
 
 namespace cli {
 
-// Why a station stops: its count was reached, Ctrl-C, or another signal
-// (SIGTERM, a hang-up).
-enum class StopCause { Count, CtrlC, Signal };
+// What stopped a station while uploads ran: Ctrl-C, or another signal
+// (SIGTERM, a hang-up). (Once its count is reached none runs.)
+enum class StopCause { CtrlC, Signal };
 
 // Follows a station: the uploads' events (from their threads) and the
 // comings and goings of the ports (from the station's own).

@@ -10,8 +10,8 @@ namespace cli {
 // What a station shows as it runs.
 
 // What interrupts the running uploads of a station that is stopping for
-// `cause`: "Ctrl-C again" after Ctrl-C, "Ctrl-C" once the count is reached,
-// "a second signal" after SIGTERM or a hang-up.
+// `cause`: "Ctrl-C again" after Ctrl-C, "a second signal" after SIGTERM or
+// a hang-up.
 const char* whatInterrupts(StopCause cause);
 
 // On a terminal (StationBarsPosix.cpp): one status line per port (name,

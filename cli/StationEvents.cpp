@@ -94,15 +94,7 @@ private:
 
 const char* whatInterrupts(StopCause cause)
 {
-    switch (cause) {
-        case StopCause::CtrlC:
-            return "Ctrl-C again";
-        case StopCause::Signal:
-            return "a second signal";
-        case StopCause::Count:
-            break;
-    }
-    return "Ctrl-C";
+    return cause == StopCause::CtrlC ? "Ctrl-C again" : "a second signal";
 }
 
 std::unique_ptr<IStationObserver> makeStationLines(std::ostream& out)

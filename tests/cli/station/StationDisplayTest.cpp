@@ -48,14 +48,13 @@ TEST(StationDisplay, PlainLinesTellComingsGoingsAndTotals)
 }
 
 // "Ctrl-C again" only after Ctrl-C: after SIGTERM or a hang-up a second
-// signal interrupts, and once the count is reached Ctrl-C does.
+// signal interrupts.
 TEST(StationDisplay, StoppingSaysWhatInterruptsTheUploads)
 {
     const std::vector<std::pair<cli::StopCause, std::string>> cases{
         {cli::StopCause::CtrlC, "stopping: letting 1 upload finish (Ctrl-C again interrupts them)"},
         {cli::StopCause::Signal,
          "stopping: letting 1 upload finish (a second signal interrupts them)"},
-        {cli::StopCause::Count, "stopping: letting 1 upload finish (Ctrl-C interrupts them)"},
     };
     for (const auto& [cause, line] : cases) {
         std::ostringstream out;

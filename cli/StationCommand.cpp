@@ -167,7 +167,7 @@ int runStation(const StationCommandOptions& options, const std::string& usage)
                       const std::atomic<bool>& interrupted) {
         // The link's name is its by-id name, in whatever folder is watched.
         const PortResult result = loggedUpload(
-            log.get(), path,
+            log.get(), name, path,
             [&] {
                 // What was checked is what is sent.
                 if (auto changed = fileChangedSince(options.file, checkedHash)) {
@@ -233,7 +233,7 @@ void addStationCommand(CLI::App& app, std::vector<CliCommand>& commands)
         "it again (also after a failure). Ctrl-C: no new uploads, the running ones finish; a\n"
         "second Ctrl-C interrupts them. Exit codes: 0 every upload done, 2 usage error, 3 file\n"
         "error, 4 the folder cannot be watched (or another station watches it); else the highest\n"
-        "code of an upload (see upload).");
+        "code of an upload (see upload; 6: its record could not be written to the log).");
     commands.push_back({sub, [options, watch, &app] {
                             options->watchGiven = watch->count() > 0;
                             return runStation(*options, app.help());

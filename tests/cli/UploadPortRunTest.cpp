@@ -102,6 +102,7 @@ protected:
         instrument.drain();
         instrument.close();
         m_report = instrument.report();
+        m_interrupted = interrupted.load();
         return result;
     }
 
@@ -112,6 +113,7 @@ protected:
     std::string m_device;
     testsupport::CUploadEvents m_events;
     sim::SimReport m_report;
+    bool m_interrupted = false;  // the run was interrupted, whenever it was
 };
 
 TEST_F(UploadPortRun, WholeUploadReportsEveryStepAndTracesOpenAndClose)
@@ -180,7 +182,8 @@ TEST_F(UploadPortRun, InterruptBeforeTheStartTouchesNoPort)
     EXPECT_EQ(m_report.bytes, 0u);
 }
 
-// The closing sequence is 70 (a 15 ms pause) then FD (1000 ms). An
+// The closing sequence is 70 (a 15 ms pause) then FD (1000 ms), each pause
+// a millisecond longer on this clock for its byte's line time. An
 // interrupt in the last pause comes when the instrument has every byte: the
 // run is done, and nothing is started after it. One in the pause before
 // stops the run short of FD. (The connect sequence has two 15 ms and three
@@ -203,6 +206,7 @@ TEST_P(UploadPortClosingInterrupt, EndsAsDoneOnlyOnceTheLastPauseHasBegun)
 {
     const ClosingInterruptCase& c = GetParam();
     const PortResult result = upload({}, false, c.at);
+    ASSERT_TRUE(m_interrupted) << "no pause of " << c.at.ms << " ms came";
     EXPECT_EQ(result.pagesSent, 2);
     EXPECT_EQ(m_report.pages.size(), 2u);
     if (c.done) {
@@ -221,8 +225,8 @@ TEST_P(UploadPortClosingInterrupt, EndsAsDoneOnlyOnceTheLastPauseHasBegun)
 
 INSTANTIATE_TEST_SUITE_P(
     Pauses, UploadPortClosingInterrupt,
-    ::testing::Values(ClosingInterruptCase{"LastPauseAfterFD", {1000, 4}, true},
-                      ClosingInterruptCase{"PauseBeforeFD", {15, 3}, false}),
+    ::testing::Values(ClosingInterruptCase{"LastPauseAfterFD", {1001, 4}, true},
+                      ClosingInterruptCase{"PauseBeforeFD", {16, 3}, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

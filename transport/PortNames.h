@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "transport/ByIdNames.h"
+
 // How the tool's port names reach Linux devices.
 //
 // "COMn" (n from 1) is the environment variable TARNEL_COMn when it is set
@@ -60,8 +62,7 @@ std::vector<std::string> serialDeviceNodes(const std::string& devDir = deviceDir
 
 // The serial/by-id name of a device (e.g. "usb-FTDI_FT232R_A1-if00-port0")
 // in the device folder, or empty when there is none.
-std::string serialByIdName(const std::string& path,
-                           const std::string& byIdDir = deviceDir() + "/serial/by-id");
+std::string serialByIdName(const std::string& path, const std::string& byIdDir = byIdFolder());
 
 // One line of `tarnel-cli ports`.
 struct PortListing {

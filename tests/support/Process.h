@@ -37,6 +37,7 @@ public:
     bool running();
     void terminate();  // SIGTERM
     void signal(int number);
+    int pid() const { return m_pid; }
     // The signal that ended the child, 0 when it exited (or still runs).
     int endedBySignal() const { return m_signal; }
 

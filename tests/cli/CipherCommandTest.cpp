@@ -200,8 +200,15 @@ TEST_F(CipherCommand, AnUnwritableFolderGetsNothing)
     std::filesystem::create_directory(folder);
     ::chmod(m_dir.path().c_str(), 0755);
     ::chmod(folder.c_str(), 0555);
-    const std::string command = "'" + std::string(TARNEL_CLI) + "' encipher '" + kExampleMot +
-                                "' '" + folder + "/out.moc' 2>/dev/null";
+    // Copies beside the folder: the clone itself may lie where nobody cannot go.
+    const std::string program = file("tarnel-cli");
+    const std::string firmware = file("example.mot");
+    std::filesystem::copy_file(TARNEL_CLI, program);
+    std::filesystem::copy_file(kExampleMot, firmware);
+    ::chmod(program.c_str(), 0755);
+    ::chmod(firmware.c_str(), 0644);
+    const std::string command =
+        "'" + program + "' encipher '" + firmware + "' '" + folder + "/out.moc' 2>/dev/null";
     auto exitStatus = [&] {
         const int status = std::system(command.c_str());
         return std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1);
@@ -209,6 +216,11 @@ TEST_F(CipherCommand, AnUnwritableFolderGetsNothing)
     // The folder's mode binds a privileged user not at all: as nobody then.
     std::string status;
     if (::geteuid() == 0) {
+        const std::string unreachable = testsupport::unreachableAsNobody({program, firmware});
+        if (!unreachable.empty()) {
+            GTEST_SKIP() << "nobody cannot reach " << unreachable
+                         << ": the temporary folder lies behind a private folder";
+        }
         const testsupport::NobodyRun run = testsupport::runAsNobody(exitStatus);
         if (!run.gaveUpRoot) {
             GTEST_SKIP() << "could not run as nobody";

@@ -43,6 +43,11 @@ std::string ordinal(int n)
 
 }  // namespace
 
+int lastComNumber()
+{
+    return kListedComNames;
+}
+
 std::string deviceDir()
 {
     const char* dir = std::getenv("TARNEL_DEV_DIR");

@@ -19,23 +19,35 @@ using transport::PortSource;
 constexpr const char* kAdapterA = "usb-FTDI_FT232R_A10K2B7X-if00-port0";
 constexpr const char* kAdapterB = "usb-Prolific_PL2303_B77-if00-port0";
 
+// Good lines, and what editors and users add: a byte order mark, a
+// comment after an entry (a '#' inside a name is kept).
 TEST(PortsFile, GoodLines)
 {
-    const std::string text =
-        "# fixed on the line's bench\n"
-        "\n"
-        "COM3 = /dev/serial/by-id/usb-FTDI_FT232R_A10K2B7X-if00-port0\n"
-        "  com1=ttyS0  \r\n"
-        "\t# indented comment\n"
-        "COM10 =usb-Prolific_PL2303_B77-if00-port0";
-    const transport::PortsFile file = transport::parsePortsFile(text, "ports");
-    EXPECT_TRUE(file.ok()) << file.errors.front();
-    const std::map<int, std::string> expected = {
-        {1, "ttyS0"},
-        {3, "/dev/serial/by-id/usb-FTDI_FT232R_A10K2B7X-if00-port0"},
-        {10, "usb-Prolific_PL2303_B77-if00-port0"},
+    const struct {
+        std::string text;
+        std::map<int, std::string> ports;
+    } cases[] = {
+        {"# fixed on the line's bench\n"
+         "\n"
+         "COM3 = /dev/serial/by-id/usb-FTDI_FT232R_A10K2B7X-if00-port0\n"
+         "  com1=ttyS0  \r\n"
+         "\t# indented comment\n"
+         "COM10 =usb-Prolific_PL2303_B77-if00-port0",
+         {{1, "ttyS0"},
+          {3, "/dev/serial/by-id/usb-FTDI_FT232R_A10K2B7X-if00-port0"},
+          {10, "usb-Prolific_PL2303_B77-if00-port0"}}},
+        {"\xEF\xBB\xBF"
+         "COM1 = /dev/ttyS0  # on-board\n"
+         "COM2 = /dev/serial/by-id/usb-A#1-if00-port0\t# a '#' in the name\n"
+         "COM3=ttyUSB0 #bench 2\n"
+         "# COM4 = /dev/ttyS1\n",
+         {{1, "/dev/ttyS0"}, {2, "/dev/serial/by-id/usb-A#1-if00-port0"}, {3, "ttyUSB0"}}},
     };
-    EXPECT_EQ(file.ports, expected);
+    for (const auto& c : cases) {
+        const transport::PortsFile file = transport::parsePortsFile(c.text, "ports");
+        EXPECT_TRUE(file.ok()) << file.errors.front();
+        EXPECT_EQ(file.ports, c.ports) << c.text;
+    }
 }
 
 // Each bad line is named by file and line, and a file with one maps nothing.
@@ -64,25 +76,6 @@ TEST(PortsFile, MalformedLinesAreNamedByLine)
         EXPECT_NE(file.errors[0].find(c.says), std::string::npos) << file.errors[0];
         EXPECT_TRUE(file.ports.empty()) << c.line;
     }
-}
-
-// What editors and users add: a byte order mark, a comment after an entry.
-TEST(PortsFile, ByteOrderMarkAndTrailingComments)
-{
-    const std::string text =
-        "\xEF\xBB\xBF"
-        "COM1 = /dev/ttyS0  # on-board\n"
-        "COM2 = /dev/serial/by-id/usb-A#1-if00-port0\t# a '#' in the name\n"
-        "COM3=ttyUSB0 #bench 2\n"
-        "# COM4 = /dev/ttyS1\n";
-    const transport::PortsFile file = transport::parsePortsFile(text, "ports");
-    EXPECT_TRUE(file.ok()) << file.errors.front();
-    const std::map<int, std::string> expected = {
-        {1, "/dev/ttyS0"},
-        {2, "/dev/serial/by-id/usb-A#1-if00-port0"},
-        {3, "ttyUSB0"},
-    };
-    EXPECT_EQ(file.ports, expected);
 }
 
 TEST(PortsFile, PlaceFollowsXdgConfigHomeThenHome)

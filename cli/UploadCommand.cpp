@@ -46,6 +46,7 @@ struct UploadOptions {
     std::vector<std::string> ports;
     bool json = false;
     bool simulate = false;
+    bool noWire = false;  // the simulator's pauses as the bytes arrive
     bool strict = false;
     std::string trace;
     std::string log;
@@ -124,6 +125,9 @@ int runUpload(const UploadOptions& options, const std::string& usage)
     if (options.simulate == !options.ports.empty()) {
         return usageError("name the instrument's port with --port, or use --simulate");
     }
+    if (options.noWire && !options.simulate) {
+        return usageError("--no-wire goes with --simulate");
+    }
     for (const auto& port : options.ports) {
         if (const std::string error = transport::portNameError(port); !error.empty()) {
             return usageError(error);
@@ -189,13 +193,18 @@ int runUpload(const UploadOptions& options, const std::string& usage)
     std::vector<std::string> labels = ports;
     if (options.simulate) {
         try {
-            instrument = std::make_unique<CSimulatedInstrument>();
+            sim::SimOptions simOptions;
+            simOptions.wire = !options.noWire;
+            instrument = std::make_unique<CSimulatedInstrument>(simOptions);
         } catch (const std::exception& e) {
             std::cerr << "tarnel-cli upload: cannot start the simulator: " << e.what() << '\n';
             return EXIT_PORT_ERROR;
         }
         simulator = &instrument->simulator();
         simulator->start();
+        if (trace) {
+            trace->note("simulator", sim::timingText(simulator->report()));
+        }
         ports = {instrument->portPath()};
         labels = {"simulator"};
     }
@@ -206,7 +215,7 @@ int runUpload(const UploadOptions& options, const std::string& usage)
     std::vector<std::thread> threads;
     for (std::size_t i = 0; i < ports.size(); ++i) {
         threads.emplace_back([&, i] {
-            results[i] = loggedUpload(log.get(), ports[i], [&] {
+            results[i] = loggedUpload(log.get(), labels[i], ports[i], [&] {
                 PortResult run =
                     uploadToPort(labels[i], ports[i], options.file, firmware.bytes, *observer,
                                  trace.get(), g_interrupted, platform::systemClock(),
@@ -225,8 +234,9 @@ int runUpload(const UploadOptions& options, const std::string& usage)
     }
     printSummary(results, options.json);
     if (simulator && !results.front().failure && !options.json) {
-        std::cout << "verified: " << pagesText(static_cast<int>(simulator->report().pages.size()))
-                  << '\n';
+        const sim::SimReport report = simulator->report();
+        std::cout << "verified: " << pagesText(static_cast<int>(report.pages.size())) << " ("
+                  << sim::timingText(report) << ")\n";
     }
 
     int exitCode = EXIT_DONE;
@@ -250,6 +260,9 @@ void addUploadCommand(CLI::App& app, std::vector<CliCommand>& commands)
         "several at once");
     sub->add_flag("--simulate", options->simulate,
                   "upload into a built-in simulated instrument and check what it received");
+    sub->add_flag("--no-wire", options->noWire,
+                  "with --simulate: measure the pauses as the bytes arrive, not on the wire at "
+                  "the line's rate");
     sub->add_flag("--json", options->json, "one JSON event per line on standard output");
     sub->add_flag("--strict", options->strict, "refuse a file with warnings: exit 3, nothing sent");
     sub->add_option("--trace", options->trace,
@@ -260,8 +273,8 @@ void addUploadCommand(CLI::App& app, std::vector<CliCommand>& commands)
         ->type_name("LOGFILE");
     sub->footer(
         "Exit codes: 0 every port done, 2 usage error, 3 file error, 4 a port could not be opened\n"
-        "or set up, 5 an instrument failed (no answer, short write, line gone), 130 interrupted\n"
-        "(" +
+        "or set up, 5 an instrument failed (no answer, short write, line gone), 6 an upload's\n"
+        "record could not be written to the log, 130 interrupted (" +
         std::string(interruptNames()) + "); with several ports the highest.");
     // The usage text of the parsed command line, as a parse error prints it.
     commands.push_back({sub, [options, &app] { return runUpload(*options, app.help()); }});

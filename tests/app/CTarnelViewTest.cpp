@@ -465,7 +465,6 @@ TEST_F(TarnelView, FirstInitialUpdateFillsTheFormScansOnceAndTakesTheLock)
     EXPECT_EQ(m_lockName, "tarnel.exe");
     EXPECT_TRUE(m_form.m_boxes.empty());
     EXPECT_TRUE(m_view->m_initialized);
-    EXPECT_TRUE(m_view->m_doneBrush);
     EXPECT_EQ(*m_view->m_ports, (std::vector<int>{2, 10, -1}));
 
     // Every later file opening: name, look, animations and reset again; the
@@ -674,7 +673,6 @@ TEST_F(TarnelView, CompleteRunShowsEveryStepInOrderAndSweepsOnTheClock)
     EXPECT_FALSE(m_far.deviceOpen());
     EXPECT_GT(m_form.m_pumps, 0);
 
-    EXPECT_TRUE(m_view->m_done);
     EXPECT_EQ(m_view->m_cancelled, 0);
     EXPECT_FALSE(m_doc.m_busy);
     EXPECT_FALSE(m_view->isRunning());
@@ -735,7 +733,6 @@ TEST_P(FailedRun, IsShownInTurnAndAnErrorOfTheTransferLatchesTheView)
         EXPECT_THAT(m_form.m_boxes[i].detail, HasSubstr(c.details[i])) << c.boxes[i];
     }
     EXPECT_EQ(m_view->m_cancelled, 1);
-    EXPECT_FALSE(m_view->m_done);
     EXPECT_FALSE(m_doc.m_busy);
     // After a failed transfer the port stays open, its reader stopped, until
     // the view shuts the programmer down.
@@ -744,52 +741,54 @@ TEST_P(FailedRun, IsShownInTurnAndAnErrorOfTheTransferLatchesTheView)
     EXPECT_FALSE(m_far.deviceOpen());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, FailedRun,
-    ::testing::Values(
-        // The set-up fails on the port that never opened, and so does the
-        // transfer's first byte.
-        ErrorCase{"PortNotThere",
-                  true,
-                  false,
-                  true,
-                  0,
-                  0,
-                  {"Could not open port.", "Could not set port timeout.",
-                   "Bytes written inconsistent with desired write."},
-                  {"ttyKora1: No such file or directory", "ttyKora1", "not written"},
-                  false},
-        // OK goes on with what the link can still do: here, a silent
-        // instrument on a port that opened after all.
-        ErrorCase{
-            "OpenAndSetUpFailedThenNoAnswer",
-            false,
-            true,
-            false,
-            0,
-            0,
-            {"Could not open port.", "Could not set port timeout.", "Could not connect to device."},
-            {"could not set the buffer sizes", "refused the line settings", "0xB0"},
-            true},
-        ErrorCase{"NoAnswer",
-                  false,
-                  false,
-                  false,
-                  0,
-                  0,
-                  {"Could not connect to device."},
-                  {"0xB0"},
-                  true},
-        ErrorCase{"LineGoneInTheSecondPage",
-                  true,
-                  false,
-                  false,
-                  kConnectBytes + kPageBytes + 10,
-                  1,
-                  {"Bytes written inconsistent with desired write."},
-                  {"wrote 10 of 259 packet bytes for page 0x0101"},
-                  true}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, FailedRun,
+                         ::testing::Values(
+                             // The set-up fails on the port that never opened, and so does the
+                             // transfer's first byte; each box tells its own step.
+                             ErrorCase{"PortNotThere",
+                                       true,
+                                       false,
+                                       true,
+                                       0,
+                                       0,
+                                       {"Could not open port.", "Could not set port timeout.",
+                                        "Bytes written inconsistent with desired write."},
+                                       {"ttyKora1: No such file or directory",
+                                        "ttyKora1: set line: the port is not open",
+                                        "ttyKora1: write: the port is not open"},
+                                       false},
+                             // OK goes on with what the link can still do: here, a silent
+                             // instrument on a port that opened after all.
+                             ErrorCase{"OpenAndSetUpFailedThenNoAnswer",
+                                       false,
+                                       true,
+                                       false,
+                                       0,
+                                       0,
+                                       {"Could not open port.", "Could not set port timeout.",
+                                        "Could not connect to device."},
+                                       {"could not set the buffer sizes",
+                                        "refused the line settings", "0xB0"},
+                                       true},
+                             ErrorCase{"NoAnswer",
+                                       false,
+                                       false,
+                                       false,
+                                       0,
+                                       0,
+                                       {"Could not connect to device."},
+                                       {"0xB0"},
+                                       true},
+                             ErrorCase{"LineGoneInTheSecondPage",
+                                       true,
+                                       false,
+                                       false,
+                                       kConnectBytes + kPageBytes + 10,
+                                       1,
+                                       {"Bytes written inconsistent with desired write."},
+                                       {"wrote 10 of 259 packet bytes for page 0x0101"},
+                                       true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TarnelView, LatchedViewOnlyShowsAndHidesTheConnectAnimation)
 {
@@ -840,7 +839,6 @@ TEST_P(CancelInErrorBox, EndsTheToolReleasesEverythingAndShowsNoFurtherBox)
     EXPECT_EQ(m_view->m_programmer, nullptr);
     EXPECT_EQ(m_view->m_ports, nullptr);
     EXPECT_EQ(m_view->m_instanceMutex, nullptr);
-    EXPECT_FALSE(m_view->m_doneBrush);
     EXPECT_TRUE(m_lockReleased);
     EXPECT_FALSE(m_far.deviceOpen());
     EXPECT_FALSE(m_view->isRunning());
@@ -883,7 +881,8 @@ TEST_F(TarnelView, FileWithoutPagesIsReportedWithoutTouchingThePort)
     m_form.m_steps.clear();
     m_view->OnUpload();
     EXPECT_EQ(m_form.m_steps.back(), "finished");
-    EXPECT_TRUE(m_view->m_done);
+    EXPECT_NE(std::find(m_form.m_steps.begin(), m_form.m_steps.end(), "show DoneText"),
+              m_form.m_steps.end());
 }
 
 TEST_F(TarnelView, CloseDuringTheRunStopsItsStepsAndClosesThePort)
@@ -903,7 +902,6 @@ TEST_F(TarnelView, CloseDuringTheRunStopsItsStepsAndClosesThePort)
     EXPECT_EQ(m_form.m_steps,
               runStarted() + Steps({"pos " + std::to_string(kPageProgress)}) + kRunEnded);
     EXPECT_TRUE(m_form.m_boxes.empty());
-    EXPECT_FALSE(m_view->m_done);
     EXPECT_FALSE(m_far.deviceOpen());
     // The second page's packet went out, its end command did not.
     EXPECT_EQ(received(), kConnectBytes + kPageBytes + kPageBytes - 1);

@@ -79,7 +79,7 @@ const std::vector<StrictCase>& cases()
          fileOf({kHeader, page, damaged(s2(0x020100), 0, 'T'), s2(0x020200), kEnd}), 3,
          "'T' where the record mark S belongs"},
         {"EncipheredReadingStopped", "short.moc",
-         testsupport::encipher(fileOf({kHeader, page, "S9", s2(0x020100), kEnd})), 3,
+         firmware::encipherText(fileOf({kHeader, page, "S9", s2(0x020100), kEnd})), 3,
          "ends the enciphered file; 2 line(s) after it not read"},
     };
     return all;

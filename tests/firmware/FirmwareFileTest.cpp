@@ -1,4 +1,5 @@
 #include <filesystem>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -18,12 +19,26 @@ using firmware::CFirmwareFile;
 using firmware::CRecordDispatcher;
 using firmware::CRecordLine;
 using firmware::CTextError;
+using firmware::encipherText;
 using testsupport::CDiagnosticLog;
-using testsupport::encipher;
 using testsupport::TempDir;
 using testsupport::writeFile;
 
 namespace {
+
+// The error of type E that `action` throws; none (and a failure) when it
+// throws nothing.
+template <typename E, typename Action>
+std::optional<E> thrown(Action action)
+{
+    try {
+        action();
+    } catch (const E& e) {
+        return e;
+    }
+    ADD_FAILURE() << "no error";
+    return std::nullopt;
+}
 
 struct Read {
     std::int32_t length = 0;
@@ -69,12 +84,9 @@ TEST_F(FirmwareFile, ExtensionDecidesTheFormInAnyCase)
     for (const auto& [path, expected] : cases) {
         SCOPED_TRACE(path);
         if (expected < 0) {
-            try {
-                CFirmwareFile file(path);
-                FAIL() << "accepted";
-            } catch (const CTextError& e) {
-                EXPECT_STREQ(e.what(), "Invalid file name");
-            }
+            const auto error = thrown<CTextError>([&] { CFirmwareFile file(path); });
+            ASSERT_TRUE(error);
+            EXPECT_STREQ(error->what(), "Invalid file name");
         } else {
             EXPECT_EQ(CFirmwareFile(path).isEnciphered(), expected == 1);
         }
@@ -99,7 +111,7 @@ TEST_F(FirmwareFile, LineEndsDoNotChangeTheLines)
             SCOPED_TRACE(testing::Message()
                          << "CR " << (end.size() == 2) << " last end " << lastEnd);
             const Read plain = readFile(write("a.mot", text));
-            const Read moc = readFile(write("a.moc", encipher(text)));
+            const Read moc = readFile(write("a.moc", encipherText(text)));
             EXPECT_EQ(plain.lines, records);
             EXPECT_EQ(moc.lines, records);
             EXPECT_EQ(plain.length, static_cast<std::int32_t>(text.size()));
@@ -167,7 +179,7 @@ TEST_F(FirmwareFile, EncipheredReadingStopsAtAShortLineLoneCrOrNul)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        const Read r = readFile(write("a.moc", encipher(c.text)));
+        const Read r = readFile(write("a.moc", encipherText(c.text)));
         EXPECT_EQ(r.lines, c.lines);
         if (c.stoppedAt == 0) {
             EXPECT_TRUE(r.diagnostics.empty());
@@ -194,14 +206,11 @@ TEST_F(FirmwareFile, CipherErrorAnywhereLeavesTheFile)
 {
     // The whole file is deciphered before it is cut, so a bad character after
     // the short line still counts.
-    const std::string path = write("a.moc", encipher("S1060123AABB7F\r\n\r\nS1 bad\r\n"));
+    const std::string path = write("a.moc", encipherText("S1060123AABB7F\r\n\r\nS1 bad\r\n"));
     CFirmwareFile file(path);
-    try {
-        file.readLines();
-        FAIL() << "no error";
-    } catch (const CTextError& e) {
-        EXPECT_STREQ(e.what(), "vegenère:codeDecode: could not find column");
-    }
+    const auto error = thrown<CTextError>([&] { file.readLines(); });
+    ASSERT_TRUE(error);
+    EXPECT_STREQ(error->what(), "vegenère:codeDecode: could not find column");
 }
 
 TEST_F(FirmwareFile, FileThatCannotBeReadIsAnOpenError)
@@ -211,13 +220,10 @@ TEST_F(FirmwareFile, FileThatCannotBeReadIsAnOpenError)
     for (const auto& path : paths) {
         SCOPED_TRACE(path);
         CFirmwareFile file(path);
-        try {
-            file.readLines();
-            FAIL() << "no error";
-        } catch (const CFileOpenError& e) {
-            EXPECT_STREQ(e.what(), "Could not open file.");
-            EXPECT_FALSE(e.detail().empty());
-        }
+        const auto error = thrown<CFileOpenError>([&] { file.readLines(); });
+        ASSERT_TRUE(error);
+        EXPECT_STREQ(error->what(), "Could not open file.");
+        EXPECT_FALSE(error->detail().empty());
     }
 }
 

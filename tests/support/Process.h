@@ -79,4 +79,11 @@ struct NobodyRun {
 };
 NobodyRun runAsNobody(const std::function<std::string()>& task);
 
+// The first of `paths` that nobody cannot reach, "" when it reaches them all.
+// A clone under /root or in a private mktemp -d folder holds the built
+// programs and the examples behind a folder nobody may not enter; a test
+// copies what it runs as nobody into its own temporary folder and skips,
+// naming the path, when even that lies behind a private folder.
+std::string unreachableAsNobody(const std::vector<std::string>& paths);
+
 }  // namespace testsupport

@@ -23,6 +23,9 @@ std::vector<std::uint8_t> noiseBytes(std::uint32_t count)
     return bytes;
 }
 
+// An answer due this soon is waited for at once.
+constexpr std::uint64_t kSpinUs = 2000;
+
 }  // namespace
 
 CInstrumentSim::CInstrumentSim(platform::CClock& clock, SimOptions options,
@@ -184,8 +187,16 @@ void CInstrumentSim::sendAnswerIfDue(std::uint32_t comingMs)
     if (!m_answerAtUs || m_answered || m_finished) {
         return;
     }
-    if (m_clock.microseconds() + std::uint64_t{comingMs} * 1000u < *m_answerAtUs) {
-        return;
+    const std::uint64_t now = m_clock.microseconds();
+    if (now + std::uint64_t{comingMs} * 1000u < *m_answerAtUs) {
+        // The last fraction of a byte's line time is waited out here rather
+        // than in a second wake-up, which a busy machine can delay by tens
+        // of milliseconds: the host's answer window is only 100 ms.
+        if (!m_clock.followsRealTime() || *m_answerAtUs - now > kSpinUs) {
+            return;
+        }
+        while (m_clock.microseconds() < *m_answerAtUs) {
+        }
     }
     m_answered = true;
     std::vector<std::uint8_t> bytes = noiseBytes(m_options.noise);

@@ -268,6 +268,7 @@ TEST(CInstrumentSim, AnswerFollowsTheEndOfTheWakeUpOnTheWire)
         std::uint32_t tickCount() override { return static_cast<std::uint32_t>(us / 1000); }
         std::uint64_t microseconds() override { return us; }
         void sleep(std::uint32_t ms) override { us += ms * 1000u; }
+        bool followsRealTime() const override { return false; }
     } clock;
     sim::CInstrumentSim instrument(clock, {});
     CPtyHost host(instrument.slavePath(), 9600);

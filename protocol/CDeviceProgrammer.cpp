@@ -27,6 +27,17 @@ std::string hexByte(std::uint8_t b)
     return text;
 }
 
+// "page 0x0102": the page number as the boot loader takes it.
+std::string pageName(const DataBlock& page)
+{
+    if (page.addressLength < 2 || !page.address) {
+        return "page";
+    }
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%02X%02X", page.address[1], page.address[0]);
+    return "page " + std::string(text);
+}
+
 }  // namespace
 
 CDeviceProgrammer::CDeviceProgrammer(platform::CClock& clock, std::function<void()> pump,
@@ -145,6 +156,18 @@ void CDeviceProgrammer::pump()
     }
 }
 
+template <class After>
+void CDeviceProgrammer::checkPause(std::uint32_t startMs, std::uint32_t pauseMs, const After& after)
+{
+    const std::uint32_t tookMs = m_clock.tickCount() - startMs;
+    if (!m_link || tookMs <= pauseMs + programmer_steps::kHeldUpToleranceMs) {
+        return;
+    }
+    throw CMessageError(messages::IDS_HELD_UP, "the " + std::to_string(pauseMs) +
+                                                   " ms pause after " + after() + " lasted " +
+                                                   std::to_string(tookMs) + " ms");
+}
+
 DataBlock* CDeviceProgrammer::command(int id)
 {
     return m_document ? m_document->getCommand(id) : nullptr;
@@ -183,10 +206,16 @@ void CDeviceProgrammer::sendBytes(const std::uint8_t* data, const DataBlock& blo
                                     std::to_string(bytes.size()) + " (" + hexByte(bytes[i]) +
                                     ") not written: " + m_link->lastError());
         }
-        if (delayMs > 0) {
-            m_clock.sleep(static_cast<std::uint32_t>(delayMs));
+        const std::uint32_t pauseMs = delayMs > 0 ? static_cast<std::uint32_t>(delayMs) : 0;
+        const std::uint32_t start = m_clock.tickCount();
+        if (pauseMs > 0) {
+            m_clock.sleep(pauseMs);
         }
         pump();
+        checkPause(start, pauseMs, [&] {
+            return "byte " + std::to_string(i + 1) + " of " + std::to_string(bytes.size()) + " (" +
+                   hexByte(bytes[i]) + ")";
+        });
     }
 }
 
@@ -197,7 +226,9 @@ void CDeviceProgrammer::connect()
         return;
     }
     setReadTimeout(kSequenceReadTimeoutMs);
+    const std::uint32_t settleStart = m_clock.tickCount();
     m_clock.sleep(kSettleMs);
+    checkPause(settleStart, kSettleMs, [] { return std::string("the port's set-up"); });
     AnswerWindow window;
     for (const Step& step : kWakeUp) {
         if (&step == &kWakeUp[std::size(kWakeUp) - 1]) {
@@ -251,6 +282,7 @@ int CDeviceProgrammer::writePage(const DataBlock& page)
     if (!m_link) {
         return 0;
     }
+    m_packetWritten = 0;
     std::vector<std::uint8_t> packet = buildPagePacket(page);
     if (packet.empty()) {
         throw CMessageError(
@@ -260,24 +292,26 @@ int CDeviceProgrammer::writePage(const DataBlock& page)
     setReadTimeout(kPageReadTimeoutMs);
     const unsigned written = m_link->write(packet.data(), static_cast<unsigned>(packet.size()));
     if (written != packet.size()) {
-        std::string where;
-        if (page.addressLength >= 2) {
-            char text[16];
-            std::snprintf(text, sizeof text, "0x%02X%02X", page.address[1], page.address[0]);
-            where = " for page " + std::string(text);
-        }
+        const std::string where = page.addressLength >= 2 ? " for " + pageName(page) : "";
         throw CMessageError(messages::IDS_WRITE_INCONSISTENT,
                             "wrote " + std::to_string(written) + " of " +
                                 std::to_string(packet.size()) + " packet bytes" + where + ": " +
                                 m_link->lastError());
     }
+    m_packetWritten = static_cast<int>(written);
     packet = {};
+    const std::uint32_t start = m_clock.tickCount();
     pump();
     if (!m_link) {
         return static_cast<int>(written);
     }
     m_clock.sleep(kAfterPacketMs);
-    sendCommand(kPageEnd.commandId, static_cast<int>(kPageEnd.pauseMs));
+    checkPause(start, kAfterPacketMs, [&] { return "the packet of " + pageName(page); });
+    try {
+        sendCommand(kPageEnd.commandId, static_cast<int>(kPageEnd.pauseMs));
+    } catch (const CMessageError& e) {
+        throw CMessageError(e.id(), pageName(page) + ": " + e.what());
+    }
     return static_cast<int>(written);
 }
 

@@ -38,8 +38,9 @@ class ICommandSource;
 // the device end of an in-memory line).
 //
 // Failures of the exchange are raised as CMessageError with the message id
-// (103 no answer, 106 no packet, 112 short write) and the layer's detail;
-// the other operations return 0 and lastError() tells why.
+// (103 no answer, 106 no packet, 112 short write, 114 a pause held up more
+// than a second beyond its length, measured on the clock) and the layer's
+// detail; the other operations return 0 and lastError() tells why.
 class CDeviceProgrammer {
 public:
     explicit CDeviceProgrammer(platform::CClock& clock = platform::systemClock(),
@@ -79,8 +80,12 @@ public:
     // the detail says what the link had seen instead.
     void connect();
     // Sends one page packet, pauses, sends the end command; returns the
-    // packet bytes written. Raises 106 (no packet) or 112 (short write).
+    // packet bytes written. Raises 106 (no packet), 112 (short write) or 114
+    // (held up); packetWritten() then tells whether the packet had gone out.
     int writePage(const firmware::DataBlock& page);
+    // The bytes of the last writePage's packet when it went out whole (also
+    // when the pause or the end command after it failed), else 0.
+    int packetWritten() const { return m_packetWritten; }
     // Closes the transfer.
     void finish();
     // Command 11, the page's address bytes, its data bytes; empty when the
@@ -95,12 +100,19 @@ public:
 
 private:
     void pump();
+    // Raises 114 when the pause of `pauseMs` that began at `startMs` (by
+    // the clock) has lasted beyond it by more than the tolerance, naming
+    // what it followed (after(): the text). Nothing once the link has been
+    // released.
+    template <class After>
+    void checkPause(std::uint32_t startMs, std::uint32_t pauseMs, const After& after);
     firmware::DataBlock* command(int id);
 
     platform::CClock& m_clock;
     std::function<void()> m_pump;
     std::unique_ptr<transport::CKoraComm> m_link;
     ICommandSource* m_document = nullptr;  // not owned
+    int m_packetWritten = 0;
 };
 
 }  // namespace protocol

@@ -200,6 +200,11 @@ bool CTarnelView::fileOpenEnabled() const
     return !m_document.m_busy;
 }
 
+bool CTarnelView::aboutEnabled() const
+{
+    return !m_document.m_busy;
+}
+
 void CTarnelView::OnUpload()
 {
     upload();

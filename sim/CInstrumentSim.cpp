@@ -25,7 +25,10 @@ std::vector<std::uint8_t> noiseBytes(std::uint32_t count)
 
 CInstrumentSim::CInstrumentSim(platform::CClock& clock, SimOptions options,
                                std::unique_ptr<ISimLine> line)
-    : m_clock(clock), m_options(options), m_line(std::move(line)), m_checker(options.toleranceMs)
+    : m_clock(clock),
+      m_options(options),
+      m_line(std::move(line)),
+      m_checker(options.toleranceMs, options.patienceMs)
 {
 }
 

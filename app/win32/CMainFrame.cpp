@@ -8,6 +8,7 @@
 #include "platform/MessageBox.h"
 #include "platform/win32/ErrorText.h"
 #include "platform/win32/MessagePump.h"
+#include "platform/win32/ModalLoops.h"
 #include "res/Resources.h"
 #include "res/StringTable.h"
 
@@ -89,7 +90,7 @@ bool CMainFrame::create(HINSTANCE instance)
         }
         return false;
     }
-    platform::win32::setMessageRoute({m_hwnd, m_accelerators, nullptr});
+    platform::win32::setMessageRoute({m_hwnd, m_accelerators, nullptr, {}});
     return true;
 }
 
@@ -102,7 +103,8 @@ bool CMainFrame::createForm(HINSTANCE instance, CTarnelDoc& document)
         return false;
     }
     m_form = std::move(form);
-    platform::win32::setMessageRoute({m_hwnd, m_accelerators, m_form->hwnd()});
+    platform::win32::setMessageRoute(
+        {m_hwnd, m_accelerators, m_form->hwnd(), [this] { return holdsModalLoops(); }});
     return true;
 }
 
@@ -136,6 +138,31 @@ LRESULT CMainFrame::handle(UINT message, WPARAM wParam, LPARAM lParam)
         case WM_INITMENUPOPUP:
             updateMenus(reinterpret_cast<HMENU>(wParam));
             return 0;
+        // While a run is on, the menus and moves that would start one of the
+        // system's modal loops are refused; Alt+F4 and the close box work.
+        case WM_SYSCOMMAND:
+            if (holdsModalLoops() && platform::win32::startsModalLoop(wParam)) {
+                return 0;
+            }
+            break;
+        case WM_CONTEXTMENU:
+            if (holdsModalLoops()) {
+                return 0;
+            }
+            break;
+        case WM_NCLBUTTONDOWN:
+            // The close box tracks the button in a loop of its own until it
+            // is let go: the close comes with the release instead.
+            if (holdsModalLoops() && wParam == HTCLOSE) {
+                return 0;
+            }
+            break;
+        case WM_NCLBUTTONUP:
+            if (holdsModalLoops() && wParam == HTCLOSE) {
+                PostMessageW(m_hwnd, WM_CLOSE, 0, 0);
+                return 0;
+            }
+            break;
         case WM_NOTIFY:
             return onNotify(*reinterpret_cast<const NMHDR*>(lParam));
         case WM_LBUTTONDOWN:
@@ -249,6 +276,12 @@ CTarnelView* CMainFrame::GetActiveView() const
     return m_form ? &m_form->view() : nullptr;
 }
 
+bool CMainFrame::holdsModalLoops() const
+{
+    const CTarnelView* view = GetActiveView();
+    return view && view->isRunning();
+}
+
 void CMainFrame::pumpMessages()
 {
     platform::win32::pumpPending([this] { return m_closing; });
@@ -262,6 +295,8 @@ bool CMainFrame::isCommandEnabled(int commandId) const
             return view && view->uploadEnabled();
         case res::ID_FILE_OPEN:
             return view && view->fileOpenEnabled();
+        case res::ID_APP_ABOUT:
+            return !view || view->aboutEnabled();
         default:
             return true;
     }
@@ -289,7 +324,7 @@ void CMainFrame::updateMenus(HMENU menu)
     if (!menu) {
         return;
     }
-    for (int id : {res::ID_UPLOAD, res::ID_FILE_OPEN}) {
+    for (int id : {res::ID_UPLOAD, res::ID_FILE_OPEN, res::ID_APP_ABOUT}) {
         EnableMenuItem(menu, static_cast<UINT>(id),
                        MF_BYCOMMAND | (isCommandEnabled(id) ? MF_ENABLED : MF_GRAYED));
     }

@@ -58,6 +58,8 @@ private:
     bool OnCreate();
     void routeCommand(int commandId);
     void runCommand(int commandId);
+    // A run is on the stack: the system's modal loops are kept out.
+    bool holdsModalLoops() const;
     void OnClose();
     void OnDestroy();
     void completeClose();

@@ -164,7 +164,8 @@ void CTarnelView::updatePortTooltip()
 }
 
 // The field shows the file's name; its tooltip the whole path, from the root
-// also when the file was named relative to the working directory.
+// also when the file was named relative to the working directory, with the
+// system's own separators (a path typed with "/" on Windows shows "\").
 void CTarnelView::updateFileTooltip()
 {
     const std::string& path = m_document.GetPathName();
@@ -173,8 +174,8 @@ void CTarnelView::updateFileTooltip()
         return;
     }
     std::error_code ec;
-    const std::filesystem::path full = std::filesystem::absolute(platform::pathFromUtf8(path), ec);
-    m_form.setFileTooltip(ec ? path : platform::utf8FromPath(full));
+    std::filesystem::path full = std::filesystem::absolute(platform::pathFromUtf8(path), ec);
+    m_form.setFileTooltip(ec ? path : platform::utf8FromPath(full.make_preferred()));
 }
 
 void CTarnelView::resetDisplay()

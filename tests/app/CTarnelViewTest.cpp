@@ -444,6 +444,12 @@ protected:
     std::unique_ptr<CTarnelView> m_view;  // last: goes before the line and the clock
 };
 
+// A whole path as the file tooltip shows it: with the system's separators.
+std::string asShown(const std::string& path)
+{
+    return platform::utf8FromPath(platform::pathFromUtf8(path).make_preferred());
+}
+
 TEST_F(TarnelView, FirstInitialUpdateFillsTheFormScansOnceAndTakesTheLock)
 {
     m_found = {2, 10};
@@ -456,10 +462,11 @@ TEST_F(TarnelView, FirstInitialUpdateFillsTheFormScansOnceAndTakesTheLock)
     m_view->OnInitialUpdate();
     // COM2 came first, COM10 then took index 0: the entry at the remembered
     // index is COM10, and that is the port chosen and stored.
-    EXPECT_EQ(m_form.m_steps, (Steps({"file a.moc.mot", "file tooltip " + path, "background",
-                                      "load Connect connect.gif", "load Disconnect disconnect.gif",
-                                      "add COM2=2 at 0", "add COM10=10 at 0", "select 0",
-                                      "port tooltip device of COM10"})));
+    EXPECT_EQ(
+        m_form.m_steps,
+        (Steps({"file a.moc.mot", "file tooltip " + asShown(path), "background",
+                "load Connect connect.gif", "load Disconnect disconnect.gif", "add COM2=2 at 0",
+                "add COM10=10 at 0", "select 0", "port tooltip device of COM10"})));
     EXPECT_EQ(m_view->m_portText, "COM10");
     EXPECT_EQ(m_doc.m_port, "COM10");
     EXPECT_EQ(m_lockName, "tarnel.exe");
@@ -474,7 +481,7 @@ TEST_F(TarnelView, FirstInitialUpdateFillsTheFormScansOnceAndTakesTheLock)
     openFirmware(1, "b.mot");
     m_view->OnInitialUpdate();
     EXPECT_EQ(m_form.m_steps,
-              Steps({"file b.mot", "file tooltip " + m_dir.file("b.mot"), "background",
+              Steps({"file b.mot", "file tooltip " + asShown(m_dir.file("b.mot")), "background",
                      "load Connect connect.gif", "load Disconnect disconnect.gif"}) +
                   kResetDisplay);
     EXPECT_EQ(m_scans, 1);
@@ -538,6 +545,19 @@ TEST_F(TarnelView, FileTooltipKeepsNamesThatAreNotAscii)
     const std::string whole = platform::utf8FromPath(
         platform::pathFromUtf8(m_dir.file("Prüfstand/fw-Ω.mot")).make_preferred());
     EXPECT_EQ(m_form.m_steps[1], "file tooltip " + whole);
+}
+
+// A whole path written with "/" (as typed, or handed over by another
+// program) shows the system's own separators: backslashes on Windows.
+TEST_F(TarnelView, FileTooltipShowsTheSystemsSeparators)
+{
+    std::string typed = m_dir.file("fw.mot");
+    std::replace(typed.begin(), typed.end(), '\\', '/');
+    openFirmware(1, "fw.mot");
+    m_doc.SetPathName(typed);
+    makeView();
+    m_view->OnInitialUpdate();
+    EXPECT_EQ(m_form.m_steps[1], "file tooltip " + asShown(m_dir.file("fw.mot")));
 }
 
 struct LockCase {

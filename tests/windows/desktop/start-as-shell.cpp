@@ -5,10 +5,10 @@
 //   start-as-shell console PROGRAM [ARGS...]
 //   start-as-shell FILE PROGRAM [ARGS...]     output to FILE
 // Exits with the program's exit code.
-#include <windows.h>
-
 #include <iostream>
 #include <string>
+
+#include <windows.h>
 
 namespace {
 
@@ -40,8 +40,8 @@ int wmain(int argc, wchar_t** argv)
     DWORD flags = DETACHED_PROCESS;
     if (mode != L"console") {
         SECURITY_ATTRIBUTES attributes{sizeof attributes, nullptr, TRUE};
-        file = CreateFileW(mode.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &attributes,
-                           CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        file = CreateFileW(mode.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &attributes, CREATE_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file == INVALID_HANDLE_VALUE) {
             std::cerr << "start-as-shell: cannot make the output file\n";
             return 2;

@@ -94,11 +94,15 @@ void CTarnelView::loadAnimations()
     // The current directory, res/ and ../res/ first; then the installed data.
     for (auto [animation, name] : {std::pair{FormAnimation::Connect, "connect.gif"},
                                    std::pair{FormAnimation::Disconnect, "disconnect.gif"}}) {
-        if (m_form.loadAnimation(animation, name) == 0) {
+        int frames = m_form.loadAnimation(animation, name);
+        if (frames == 0) {
             const std::string installed = installedDataFile(name);
             if (!installed.empty()) {
-                m_form.loadAnimation(animation, installed);
+                frames = m_form.loadAnimation(animation, installed);
             }
+        }
+        if (m_form.eventLogActive()) {
+            m_form.logEvent(std::string("animation\t") + name + "\t" + std::to_string(frames));
         }
     }
 }

@@ -462,11 +462,12 @@ TEST_F(TarnelView, FirstInitialUpdateFillsTheFormScansOnceAndTakesTheLock)
     m_view->OnInitialUpdate();
     // COM2 came first, COM10 then took index 0: the entry at the remembered
     // index is COM10, and that is the port chosen and stored.
-    EXPECT_EQ(
-        m_form.m_steps,
-        (Steps({"file a.moc.mot", "file tooltip " + asShown(path), "background",
-                "load Connect connect.gif", "load Disconnect disconnect.gif", "add COM2=2 at 0",
-                "add COM10=10 at 0", "select 0", "port tooltip device of COM10"})));
+    EXPECT_EQ(m_form.m_steps,
+              (Steps({"file a.moc.mot", "file tooltip " + asShown(path), "background",
+                      "load Connect connect.gif", "log animation\tconnect.gif\t4",
+                      "load Disconnect disconnect.gif", "log animation\tdisconnect.gif\t4",
+                      "add COM2=2 at 0", "add COM10=10 at 0", "select 0",
+                      "port tooltip device of COM10"})));
     EXPECT_EQ(m_view->m_portText, "COM10");
     EXPECT_EQ(m_doc.m_port, "COM10");
     EXPECT_EQ(m_lockName, "tarnel.exe");
@@ -482,7 +483,8 @@ TEST_F(TarnelView, FirstInitialUpdateFillsTheFormScansOnceAndTakesTheLock)
     m_view->OnInitialUpdate();
     EXPECT_EQ(m_form.m_steps,
               Steps({"file b.mot", "file tooltip " + asShown(m_dir.file("b.mot")), "background",
-                     "load Connect connect.gif", "load Disconnect disconnect.gif"}) +
+                     "load Connect connect.gif", "log animation\tconnect.gif\t4",
+                     "load Disconnect disconnect.gif", "log animation\tdisconnect.gif\t4"}) +
                   kResetDisplay);
     EXPECT_EQ(m_scans, 1);
     EXPECT_FALSE(m_lockReleased);

@@ -9,6 +9,7 @@
 #include "platform/win32/ErrorText.h"
 #include "platform/win32/MessagePump.h"
 #include "platform/win32/ModalLoops.h"
+#include "platform/win32/ScreenDpi.h"
 #include "res/Resources.h"
 #include "res/StringTable.h"
 
@@ -44,17 +45,11 @@ bool registerWindowClass(HINSTANCE instance, WNDPROC procedure)
     return RegisterClassExW(&windowClass) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
 }
 
-// The program declares itself DPI-aware (its manifest), so the system does
-// not stretch it: the frame's place and size, given for 96 dots per inch,
-// grow with the screen's as the dialog-unit form inside does.
+// The frame's place and size, given for 96 dots per inch, grow with the
+// screen's as the dialog-unit form inside does (see ScreenDpi.h).
 int scaled(int pixels)
 {
-    HDC screen = GetDC(nullptr);
-    const int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSX) : USER_DEFAULT_SCREEN_DPI;
-    if (screen) {
-        ReleaseDC(nullptr, screen);
-    }
-    return MulDiv(pixels, dpi, USER_DEFAULT_SCREEN_DPI);
+    return platform::win32::scaledToScreen(pixels);
 }
 
 }  // namespace
@@ -69,6 +64,9 @@ CMainFrame::~CMainFrame()
     m_form.reset();
     if (m_accelerators) {
         DestroyAcceleratorTable(m_accelerators);
+    }
+    if (m_toolbarImages) {
+        DeleteObject(m_toolbarImages);
     }
 }
 
@@ -227,13 +225,23 @@ bool CMainFrame::OnCreate()
         return false;
     }
     SendMessageW(m_toolBar, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
-    const int size = res::kToolbarImageSize;
+    const int size = platform::win32::scaledToScreen(res::kToolbarImageSize);
     SendMessageW(m_toolBar, TB_SETBITMAPSIZE, 0, MAKELPARAM(size, size));
     int images = 0;
     for (const auto& button : res::toolbar()) {
         images = button.image + 1 > images ? button.image + 1 : images;
     }
     TBADDBITMAP strip{m_instance, static_cast<UINT_PTR>(res::IDR_MAINFRAME)};
+    if (size != res::kToolbarImageSize) {
+        // The strip with the buttons' colours mapped, as the toolbar maps
+        // one of the resources, at the screen's density.
+        HBITMAP mapped = CreateMappedBitmap(m_instance, res::IDR_MAINFRAME, 0, nullptr, 0);
+        m_toolbarImages = platform::win32::scaledBitmap(mapped);
+        if (mapped && m_toolbarImages != mapped) {
+            DeleteObject(mapped);
+        }
+        strip = {nullptr, reinterpret_cast<UINT_PTR>(m_toolbarImages)};
+    }
     if (SendMessageW(m_toolBar, TB_ADDBITMAP, static_cast<WPARAM>(images),
                      reinterpret_cast<LPARAM>(&strip)) == -1) {
         return false;
@@ -274,6 +282,12 @@ LRESULT CMainFrame::onNotify(const NMHDR& header)
 CTarnelView* CMainFrame::GetActiveView() const
 {
     return m_form ? &m_form->view() : nullptr;
+}
+
+SIZE CMainFrame::toolButtonSize() const
+{
+    const auto size = static_cast<DWORD>(SendMessageW(m_toolBar, TB_GETBUTTONSIZE, 0, 0));
+    return SIZE{LOWORD(size), HIWORD(size)};
 }
 
 bool CMainFrame::holdsModalLoops() const

@@ -34,7 +34,7 @@ void BM_ReadAndBuildImage(benchmark::State& state, const char* name, bool enciph
     testsupport::TempDir dir;
     const std::string path = dir.file(name);
     testsupport::writeFile(path,
-                           enciphered ? testsupport::encipher(firmwareText()) : firmwareText());
+                           enciphered ? firmware::encipherText(firmwareText()) : firmwareText());
     for (auto _ : state) {
         CFirmwareFile file(path);
         file.readLines();
@@ -48,7 +48,7 @@ BENCHMARK_CAPTURE(BM_ReadAndBuildImage, enciphered, "fw.moc", true)->Unit(benchm
 
 void BM_Decipher(benchmark::State& state)
 {
-    const std::string stored = testsupport::encipher(firmwareText());
+    const std::string stored = firmware::encipherText(firmwareText());
     std::string buffer = stored;
     const CVigenere cipher;
     for (auto _ : state) {

@@ -20,7 +20,7 @@ int main(int argc, char** argv)
     std::stringstream text;
     text << in.rdbuf();
     try {
-        testsupport::writeFile(argv[2], testsupport::encipher(text.str()));
+        testsupport::writeFile(argv[2], firmware::encipherText(text.str()));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "firmware-encipher: %s\n", e.what());
         return 3;

@@ -8,6 +8,7 @@
 #include "cli/OutputFile.h"
 #include "firmware/CFirmwareFile.h"
 #include "firmware/CTextError.h"
+#include "firmware/CVigenere.h"
 #include "firmware/ReadWholeFile.h"
 #include "platform/Utf8Path.h"
 
@@ -80,7 +81,7 @@ int runCipher(const CipherOptions& options, bool encipher)
         return EXIT_FILE_ERROR;
     }
     try {
-        writeWholeFile(options.out, encipher ? encipherText(text) : decipherText(text),
+        writeWholeFile(options.out, encipher ? firmware::encipherText(text) : decipherText(text),
                        options.force);
     } catch (const COutputError& e) {
         std::cerr << head << e.what() << '\n';

@@ -10,8 +10,7 @@ using firmware::CVigenere;
 
 namespace {
 
-// Lines shorter than this end the reading of an enciphered file.
-constexpr std::size_t kShortLine = 6;
+constexpr std::size_t kShortLine = firmware::kShortLineLength;
 
 bool inAlphabet(char c)
 {
@@ -83,25 +82,6 @@ std::optional<CipherRefusal> cipherRefusal(std::string_view text)
         }
     }
     return std::nullopt;
-}
-
-std::string encipherText(std::string_view plain)
-{
-    const CVigenere cipher;
-    const CVigenere::Square& square = CVigenere::square();
-    std::string stored(plain);
-    std::size_t j = 0;
-    for (char& c : stored) {
-        if (c == '\r' || c == '\n') {
-            continue;  // line ends pass and use no key character
-        }
-        // Deciphering finds c in the key's row and gives the alphabet at its
-        // column: the stored character is the row's cell at the plain one's.
-        const int row = cipher.findRow(CVigenere::kKey[j]);
-        j = (j + 1) % CVigenere::kKey.size();
-        c = square[row][CVigenere::kAlphabet.find(c)];
-    }
-    return stored;
 }
 
 std::string decipherText(std::string_view stored)

@@ -21,10 +21,6 @@ struct CipherRefusal {
 // enciphered form of a text: both have their line ends in the same places.
 std::optional<CipherRefusal> cipherRefusal(std::string_view text);
 
-// The stored form of an accepted plain text, line ends kept, the key running
-// on across lines as the reader's deciphering expects.
-std::string encipherText(std::string_view plain);
-
 // The plain form of an accepted enciphered text, by the reader's cipher.
 std::string decipherText(std::string_view stored);
 

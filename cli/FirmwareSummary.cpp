@@ -50,7 +50,10 @@ FirmwareSummary readFirmwareFile(const std::string& path, bool keepBytes)
         CFirmwareFile file(path);
         summary.enciphered = file.isEnciphered();
         std::unique_ptr<CLineList> text = CFirmwareFile::readFile(path);
-        if (keepBytes) {
+        // The bytes are kept only for a file that has pages to send, so a
+        // large file without any holds one buffer, not two. Deciphering
+        // works in place: an enciphered file's bytes are taken before.
+        if (keepBytes && summary.enciphered) {
             summary.bytes.assign(text->m_text.get(), text->m_textSize);
         }
         summary.length = file.readText(std::move(text), &keep);
@@ -59,6 +62,11 @@ FirmwareSummary readFirmwareFile(const std::string& path, bool keepBytes)
             summary.s2Records += line.m_type == 2;
         }
         summary.image = std::make_unique<CRecordDispatcher>(std::move(lines), &keep);
+        if (keepBytes && summary.image->blockCount(2) == 0) {
+            summary.bytes = std::string();
+        } else if (keepBytes && !summary.enciphered) {
+            summary.bytes.assign(summary.image->text());
+        }
     } catch (const CTextError& e) {
         summary.error = e.what();
         summary.errorDetail = e.detail();

@@ -22,7 +22,8 @@ struct FirmwareSummary {
     std::int32_t length = 0;
     std::string error;        // the text the document would show; empty when read
     std::string errorDetail;  // why, when the system knows (errno text)
-    std::string bytes;        // readFirmwareToSend: the file as read (checked, hashed and sent)
+    std::string
+        bytes;  // readFirmwareToSend: the file as read (checked, hashed and sent), if it has pages
     std::unique_ptr<firmware::CRecordDispatcher> image;
     std::int64_t s2Records = 0;
     std::vector<firmware::CDiagnostic> diagnostics;  // the first kKeptDiagnostics

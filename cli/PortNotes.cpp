@@ -1,22 +1,11 @@
 #include "cli/PortNotes.h"
 
+#include "platform/TextFormat.h"
 #include "transport/PortsFile.h"
 
 namespace cli {
-namespace {
 
-std::string ordinal(int n)
-{
-    const int tens = n % 100;
-    const char* suffix = (tens >= 11 && tens <= 13) ? "th"
-                         : n % 10 == 1              ? "st"
-                         : n % 10 == 2              ? "nd"
-                         : n % 10 == 3              ? "rd"
-                                                    : "th";
-    return std::to_string(n) + suffix;
-}
-
-}  // namespace
+using platform::ordinal;
 
 std::string sourceText(const std::string& name, transport::PortSource source)
 {

@@ -15,7 +15,8 @@ namespace cli {
 // in-memory line and the upload gets that line's device end.
 class CSimulatedInstrument {
 public:
-    CSimulatedInstrument();  // throws std::exception naming what failed
+    // Throws std::exception naming what failed.
+    explicit CSimulatedInstrument(const sim::SimOptions& options = {});
     ~CSimulatedInstrument();
 
     sim::CInstrumentSim& simulator() { return *m_simulator; }

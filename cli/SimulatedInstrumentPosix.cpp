@@ -5,9 +5,8 @@ namespace cli {
 
 struct CSimulatedInstrument::Line {};
 
-CSimulatedInstrument::CSimulatedInstrument()
-    : m_simulator(
-          std::make_unique<sim::CInstrumentSim>(platform::systemClock(), sim::SimOptions{})),
+CSimulatedInstrument::CSimulatedInstrument(const sim::SimOptions& options)
+    : m_simulator(std::make_unique<sim::CInstrumentSim>(platform::systemClock(), options)),
       m_portPath(m_simulator->slavePath())
 {
 }

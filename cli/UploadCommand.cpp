@@ -48,6 +48,7 @@ struct UploadOptions {
     std::vector<std::string> ports;
     bool json = false;
     bool simulate = false;
+    bool noWire = false;  // the simulator's pauses as the bytes arrive
     bool strict = false;
     std::string trace;
     std::string log;
@@ -150,6 +151,9 @@ int runUpload(const UploadOptions& options, const std::string& usage)
     if (options.simulate == !options.ports.empty()) {
         return usageError("name the instrument's port with --port, or use --simulate");
     }
+    if (options.noWire && !options.simulate) {
+        return usageError("--no-wire goes with --simulate");
+    }
     std::vector<std::string> ports;
     for (const auto& port : options.ports) {
         ports.push_back(portName(port));
@@ -210,13 +214,18 @@ int runUpload(const UploadOptions& options, const std::string& usage)
     std::vector<std::string> labels = ports;
     if (options.simulate) {
         try {
-            instrument = std::make_unique<CSimulatedInstrument>();
+            sim::SimOptions simOptions;
+            simOptions.wire = !options.noWire;
+            instrument = std::make_unique<CSimulatedInstrument>(simOptions);
         } catch (const std::exception& e) {
             std::cerr << "tarnel-cli upload: cannot start the simulator: " << e.what() << '\n';
             return EXIT_PORT_ERROR;
         }
         simulator = &instrument->simulator();
         simulator->start();
+        if (trace) {
+            trace->note("simulator", sim::timingText(simulator->report()));
+        }
         ports = {instrument->portPath()};
         labels = {"simulator"};
     }
@@ -246,8 +255,9 @@ int runUpload(const UploadOptions& options, const std::string& usage)
     }
     printSummary(results, options.json);
     if (simulator && !results.front().failure && !options.json) {
-        std::cout << "verified: " << pagesText(static_cast<int>(simulator->report().pages.size()))
-                  << '\n';
+        const sim::SimReport report = simulator->report();
+        std::cout << "verified: " << pagesText(static_cast<int>(report.pages.size())) << " ("
+                  << sim::timingText(report) << ")\n";
     }
 
     int exitCode = EXIT_DONE;
@@ -271,6 +281,9 @@ void addUploadCommand(CLI::App& app, std::vector<CliCommand>& commands)
         "several at once");
     sub->add_flag("--simulate", options->simulate,
                   "upload into a built-in simulated instrument and check what it received");
+    sub->add_flag("--no-wire", options->noWire,
+                  "with --simulate: measure the pauses as the bytes arrive, not on the wire at "
+                  "the line's rate");
     sub->add_flag("--json", options->json, "one JSON event per line on standard output");
     sub->add_flag("--strict", options->strict, "refuse a file with warnings: exit 3, nothing sent");
     sub->add_option("--trace", options->trace,

@@ -60,6 +60,7 @@ int verifySimulatedUpload(const CRecordDispatcher& image, const sim::SimReport& 
         std::cout << nlohmann::json{{"event", "verify"},
                                     {"ok", found.empty()},
                                     {"pages", report.pages.size()},
+                                    {"timing", report.timing},
                                     {"differences", found}}
                          .dump()
                   << std::endl;

@@ -31,6 +31,9 @@ int main(int argc, char** argv)
     // it was started, also before the command line has been parsed.
     CLI::App app{"tarnel-cli: inspect Kora firmware files and upload them to instruments",
                  "tarnel-cli"};
+    // Options are "-x" and "--name" on every system: CLI11's Windows style
+    // would take a path that begins with "/" for an option.
+    app.allow_windows_style_options(false);
     app.require_subcommand(1);
     app.set_version_flag("--version", cli::kToolVersion);
 

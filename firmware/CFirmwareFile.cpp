@@ -14,8 +14,7 @@ namespace firmware {
 
 namespace {
 
-// Lines shorter than this end the reading of an enciphered file.
-constexpr std::size_t kShortLine = 6;
+constexpr std::size_t kShortLine = kShortLineLength;
 
 // Lines of the file that start at or after pos.
 std::int32_t linesFrom(const CLineList& lines, std::size_t pos)

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <memory>
+#include <string_view>
 
 #include "firmware/CBaseRecordHandler.h"
 #include "firmware/CLineList.h"
@@ -26,6 +27,12 @@ public:
     // negative index or a type outside 0..9.
     const DataBlock* getBlock(int type, int index) const;
     int blockCount(int type) const;
+    // The text its lines were cut from, as the reader left it (a plain
+    // file's bytes as read; an enciphered one's deciphered).
+    std::string_view text() const
+    {
+        return {m_lines->m_text.get(), m_lines->m_text ? m_lines->m_textSize : 0};
+    }
 
 private:
     std::array<std::unique_ptr<CBaseRecordHandler>, kTypes> m_handlers;

@@ -210,4 +210,26 @@ void CVigenere::decode(char* text, const std::int32_t& length) const
     }
 }
 
+std::string encipherText(std::string_view plain)
+{
+    const CVigenere cipher;
+    const CVigenere::Square& square = CVigenere::square();
+    std::string stored(plain);
+    std::size_t j = 0;
+    for (char& c : stored) {
+        if (c == '\r' || c == '\n') {
+            continue;
+        }
+        // Deciphering finds c in the key's row and gives the alphabet at its
+        // column: the stored character is the row's cell at the plain one's.
+        const int row = cipher.findRow(CVigenere::kKey[j]);
+        j = (j + 1) % CVigenere::kKey.size();
+        const std::size_t column = CVigenere::kAlphabet.find(c);
+        if (column != std::string_view::npos) {
+            c = square[row][column];
+        }
+    }
+    return stored;
+}
+
 }  // namespace firmware

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace firmware {
@@ -47,5 +48,14 @@ public:
 private:
     static Square fillSquare();
 };
+
+// The stored form of a plain text, which decode turns back: an alphabet
+// character becomes the cell of its key character's row at its column; CR
+// and LF pass and use no key character; any other character passes
+// unchanged and uses one, as decode's walk does (decode refuses it there).
+std::string encipherText(std::string_view plain);
+
+// Lines shorter than this end the reading of an enciphered file.
+inline constexpr std::size_t kShortLineLength = 6;
 
 }  // namespace firmware

@@ -1,6 +1,5 @@
 #include "firmware/ReadToEnd.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <limits>
@@ -11,8 +10,9 @@ namespace firmware {
 
 namespace {
 
-constexpr std::size_t kMaxLength = std::numeric_limits<std::int32_t>::max();
-constexpr const char* kTooLarge = "file is larger than 2 GiB";
+// The length must fit the reader's 32-bit count.
+constexpr std::uint64_t kMaxLength = std::numeric_limits<std::int32_t>::max();
+constexpr const char* kTooLarge = "file is 2 GiB or larger";
 
 }  // namespace
 
@@ -21,42 +21,47 @@ void throwFileError(int err)
     throw CFileOpenError(std::strerror(err));
 }
 
-std::unique_ptr<CLineList> readToEnd(std::optional<std::uint64_t> regularSize,
-                                     const ReadSome& readSome)
+void refuseUnlessRegular(FileKind kind)
 {
-    if (regularSize && *regularSize > kMaxLength) {
+    switch (kind) {
+        case FileKind::Regular:
+            return;
+        case FileKind::Directory:
+            throwFileError(EISDIR);
+        case FileKind::Fifo:
+            throw CFileOpenError("Is a FIFO, not a regular file");
+        case FileKind::Device:
+            throw CFileOpenError("Is a device, not a regular file");
+        case FileKind::Socket:
+            throw CFileOpenError("Is a socket, not a regular file");
+        case FileKind::Other:
+            break;
+    }
+    throw CFileOpenError("Is not a regular file");
+}
+
+std::unique_ptr<CLineList> readToEnd(std::uint64_t size, const ReadSome& readSome)
+{
+    if (size > kMaxLength) {
         throw CFileOpenError(kTooLarge);
     }
-    std::size_t capacity = regularSize ? static_cast<std::size_t>(*regularSize) : 65536;
+    const auto capacity = static_cast<std::size_t>(size);
     auto buffer = std::make_unique_for_overwrite<char[]>(capacity + 1);
-    std::size_t size = 0;
-    for (;;) {
-        if (size == capacity) {
-            if (regularSize) {
-                break;  // a file that grows while it is read is taken at its size
-            }
-            if (capacity >= kMaxLength) {
-                throw CFileOpenError(kTooLarge);
-            }
-            const std::size_t grown = std::min(capacity * 2, kMaxLength);
-            auto bigger = std::make_unique_for_overwrite<char[]>(grown + 1);
-            std::memcpy(bigger.get(), buffer.get(), size);
-            buffer = std::move(bigger);
-            capacity = grown;
-        }
-        const std::int64_t got = readSome(buffer.get() + size, capacity - size);
-        if (got < 0) {
+    std::size_t got = 0;
+    while (got < capacity) {
+        const std::int64_t n = readSome(buffer.get() + got, capacity - got);
+        if (n < 0) {
             if (errno == EINTR) {
                 continue;
             }
             throwFileError(errno);
         }
-        if (got == 0) {
+        if (n == 0) {
             break;
         }
-        size += static_cast<std::size_t>(got);
+        got += static_cast<std::size_t>(n);
     }
-    return std::make_unique<CLineList>(std::move(buffer), size);
+    return std::make_unique<CLineList>(std::move(buffer), got);
 }
 
 }  // namespace firmware

@@ -8,11 +8,11 @@
 namespace firmware {
 
 // The whole file in one buffer, as the text of a line list without lines,
-// read as bytes (no line-end translation). Regular files are read at their
-// size (a file that grows meanwhile is taken at its size); anything else (a
-// pipe) grows the buffer until the end. CFileOpenError with the system's
-// reason when the file cannot be opened or read, is a folder, or is larger
-// than 2 GiB.
+// read as bytes (no line-end translation), at the size it has when opened
+// (a file that grows meanwhile is taken at that size). CFileOpenError with
+// the system's reason when the file cannot be opened or read, when it is
+// not a regular file (a folder, a FIFO, a device: refused before a byte is
+// read, so nothing waits for a writer), or when it is 2 GiB or larger.
 //
 // The one part of the firmware reader that speaks to the operating system:
 // ReadWholeFile.cpp on POSIX, ReadWholeFileWin32.cpp on Windows.

@@ -25,6 +25,23 @@ std::filesystem::path widePath(const std::string& utf8)
         std::u8string(reinterpret_cast<const char8_t*>(utf8.data()), utf8.size()));
 }
 
+// A pipe, a console or a device (NUL, COM1) is no regular file.
+FileKind kindOf(unsigned short mode)
+{
+    switch (mode & _S_IFMT) {
+        case _S_IFREG:
+            return FileKind::Regular;
+        case _S_IFDIR:
+            return FileKind::Directory;
+        case _S_IFIFO:
+            return FileKind::Fifo;
+        case _S_IFCHR:
+            return FileKind::Device;
+        default:
+            return FileKind::Other;
+    }
+}
+
 }  // namespace
 
 std::unique_ptr<CLineList> readWholeFile(const std::string& path)
@@ -41,16 +58,11 @@ std::unique_ptr<CLineList> readWholeFile(const std::string& path)
     if (::_fstat64(fd.get(), &st) != 0) {
         throwFileError(errno);
     }
-    if ((st.st_mode & _S_IFMT) == _S_IFDIR) {
-        throwFileError(EISDIR);
-    }
-    std::optional<std::uint64_t> regularSize;
-    if ((st.st_mode & _S_IFMT) == _S_IFREG) {
-        regularSize = static_cast<std::uint64_t>(st.st_size);
-    }
-    return readToEnd(regularSize, [&](char* to, std::size_t count) -> std::int64_t {
-        return ::_read(fd.get(), to, static_cast<unsigned>(std::min(count, kMaxRead)));
-    });
+    refuseUnlessRegular(kindOf(st.st_mode));
+    return readToEnd(
+        static_cast<std::uint64_t>(st.st_size), [&](char* to, std::size_t count) -> std::int64_t {
+            return ::_read(fd.get(), to, static_cast<unsigned>(std::min(count, kMaxRead)));
+        });
 }
 
 }  // namespace firmware

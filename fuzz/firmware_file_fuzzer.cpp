@@ -12,7 +12,7 @@
 #include "firmware/CFirmwareFile.h"
 #include "firmware/CRecordDispatcher.h"
 #include "firmware/CTextError.h"
-#include "fuzz/FuzzCipher.h"
+#include "firmware/CVigenere.h"
 #include "fuzz/FuzzImage.h"
 
 using firmware::CFileOpenError;
@@ -69,6 +69,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     readAs(plainPath, bytes, false);
     readAs(cipherPath, bytes, true);
-    readAs(cipherPath, fuzz::encipher(bytes), true);
+    readAs(cipherPath, firmware::encipherText(bytes), true);
     return 0;
 }

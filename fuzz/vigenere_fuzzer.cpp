@@ -9,7 +9,6 @@
 
 #include "firmware/CTextError.h"
 #include "firmware/CVigenere.h"
-#include "fuzz/FuzzCipher.h"
 
 using firmware::CTextError;
 using firmware::CVigenere;
@@ -44,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (fastOk != walkOk || fast != walked) {
         std::abort();
     }
-    if (fastOk && input.find('\0') == std::string::npos && fuzz::encipher(fast) != input) {
+    if (fastOk && input.find('\0') == std::string::npos && firmware::encipherText(fast) != input) {
         std::abort();
     }
     return 0;

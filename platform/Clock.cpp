@@ -11,6 +11,13 @@ namespace {
 class CSystemClock final : public CClock {
 public:
     std::uint32_t tickCount() override { return static_cast<std::uint32_t>(bootTimeMs()); }
+    std::uint64_t microseconds() override
+    {
+        using namespace std::chrono;
+        return static_cast<std::uint64_t>(
+            duration_cast<std::chrono::microseconds>(steady_clock::now().time_since_epoch())
+                .count());
+    }
     void sleep(std::uint32_t ms) override
     {
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));

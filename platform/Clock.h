@@ -13,6 +13,12 @@ public:
     // counts the time the machine was suspended too, so a pause that spans
     // a sleep of the machine shows its whole length.
     virtual std::uint32_t tickCount() = 0;
+    // Microseconds since an arbitrary start, for spans shorter than a
+    // millisecond (the line time of one character). Only differences over
+    // short spans mean anything; by default it has the tick count's
+    // resolution, which is exact for a clock that moves in whole
+    // milliseconds.
+    virtual std::uint64_t microseconds() { return std::uint64_t{tickCount()} * 1000u; }
     virtual void sleep(std::uint32_t ms) = 0;
     // False for a clock whose time moves only when someone sleeps on it (the
     // virtual clock of tests): a thread waiting for a deadline on such a

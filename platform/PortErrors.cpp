@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <climits>
 
+#include "platform/LineTime.h"
+
 namespace platform {
 
 std::string stepFailedText(const std::string& path, const std::string& step,
@@ -38,8 +40,7 @@ int msUntil(std::chrono::steady_clock::time_point deadline)
 
 int drainPauseMs(std::size_t queued, std::uint32_t baudRate, int leftMs)
 {
-    const std::uint32_t baud = baudRate ? baudRate : 9600;
-    const std::uint64_t need = std::uint64_t(queued) * 10 * 1000 / baud + 1;
+    const std::uint64_t need = lineMicroseconds(queued, baudRate) / 1000 + 1;
     return static_cast<int>(
         std::min<std::uint64_t>(need, static_cast<std::uint64_t>(std::max(leftMs, 0))));
 }

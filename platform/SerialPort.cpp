@@ -446,6 +446,24 @@ bool CSerialPort::purgeInput()
     return true;
 }
 
+// The kernel's queue is empty, but a USB adapter's chip may still hold a
+// few hundred bytes. tcdrain waits for them where the driver can tell
+// (ftdi_sio reads the chip's transmitter-empty bit, cp210x its queue count),
+// and returns at once where it cannot (a pseudo-terminal). It has no
+// time-out, though: with hardware handshake the far end can hold the chip's
+// transmitter off for ever, so then the line-time floor of the layer above
+// is all there is. Without handshake nothing holds the transmitter, and
+// the chip empties at the line's rate.
+void CSerialPort::waitForTransmitter(int fd)
+{
+    termios t{};
+    if (::tcgetattr(fd, &t) != 0 || (t.c_cflag & CRTSCTS) != 0) {
+        return;
+    }
+    while (::tcdrain(fd) != 0 && errno == EINTR) {
+    }
+}
+
 bool CSerialPort::drainOutput(std::size_t& unsent, std::uint32_t budgetMs)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(budgetMs);
@@ -461,6 +479,7 @@ bool CSerialPort::drainOutput(std::size_t& unsent, std::uint32_t budgetMs)
         }
         if (queued <= 0) {
             unsent = 0;
+            waitForTransmitter(fd);
             return true;
         }
         unsent = static_cast<std::size_t>(queued);

@@ -99,6 +99,7 @@ private:
     bool fail(const std::string& step, int err);
     void setError(const std::string& text);
     bool drainOutput(std::size_t& unsent, std::uint32_t budgetMs);
+    static void waitForTransmitter(int fd);
     void snapshotCounters();
     void forget();
 

@@ -6,6 +6,8 @@
 
 #include "firmware/DataBlock.h"
 #include "platform/CDocumentBase.h"
+#include "platform/LineTime.h"
+#include "platform/TextFormat.h"
 #include "protocol/CDeviceProgrammerAnswer.h"
 #include "protocol/CDeviceProgrammerSteps.h"
 #include "protocol/CMessageError.h"
@@ -15,17 +17,11 @@
 namespace protocol {
 
 using firmware::DataBlock;
+using platform::hexByte;
 using transport::CKoraComm;
 using transport::CSerialCommState;
 
 namespace {
-
-std::string hexByte(std::uint8_t b)
-{
-    char text[8];
-    std::snprintf(text, sizeof text, "0x%02X", b);
-    return text;
-}
 
 // "page 0x0102": the page number as the boot loader takes it.
 std::string pageName(const DataBlock& page)
@@ -62,6 +58,7 @@ void CDeviceProgrammer::setDocument(platform::CDocumentBase* document)
 
 int CDeviceProgrammer::openPort(const std::string& name)
 {
+    m_lineRate = 0;  // a port opens at the driver's rate
     return m_link ? m_link->open(name) : 0;
 }
 
@@ -83,7 +80,11 @@ int CDeviceProgrammer::setLineState(int baudRate, int byteSize, int parity, int 
     const CSerialCommState state(
         static_cast<std::uint32_t>(baudRate), static_cast<std::uint8_t>(byteSize),
         static_cast<std::uint8_t>(parity), static_cast<std::uint8_t>(stopBits));
-    return m_link->setState(state);
+    const int set = m_link->setState(state);
+    if (set) {
+        m_lineRate = state.m_baudRate;
+    }
+    return set;
 }
 
 int CDeviceProgrammer::setReadTimeout(unsigned milliseconds)
@@ -157,10 +158,15 @@ void CDeviceProgrammer::pump()
 }
 
 template <class After>
-void CDeviceProgrammer::checkPause(std::uint32_t startMs, std::uint32_t pauseMs, const After& after)
+void CDeviceProgrammer::checkPause(std::uint32_t startMs, std::uint32_t pauseMs,
+                                   std::size_t bytesBefore, const After& after)
 {
     const std::uint32_t tookMs = m_clock.tickCount() - startMs;
-    if (!m_link || tookMs <= pauseMs + programmer_steps::kHeldUpToleranceMs) {
+    // The pause counts from the end of the bytes on the line (see
+    // pauseAfterWrite): their line time belongs to its length.
+    const auto lineMs = static_cast<std::uint32_t>(
+        (platform::lineMicroseconds(bytesBefore, m_lineRate) + 999) / 1000);
+    if (!m_link || tookMs <= pauseMs + lineMs + programmer_steps::kHeldUpToleranceMs) {
         return;
     }
     throw CMessageError(messages::IDS_HELD_UP, "the " + std::to_string(pauseMs) +
@@ -209,10 +215,10 @@ void CDeviceProgrammer::sendBytes(const std::uint8_t* data, const DataBlock& blo
         const std::uint32_t pauseMs = delayMs > 0 ? static_cast<std::uint32_t>(delayMs) : 0;
         const std::uint32_t start = m_clock.tickCount();
         if (pauseMs > 0) {
-            m_clock.sleep(pauseMs);
+            m_link->pauseAfterWrite(pauseMs);
         }
         pump();
-        checkPause(start, pauseMs, [&] {
+        checkPause(start, pauseMs, 1, [&] {
             return "byte " + std::to_string(i + 1) + " of " + std::to_string(bytes.size()) + " (" +
                    hexByte(bytes[i]) + ")";
         });
@@ -228,7 +234,7 @@ void CDeviceProgrammer::connect()
     setReadTimeout(kSequenceReadTimeoutMs);
     const std::uint32_t settleStart = m_clock.tickCount();
     m_clock.sleep(kSettleMs);
-    checkPause(settleStart, kSettleMs, [] { return std::string("the port's set-up"); });
+    checkPause(settleStart, kSettleMs, 0, [] { return std::string("the port's set-up"); });
     AnswerWindow window;
     for (const Step& step : kWakeUp) {
         if (&step == &kWakeUp[std::size(kWakeUp) - 1]) {
@@ -305,8 +311,8 @@ int CDeviceProgrammer::writePage(const DataBlock& page)
     if (!m_link) {
         return static_cast<int>(written);
     }
-    m_clock.sleep(kAfterPacketMs);
-    checkPause(start, kAfterPacketMs, [&] { return "the packet of " + pageName(page); });
+    m_link->pauseAfterWrite(kAfterPacketMs);
+    checkPause(start, kAfterPacketMs, written, [&] { return "the packet of " + pageName(page); });
     try {
         sendCommand(kPageEnd.commandId, static_cast<int>(kPageEnd.pauseMs));
     } catch (const CMessageError& e) {

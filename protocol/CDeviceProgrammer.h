@@ -100,12 +100,13 @@ public:
 
 private:
     void pump();
-    // Raises 114 when the pause of `pauseMs` that began at `startMs` (by
-    // the clock) has lasted beyond it by more than the tolerance, naming
-    // what it followed (after(): the text). Nothing once the link has been
-    // released.
+    // Raises 114 when the pause of `pauseMs` after `bytesBefore` bytes
+    // written, begun at `startMs` (by the clock), has lasted beyond it and
+    // the bytes' line time by more than the tolerance, naming what it
+    // followed (after(): the text). Nothing once the link has been released.
     template <class After>
-    void checkPause(std::uint32_t startMs, std::uint32_t pauseMs, const After& after);
+    void checkPause(std::uint32_t startMs, std::uint32_t pauseMs, std::size_t bytesBefore,
+                    const After& after);
     firmware::DataBlock* command(int id);
 
     platform::CClock& m_clock;
@@ -113,6 +114,7 @@ private:
     std::unique_ptr<transport::CKoraComm> m_link;
     ICommandSource* m_document = nullptr;  // not owned
     int m_packetWritten = 0;
+    std::uint32_t m_lineRate = 0;  // the rate last set on the open port (0: the driver's)
 };
 
 }  // namespace protocol

@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/TextFormat.h"
+
 namespace protocol {
+
+using platform::hexByte;
 
 using transport::CKoraComm;
 
@@ -11,13 +15,6 @@ namespace {
 
 // Bytes listed in a detail; more are counted.
 constexpr std::size_t kListed = 8;
-
-std::string hexByte(std::uint8_t b)
-{
-    char text[8];
-    std::snprintf(text, sizeof text, "0x%02X", b);
-    return text;
-}
 
 std::string bytesText(const std::vector<CKoraComm::Reading>& readings, std::size_t count,
                       std::size_t total)

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "platform/LineTime.h"
 #include "protocol/CDeviceProgrammerSteps.h"
 #include "protocol/CUploadRun.h"
 
@@ -12,12 +13,10 @@ namespace protocol {
 // run's rate. The command line's upload-time figure and time left use it.
 namespace upload_time {
 
-inline constexpr std::uint32_t kBitsPerByte = 10;  // start, 8 data, stop
-
 // Milliseconds `bytes` characters occupy the line at the run's rate.
 constexpr double lineMs(double bytes)
 {
-    return bytes * kBitsPerByte * 1000.0 / CUploadRun::kBaudRate;
+    return platform::lineMilliseconds(bytes, CUploadRun::kBaudRate);
 }
 
 // The connect sequence: its pauses and the line time of its bytes.

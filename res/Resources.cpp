@@ -133,6 +133,12 @@ std::string_view helpText(int id)
     return {};
 }
 
+std::string_view helpTopic(int id)
+{
+    const std::string_view own = helpText(id);
+    return own.empty() ? helpText(0) : own;
+}
+
 std::span<const MenuPopup> mainMenu()
 {
     return kMainMenu;

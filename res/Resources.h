@@ -76,6 +76,9 @@ std::string_view versionString(std::string_view key);
 // The short help texts of the Help commands: for a control or command id,
 // or for 0 the overview that Help Topics shows. Empty for ids without one.
 std::string_view helpText(int id);
+// What a Help command shows for id: its own text, or the overview when it
+// has none.
+std::string_view helpTopic(int id);
 inline constexpr std::string_view kHelpCaption = "Tarnel Help";
 
 // The pictures, as XPM images (arrays of C strings) drawn by

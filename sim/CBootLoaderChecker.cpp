@@ -4,7 +4,12 @@
 #include <array>
 #include <cstdio>
 
+#include "platform/TextFormat.h"
+
 namespace sim {
+
+using platform::hexByte;
+
 namespace {
 
 // The connect sequence: each byte and the pause the host keeps after it.
@@ -53,13 +58,6 @@ constexpr std::int64_t kMaxLateReadMs = 200;
 // Room carried across a further pause that was kept fades by this much.
 constexpr std::int64_t kRoomFadeMs = 1;
 
-std::string hexByte(std::uint8_t b)
-{
-    char text[8];
-    std::snprintf(text, sizeof text, "0x%02X", b);
-    return text;
-}
-
 std::string pageName(int page)
 {
     char text[16];
@@ -107,15 +105,23 @@ void CBootLoaderChecker::expectPause(std::uint32_t ms, std::string after)
 // A host that stretches a pause and cuts the next one by no more looks
 // exactly like a late read and passes; a cut after pauses that were kept,
 // or deeper than the stretch before it, is reported.
-void CBootLoaderChecker::checkPause(std::uint32_t atMs)
+void CBootLoaderChecker::checkPause(std::uint64_t atUs)
 {
     if (!m_haveLast) {
         m_roomMs = 0;  // nothing before the first byte can show room
         return;
     }
-    const std::int64_t gap = atMs - m_lastAt;
+    // Whole milliseconds, to the nearest: the pauses owed are whole too.
+    const auto gapUs = static_cast<std::int64_t>(atUs - m_lastAtUs);
+    const std::int64_t gap = (gapUs >= 0 ? gapUs + 500 : gapUs - 500) / 1000;
     const std::int64_t pause = m_pauseMs;
     const std::int64_t room = m_roomMs;
+    auto& tightest = m_report.tightest;
+    const double gapExactMs = static_cast<double>(gapUs) / 1000.0;
+    if (pause > 0 &&
+        (tightest.after.empty() || gapExactMs - pause < tightest.gapMs - tightest.pauseMs)) {
+        tightest = {m_pauseAfter, m_pauseMs, gapExactMs};
+    }
     const std::int64_t left = room + gap - pause;
     if (m_patienceMs != 0 && gap > pause + m_patienceMs) {
         addViolation("gave up: the pause after " + m_pauseAfter + " was " + std::to_string(gap) +
@@ -145,7 +151,8 @@ void CBootLoaderChecker::outOfOrder(std::uint8_t byte, const std::string& expect
     m_phase = Phase::Lost;
 }
 
-void CBootLoaderChecker::receive(std::uint8_t byte, std::uint32_t atMs)
+void CBootLoaderChecker::receiveOnLine(std::uint8_t byte, std::uint64_t startUs,
+                                       std::uint64_t endUs)
 {
     ++m_bytes;
     m_report.bytes = m_bytes;
@@ -156,9 +163,12 @@ void CBootLoaderChecker::receive(std::uint8_t byte, std::uint32_t atMs)
         }
         return;
     }
-    checkPause(atMs);
+    if (!m_haveLast) {
+        m_firstAtUs = startUs;
+    }
+    checkPause(startUs);
     m_haveLast = true;
-    m_lastAt = atMs;
+    m_lastAtUs = endUs;
     switch (m_phase) {
         case Phase::Connect:
             onConnectByte(byte);
@@ -255,10 +265,13 @@ void CBootLoaderChecker::onPageByte(std::uint8_t byte)
     }
 }
 
-void CBootLoaderChecker::lineClosed(std::uint32_t atMs, bool hostClosed)
+void CBootLoaderChecker::lineClosedAt(std::uint64_t atUs, bool hostClosed)
 {
+    if (m_haveLast) {
+        m_report.sessionMs = static_cast<double>(atUs - m_firstAtUs) / 1000.0;
+    }
     if (m_phase == Phase::Done && hostClosed) {
-        checkPause(atMs);
+        checkPause(atUs);
     }
     if (m_phase == Phase::PageAddress || m_phase == Phase::PageData) {
         addViolation("the line closed inside the packet of " + pageName(m_page.page) + " after " +

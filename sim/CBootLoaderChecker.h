@@ -27,11 +27,21 @@ public:
     // noted as the boot loader giving up (0: it waits for ever).
     explicit CBootLoaderChecker(std::uint32_t toleranceMs = 10, std::uint32_t patienceMs = 0);
 
-    void receive(std::uint8_t byte, std::uint32_t atMs);
+    void receive(std::uint8_t byte, std::uint32_t atMs)
+    {
+        receiveOnLine(byte, std::uint64_t{atMs} * 1000u, std::uint64_t{atMs} * 1000u);
+    }
+    // A byte that was on the line from `startUs` to `endUs` (microseconds):
+    // the pause before it runs from the end of the byte before.
+    void receiveOnLine(std::uint8_t byte, std::uint64_t startUs, std::uint64_t endUs);
     // The host let go of the line (or the session ended) at this time.
     // hostClosed: the host closed its end, so the pause after the last byte
     // of the closing sequence can be checked.
-    void lineClosed(std::uint32_t atMs, bool hostClosed);
+    void lineClosed(std::uint32_t atMs, bool hostClosed)
+    {
+        lineClosedAt(std::uint64_t{atMs} * 1000u, hostClosed);
+    }
+    void lineClosedAt(std::uint64_t atUs, bool hostClosed);
     void addViolation(std::string text);
 
     // The four wake-up commands have arrived in order: time to answer.
@@ -58,7 +68,7 @@ private:
     };
 
     void expectPause(std::uint32_t ms, std::string after);
-    void checkPause(std::uint32_t atMs);
+    void checkPause(std::uint64_t atUs);
     void outOfOrder(std::uint8_t byte, const std::string& expected);
     void onConnectByte(std::uint8_t byte);
     void onBetweenPages(std::uint8_t byte);
@@ -73,7 +83,8 @@ private:
     bool m_woken = false;
 
     bool m_haveLast = false;
-    std::uint32_t m_lastAt = 0;
+    std::uint64_t m_lastAtUs = 0;  // when the last byte had left the line
+    std::uint64_t m_firstAtUs = 0;
     std::uint32_t m_pauseMs = 0;  // the host owes this pause after the last byte
     std::string m_pauseAfter;     // what that last byte was, for the texts
     std::uint32_t m_roomMs = 0;   // how late the last byte may have been read

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/LineTime.h"
+
 namespace sim {
 namespace {
 
@@ -30,6 +32,7 @@ CInstrumentSim::CInstrumentSim(platform::CClock& clock, SimOptions options,
       m_line(std::move(line)),
       m_checker(options.toleranceMs, options.patienceMs)
 {
+    m_checker.report().timing = options.wire ? "wire" : "arrival";
 }
 
 CInstrumentSim::~CInstrumentSim()
@@ -82,11 +85,11 @@ void CInstrumentSim::run()
 
 int CInstrumentSim::msUntilAnswer()
 {
-    if (!m_answerAt || m_answered) {
+    if (!m_answerAtUs || m_answered) {
         return -1;
     }
-    auto left = static_cast<std::int32_t>(*m_answerAt - m_clock.tickCount());
-    return std::max<std::int32_t>(left, 0);
+    const auto left = static_cast<std::int64_t>(*m_answerAtUs - m_clock.microseconds());
+    return static_cast<int>(std::clamp<std::int64_t>((left + 999) / 1000, 0, 1 << 30));
 }
 
 ISimLine::Read CInstrumentSim::readOnce()
@@ -95,12 +98,12 @@ ISimLine::Read CInstrumentSim::readOnce()
     std::size_t n = 0;
     const ISimLine::Read r = m_line->read(buffer, sizeof buffer, n);
     if (r == ISimLine::Read::More) {
-        handle(buffer, n, m_clock.tickCount());
+        handle(buffer, n, m_clock.microseconds());
     }
     return r;
 }
 
-bool CInstrumentSim::drain()
+bool CInstrumentSim::drain(std::uint32_t comingMs)
 {
     // One drain at a time, whole: on a virtual clock several threads sleep,
     // and bytes read by one must be handled before another reads more.
@@ -120,29 +123,37 @@ bool CInstrumentSim::drain()
         if (r == ISimLine::Read::Empty) {
             break;
         }
-        sendAnswerIfDue();
+        sendAnswerIfDue(comingMs);
     }
-    sendAnswerIfDue();
+    sendAnswerIfDue(comingMs);
     return !m_finished;
 }
 
-void CInstrumentSim::handle(const std::uint8_t* bytes, std::size_t n, std::uint32_t atMs)
+void CInstrumentSim::handle(const std::uint8_t* bytes, std::size_t n, std::uint64_t arrivalUs)
 {
     if (!m_hostSeen) {
         m_hostSeen = true;
         m_line->hostArrived();
     }
     noteLineSettings();
+    // On the wire, bytes that arrive together leave it one after another,
+    // each for its line time at the host's rate (none while it is unknown).
+    const unsigned speed = m_options.wire ? m_line->speed() : 0;
+    const std::uint64_t byteUs = speed ? platform::lineMicroseconds(1, speed) : 0;
     for (std::size_t i = 0; i < n; ++i) {
+        const std::uint64_t startUs = byteUs ? std::max(arrivalUs, m_wireFreeUs) : arrivalUs;
+        const std::uint64_t endUs = startUs + byteUs;
+        m_wireFreeUs = endUs;
         bool wasWoken = m_checker.woken();
-        m_checker.receive(bytes[i], atMs);
+        m_checker.receiveOnLine(bytes[i], startUs, endUs);
         if (!wasWoken && m_checker.woken() && !m_options.silent) {
-            m_answerAt = atMs + m_options.answerDelayMs;
+            // The boot loader answers what it has seen: the whole byte.
+            m_answerAtUs = endUs + std::uint64_t{m_options.answerDelayMs} * 1000u;
         }
         if (m_options.hangupAfterPages && m_checker.connected() &&
             m_checker.pageCount() == *m_options.hangupAfterPages) {
             // The adapter goes before the host can send another byte.
-            m_checker.lineClosed(atMs, false);
+            m_checker.lineClosedAt(endUs, false);
             m_line->hangUp();
             m_finished = true;
             return;
@@ -171,12 +182,12 @@ void CInstrumentSim::noteLineSettings()
     m_lastProblem = problem;
 }
 
-void CInstrumentSim::sendAnswerIfDue()
+void CInstrumentSim::sendAnswerIfDue(std::uint32_t comingMs)
 {
-    if (!m_answerAt || m_answered || m_finished) {
+    if (!m_answerAtUs || m_answered || m_finished) {
         return;
     }
-    if (static_cast<std::int32_t>(m_clock.tickCount() - *m_answerAt) < 0) {
+    if (m_clock.microseconds() + std::uint64_t{comingMs} * 1000u < *m_answerAtUs) {
         return;
     }
     m_answered = true;
@@ -194,7 +205,7 @@ void CInstrumentSim::endSession(bool hostClosed)
     if (m_finished) {
         return;
     }
-    m_checker.lineClosed(m_clock.tickCount(), hostClosed);
+    m_checker.lineClosedAt(m_clock.microseconds(), hostClosed);
     m_line->hangUp();
     m_finished = true;
 }

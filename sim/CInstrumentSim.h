@@ -24,8 +24,9 @@ namespace sim {
 // Two ways to drive it:
 //  - start()/run(): a thread (or the caller) waits for the host's bytes
 //    until the host closes the port, the line is hung up or stop();
-//  - drain(): handles what is queued right now, for a virtual clock whose
-//    sleep hook calls it before time advances, so timestamps are exact.
+//  - drain(ms): handles what is queued right now, for a virtual clock whose
+//    sleep hook calls it before time advances by ms, so timestamps are
+//    exact; an answer that falls due within those ms goes out then.
 class CInstrumentSim {
 public:
     // On a pseudo-terminal of its own (systems that have them); throws
@@ -50,7 +51,8 @@ public:
 
     // Reads and handles every byte queued now, sends a due answer; true
     // while the session goes on.
-    bool drain();
+    // `comingMs`: the clock moves on by this much before the next drain.
+    bool drain(std::uint32_t comingMs = 0);
     // Ends the session without a hang-up from the host.
     void close();
 
@@ -62,9 +64,9 @@ public:
 private:
     // These run with m_mutex held.
     ISimLine::Read readOnce();
-    void handle(const std::uint8_t* bytes, std::size_t n, std::uint32_t atMs);
+    void handle(const std::uint8_t* bytes, std::size_t n, std::uint64_t arrivalUs);
     void noteLineSettings();
-    void sendAnswerIfDue();
+    void sendAnswerIfDue(std::uint32_t comingMs);
     void endSession(bool hostClosed);
     int msUntilAnswer();
 
@@ -76,10 +78,11 @@ private:
     mutable std::mutex m_mutex;  // guards what follows; a drain holds it throughout
     CBootLoaderChecker m_checker;
     bool m_hostSeen = false;
-    std::optional<std::uint32_t> m_answerAt;
+    std::optional<std::uint64_t> m_answerAtUs;
     bool m_answered = false;
     unsigned m_lastSpeed = 0;
     std::string m_lastProblem;
+    std::uint64_t m_wireFreeUs = 0;  // when the last byte has left the wire
 
     std::atomic<bool> m_finished{false};
     std::atomic<std::size_t> m_bytesSent{0};

@@ -25,11 +25,26 @@ nlohmann::json toJson(const SimReport& report)
     for (const auto& page : report.pages) {
         pages.push_back(pageToJson(page));
     }
+    nlohmann::json tightest = nullptr;
+    if (!report.tightest.after.empty()) {
+        tightest = {{"after", report.tightest.after},
+                    {"pauseMs", report.tightest.pauseMs},
+                    {"gapMs", report.tightest.gapMs}};
+    }
     return {{"pages", pages},
             {"violations", report.violations},
             {"completed", report.completed},
             {"bytes", report.bytes},
-            {"lineSpeeds", report.lineSpeeds}};
+            {"lineSpeeds", report.lineSpeeds},
+            {"timing", report.timing},
+            {"tightestPause", tightest},
+            {"sessionMs", report.sessionMs}};
+}
+
+std::string timingText(const SimReport& report)
+{
+    return report.timing == "wire" ? "pauses measured on the wire at the line's rate"
+                                   : "pauses measured as the bytes arrived";
 }
 
 }  // namespace sim

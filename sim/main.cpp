@@ -81,7 +81,8 @@ int main(int argc, char** argv)
     CLI::App app{
         "tarnel-sim: a Kora instrument's boot loader on a pseudo-terminal.\n"
         "Prints the port's path, takes one upload session (until the host closes the port),\n"
-        "checks the order of every byte and the length of every pause, and exits 0 when the\n"
+        "checks the order of every byte and the length of every pause (on the wire: from the end\n"
+        "of one byte at the line's rate to the start of the next), and exits 0 when the\n"
         "transfer was completed without a breach of the protocol, 1 otherwise."};
     sim::SimOptions options;
     std::string out;
@@ -100,6 +101,10 @@ int main(int argc, char** argv)
                    "ms by which a pause may fall short (default 10)");
     app.add_option("--patience", options.patienceMs,
                    "give up on a pause longer than required by more than this many ms");
+    bool noWire = false;
+    app.add_flag("--no-wire", noWire,
+                 "measure each pause between the times the bytes arrive, not between the end of "
+                 "one byte on the wire and the start of the next at the line's rate");
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -117,6 +122,7 @@ int main(int argc, char** argv)
         options.answer = static_cast<std::uint8_t>(value);
     }
 
+    options.wire = !noWire;
     try {
         sim::CInstrumentSim instrument(platform::systemClock(), options);
         if (!link.empty() && !makeLink(link, instrument.slavePath())) {
@@ -139,7 +145,8 @@ int main(int argc, char** argv)
         }
         std::cerr << "tarnel-sim: " << report.pages.size() << " pages, "
                   << (report.completed ? "completed" : "not completed") << ", "
-                  << report.violations.size() << " violations\n";
+                  << report.violations.size() << " violations (" << sim::timingText(report)
+                  << ")\n";
         for (const auto& text : report.violations) {
             std::cerr << "  " << text << '\n';
         }

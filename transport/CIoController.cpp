@@ -18,6 +18,7 @@ int CIoController::open(const std::string& name)
 {
     m_nameError.clear();
     const std::string path = transport::resolvePortName(name, &m_nameError);
+    m_triedName = path.empty() ? name : path;
     if (path.empty()) {
         return 0;
     }

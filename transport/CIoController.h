@@ -56,6 +56,7 @@ protected:
     std::string m_portName;                           // empty while closed
     std::unique_ptr<platform::ISerialPort> m_handle;  // never null
     std::string m_nameError;                          // a name that maps to no device
+    std::string m_triedName;  // the device (or name) the last open tried, also when it failed
 };
 
 }  // namespace transport

@@ -2,6 +2,8 @@
 
 #include <system_error>
 
+#include "platform/LineTime.h"
+
 namespace transport {
 
 namespace {
@@ -19,6 +21,8 @@ constexpr int kUnchangedRecheckMs = 10;
 // A write may take its line time twice over plus this, then it counts as
 // blocked (hardware handshake held off, a stuck adapter).
 constexpr std::uint32_t kWriteSlackMs = 2000;
+
+constexpr const char* kNotOpen = "the port is not open";
 
 }  // namespace
 
@@ -58,15 +62,34 @@ void CSerialComm::trace(bool sent, const std::uint8_t* bytes, std::size_t count)
 
 unsigned CSerialComm::write(const std::uint8_t* buffer, unsigned count)
 {
-    if (!isOpen() || count == 0) {
+    if (count == 0) {
         return 0;
     }
-    const std::uint32_t baud = m_handle->baudRate() ? m_handle->baudRate() : 9600;
-    const std::uint32_t lineMs =
-        static_cast<std::uint32_t>(std::uint64_t(count) * 10 * 1000 / baud);
+    if (!isOpen()) {
+        noteFailure("write", kNotOpen);
+        return 0;
+    }
+    const std::uint32_t baud = m_handle->baudRate();
+    const auto lineMs = static_cast<std::uint32_t>(platform::lineMicroseconds(count, baud) / 1000);
+    m_writeStartUs = m_clock.microseconds();
     const std::size_t n = m_handle->write(buffer, count, kWriteSlackMs + 2 * lineMs);
+    m_writeLineUs = platform::lineMicroseconds(n, baud);
     trace(true, buffer, n);
     return static_cast<unsigned>(n);
+}
+
+void CSerialComm::pauseAfterWrite(std::uint32_t ms)
+{
+    // What is left of the last write's line time. A clock that went back
+    // (a tick count that wrapped) tells nothing: the whole line time then.
+    const std::uint64_t now = m_clock.microseconds();
+    const std::uint64_t elapsed = now >= m_writeStartUs ? now - m_writeStartUs : 0;
+    const std::uint64_t onLineUs = m_writeLineUs > elapsed ? m_writeLineUs - elapsed : 0;
+    m_writeLineUs = 0;  // waited out once, by the pause right after the write
+    const std::uint64_t totalUs = onLineUs + std::uint64_t{ms} * 1000u;
+    if (totalUs > 0) {
+        m_clock.sleep(static_cast<std::uint32_t>((totalUs + 999) / 1000));
+    }
 }
 
 unsigned CSerialComm::read(std::uint8_t* buffer, unsigned count)
@@ -132,7 +155,11 @@ int CSerialComm::setTimeout(unsigned milliseconds)
 int CSerialComm::setState(const CIoState& state)
 {
     const auto* serial = dynamic_cast<const CSerialCommState*>(&state);
-    if (!serial || !isOpen()) {
+    if (!serial) {
+        return 0;
+    }
+    if (!isOpen()) {
+        noteFailure("set line", kNotOpen);
         return 0;
     }
     const platform::LineSettings settings{serial->m_baudRate, serial->m_byteSize, serial->m_parity,
@@ -170,7 +197,7 @@ int CSerialComm::startReader(ReceiveCallback callback, int userValue, unsigned t
         return readerFailure("a reader runs already");
     }
     if (!isOpen()) {
-        return readerFailure("the port is not open");
+        return readerFailure(kNotOpen);
     }
     if (!m_handle->clearWake()) {
         return readerFailure(m_handle->lastError());
@@ -188,9 +215,15 @@ int CSerialComm::startReader(ReceiveCallback callback, int userValue, unsigned t
 
 int CSerialComm::readerFailure(const std::string& why)
 {
-    const std::string& path = devicePath();
-    m_handle->noteError((path.empty() ? std::string() : path + ": ") + "start reader: " + why);
+    noteFailure("start reader", why);
     return 0;
+}
+
+void CSerialComm::noteFailure(const std::string& step, const std::string& why)
+{
+    // A port that never opened has no device path: the name it was asked by.
+    const std::string& path = devicePath().empty() ? m_triedName : devicePath();
+    m_handle->noteError((path.empty() ? std::string() : path + ": ") + step + ": " + why);
 }
 
 int CSerialComm::stopReader()

@@ -46,6 +46,14 @@ public:
     // count that went out: short when the line is gone or stays blocked
     // (the time a write may take grows with its length at the line's rate).
     unsigned write(const std::uint8_t* buffer, unsigned count) override;
+    // Pauses `ms` on the clock after the last write, counted from the end of
+    // its bytes on the line: the pause starts no earlier than the write's
+    // start plus the line time of what it wrote at the line's rate. The
+    // driver's "sent" is not "on the wire": a USB adapter's chip holds a few
+    // hundred bytes after the driver counts them gone, and a pseudo-terminal
+    // has no line time at all. Where the write itself waited for the line,
+    // the two overlap. One thread (the writer's) calls it.
+    void pauseAfterWrite(std::uint32_t ms);
     unsigned read(std::uint8_t* buffer, unsigned count) override;
     // Sets the read time-out; 0 when no port is open (the value is kept).
     int setTimeout(unsigned milliseconds) override;
@@ -90,6 +98,9 @@ private:
     };
     void readerLoop(ReaderParams params);
     int readerFailure(const std::string& why);
+    // Records that `step` failed for `why` (the device's path first, when
+    // it has one), so lastError() tells this failure and not an earlier one.
+    void noteFailure(const std::string& step, const std::string& why);
     void trace(bool sent, const std::uint8_t* bytes, std::size_t count);
 
     std::thread m_thread;
@@ -99,6 +110,10 @@ private:
     // Counted by every read, so the reader sees whether a handler read.
     std::atomic<std::uint64_t> m_bytesTaken{0};
     TraceHook m_trace;
+    // The last write: when it began and its bytes' line time; the writer's
+    // thread alone touches them.
+    std::uint64_t m_writeStartUs = 0;
+    std::uint64_t m_writeLineUs = 0;
 };
 
 }  // namespace transport

@@ -4,11 +4,15 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/TextFormat.h"
 #include "transport/ByIdNames.h"
 #include "transport/PortNamesCommon.h"
 #include "transport/PortsFile.h"
 
 namespace transport {
+
+using platform::ordinal;
+
 namespace {
 
 // The families COMn counts, in its order.
@@ -28,17 +32,6 @@ bool isSerialDeviceName(const std::string& name)
         }
     }
     return false;
-}
-
-std::string ordinal(int n)
-{
-    const int tens = n % 100;
-    const char* suffix = (tens >= 11 && tens <= 13) ? "th"
-                         : n % 10 == 1              ? "st"
-                         : n % 10 == 2              ? "nd"
-                         : n % 10 == 3              ? "rd"
-                                                    : "th";
-    return std::to_string(n) + suffix;
 }
 
 }  // namespace

@@ -2,15 +2,15 @@
 
 #include <wx/accel.h>
 #include <wx/bitmap.h>
-#include <wx/cshelp.h>
 #include <wx/menu.h>
 #include <wx/toolbar.h>
+#include <wx/utils.h>
 
 #include "app/CTarnelDoc.h"
 #include "app/CTarnelView.h"
+#include "app/gui/CHelpWindow.h"
 #include "app/gui/CTarnelApp.h"
 #include "app/gui/CTarnelForm.h"
-#include "platform/MessageBox.h"
 #include "platform/gui/CommandIds.h"
 #include "platform/gui/MessagePump.h"
 #include "res/Resources.h"
@@ -55,6 +55,19 @@ CMainFrame::CMainFrame(CTarnelApp& app)
     Bind(wxEVT_HELP, [this](wxHelpEvent& event) {
         wxWindow* target = wxDynamicCast(event.GetEventObject(), wxWindow);
         showHelp(target ? target->GetId() : 0);
+    });
+    // Context help mode: the frame holds the mouse until the next click.
+    Bind(wxEVT_LEFT_DOWN,
+         [this](wxMouseEvent& event) { m_contextHelp ? endContextHelp(true) : event.Skip(); });
+    Bind(wxEVT_RIGHT_DOWN,
+         [this](wxMouseEvent& event) { m_contextHelp ? endContextHelp(false) : event.Skip(); });
+    Bind(wxEVT_MOUSE_CAPTURE_LOST, [this](wxMouseCaptureLostEvent&) { endContextHelp(false); });
+    Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
+        if (m_contextHelp && event.GetKeyCode() == WXK_ESCAPE) {
+            endContextHelp(false);
+            return;
+        }
+        event.Skip();
     });
 }
 
@@ -264,18 +277,50 @@ void CMainFrame::OnHelp()
 }
 
 // Context help mode: the next click picks the part of the window to explain.
+// A mode of the frame, not a loop of its own: the events of a running
+// upload go on meanwhile.
 void CMainFrame::OnContextHelp()
 {
-    wxContextHelp help(this);
+    if (m_contextHelp) {
+        return;
+    }
+    m_contextHelp = true;
+    SetCursor(wxCursor(wxCURSOR_QUESTION_ARROW));
+    CaptureMouse();
 }
 
+void CMainFrame::endContextHelp(bool pick)
+{
+    if (!m_contextHelp) {
+        return;
+    }
+    m_contextHelp = false;
+    if (HasCapture()) {
+        ReleaseMouse();
+    }
+    SetCursor(wxNullCursor);
+    if (!pick) {
+        return;
+    }
+    // The innermost part under the pointer that has a text of its own.
+    int id = 0;
+    for (wxWindow* w = wxFindWindowAtPoint(wxGetMousePosition()); w && w != this;
+         w = w->GetParent()) {
+        if (!res::helpText(w->GetId()).empty()) {
+            id = w->GetId();
+            break;
+        }
+    }
+    showHelp(id);
+}
+
+// Modeless, so that an upload goes on while it is read.
 void CMainFrame::showHelp(int id)
 {
-    std::string_view text = res::helpText(id);
-    if (text.empty()) {
-        text = res::helpText(0);
+    if (!m_help) {
+        m_help = new CHelpWindow(this);
     }
-    platform::messageBox(std::string(text), std::string(res::kHelpCaption), platform::MB_OK);
+    m_help->showText(std::string(res::helpTopic(id)));
 }
 
 void CMainFrame::requestClose()

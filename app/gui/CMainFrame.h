@@ -11,6 +11,7 @@ class CTarnelView;
 
 namespace app::gui {
 
+class CHelpWindow;
 class CTarnelApp;
 class CTarnelForm;
 
@@ -51,6 +52,11 @@ public:
     // Called by the view when its upload run has returned.
     void onRunFinished();
 
+    // The help box, once a Help command has shown it (owned by the frame's
+    // window); whether the next click picks the part to explain.
+    CHelpWindow* helpWindow() const { return m_help; }
+    bool contextHelpActive() const { return m_contextHelp; }
+
     bool m_closing = false;
 
 private:
@@ -62,12 +68,15 @@ private:
     void OnHelpFinder();
     void OnHelp();
     void OnContextHelp();
+    void endContextHelp(bool pick);
     void showHelp(int id);
 
     CTarnelApp& m_app;
     CTarnelForm* m_form = nullptr;
     wxToolBar* m_toolBar = nullptr;
     bool m_destroyPending = false;
+    bool m_contextHelp = false;
+    CHelpWindow* m_help = nullptr;  // a child window: the toolkit deletes it with the frame
 };
 
 }  // namespace app::gui

@@ -10,6 +10,7 @@
 #include "app/gui/CTarnelForm.h"
 #include "platform/TestScript.h"
 #include "platform/gui/Dialogs.h"
+#include "platform/gui/Interrupts.h"
 #include "platform/gui/MessagePump.h"
 #include "platform/gui/RecentFileList.h"
 #include "res/Resources.h"
@@ -20,6 +21,8 @@ namespace {
 
 constexpr const char* kRegistryKey = "Local AppWizard-Generated Applications";
 constexpr int kRecentFiles = 4;
+// As the command line ends an interrupted upload.
+constexpr int kExitInterrupted = 130;
 
 wxIconBundle applicationIcons()
 {
@@ -54,6 +57,7 @@ void CTarnelApp::initialise()
 bool CTarnelApp::InitInstance()
 {
     initialise();
+    platform::gui::catchInterrupts([this](int signal) { onInterrupt(signal); });
     std::optional<std::string> path;
     if (argc > 1) {
         path = argv[1].utf8_string();
@@ -93,6 +97,28 @@ bool CTarnelApp::createShell(const std::optional<std::string>& path)
     platform::testLog("ready\tframe " + std::to_string(outer.x) + "x" + std::to_string(outer.y) +
                       "\tform " + std::to_string(client.x) + "x" + std::to_string(client.y));
     return true;
+}
+
+int CTarnelApp::OnRun()
+{
+    const int code = wxApp::OnRun();
+    return m_interrupted ? kExitInterrupted : code;
+}
+
+void CTarnelApp::onInterrupt(int signal)
+{
+    m_interrupted = true;
+    platform::testLog("signal\t" + std::to_string(signal));
+    // A modal loop on the stack must end for the close to come through.
+    platform::gui::endModalDialogs();
+    if (m_frame) {
+        m_frame->Close();
+    } else {
+        ExitMainLoop();
+    }
+    // The signal came by no window event: idle time, which deletes the
+    // closed frame and so ends the loop, must be asked for.
+    wxWakeUpIdle();
 }
 
 int CTarnelApp::OnExit()

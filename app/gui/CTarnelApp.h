@@ -30,6 +30,8 @@ public:
     ~CTarnelApp() override;
 
     bool OnInit() override { return InitInstance(); }
+    // The main loop's exit code, or 130 when a signal ended the program.
+    int OnRun() override;
     int OnExit() override;
     void ExitMainLoop() override;
 
@@ -45,6 +47,10 @@ public:
     void OnFileOpen();
     void OpenDocumentFile(const std::string& path);
     void closeDocument();
+    // SIGINT, SIGTERM or SIGHUP: as a close of the window, whatever is
+    // shown (a running upload stops at its next byte and releases the port
+    // with its settings restored); then the program ends with 130.
+    void onInterrupt(int signal);
     void onFrameDestroyed() { m_frame = nullptr; }
 
     CMainFrame* mainFrame() const { return m_frame; }
@@ -61,6 +67,7 @@ private:
     std::unique_ptr<platform::gui::CRecentFileList> m_recentFiles;
     std::unique_ptr<CTarnelDoc> m_document;
     CMainFrame* m_frame = nullptr;
+    bool m_interrupted = false;
 };
 
 }  // namespace app::gui

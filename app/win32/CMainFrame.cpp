@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "app/CTarnelView.h"
+#include "app/win32/CHelpWindow.h"
 #include "app/win32/CTarnelApp.h"
 #include "app/win32/CTarnelForm.h"
-#include "platform/MessageBox.h"
 #include "platform/win32/ErrorText.h"
 #include "platform/win32/MessagePump.h"
 #include "platform/win32/ModalLoops.h"
@@ -445,13 +445,13 @@ void CMainFrame::endContextHelp(POINT screenPoint, bool pick)
     showHelp(id);
 }
 
+// Modeless, so that an upload goes on while it is read.
 void CMainFrame::showHelp(int id)
 {
-    std::string_view text = res::helpText(id);
-    if (text.empty()) {
-        text = res::helpText(0);
+    if (!m_help) {
+        m_help = std::make_unique<CHelpWindow>(m_instance, m_hwnd);
     }
-    platform::messageBox(std::string(text), std::string(res::kHelpCaption), platform::MB_OK);
+    m_help->showText(std::string(res::helpTopic(id)));
 }
 
 void CMainFrame::requestClose()

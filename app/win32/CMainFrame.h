@@ -12,6 +12,7 @@ class CTarnelView;
 
 namespace app::win32 {
 
+class CHelpWindow;
 class CTarnelApp;
 class CTarnelForm;
 
@@ -83,6 +84,7 @@ private:
     bool m_contextHelp = false;
     std::wstring m_tooltipText;  // the toolbar's tooltip now shown
     std::unique_ptr<CTarnelForm> m_form;
+    std::unique_ptr<CHelpWindow> m_help;  // once a Help command has shown it
 };
 
 }  // namespace app::win32

@@ -19,12 +19,13 @@ struct CSimulatedInstrument::Line {
     sim::CMemoryFarEndLine* farEnd = nullptr;  // owned by the simulator
 };
 
-CSimulatedInstrument::CSimulatedInstrument() : m_line(std::make_unique<Line>())
+CSimulatedInstrument::CSimulatedInstrument(const sim::SimOptions& options)
+    : m_line(std::make_unique<Line>())
 {
     auto line = std::make_unique<sim::CMemoryFarEndLine>(platform::systemClock(), kLineName);
     m_line->farEnd = line.get();
-    m_simulator = std::make_unique<sim::CInstrumentSim>(platform::systemClock(), sim::SimOptions{},
-                                                        std::move(line));
+    m_simulator =
+        std::make_unique<sim::CInstrumentSim>(platform::systemClock(), options, std::move(line));
     m_portPath = kLineName;
 }
 

@@ -1,5 +1,7 @@
 #include "cli/SystemSetup.h"
 
+#include <cwchar>
+
 #include <windows.h>
 // After windows.h, whose types it uses.
 #include <shellapi.h>
@@ -29,7 +31,10 @@ std::vector<std::string> CSystemSetup::arguments(int argc, char** argv) const
     }
     std::vector<std::string> utf8;
     for (int i = 0; i < count; ++i) {
-        utf8.push_back(platform::win32::narrow(words[i]));
+        // "/?" asks for help on Windows; it can be no path there.
+        utf8.push_back(i > 0 && std::wcscmp(words[i], L"/?") == 0
+                           ? std::string("--help")
+                           : platform::win32::narrow(words[i]));
     }
     LocalFree(words);
     return utf8;

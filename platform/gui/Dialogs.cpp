@@ -2,6 +2,7 @@
 
 #include <gtk/gtk.h>
 #include <wx/app.h>
+#include <wx/dialog.h>
 #include <wx/filedlg.h>
 
 #include "platform/MessageBox.h"
@@ -93,6 +94,25 @@ wxWindow* dialogOwner()
 {
     wxWindow* top = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
     return (top && top->IsShown()) ? top : nullptr;
+}
+
+void endModalDialogs()
+{
+    for (wxWindow* window : wxTopLevelWindows) {
+        auto* dialog = wxDynamicCast(window, wxDialog);
+        if (dialog && dialog->IsModal()) {
+            dialog->EndModal(wxID_CANCEL);
+        }
+    }
+    // The message boxes are the toolkit's own, outside the framework's list.
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* at = windows; at; at = at->next) {
+        GtkWidget* window = GTK_WIDGET(at->data);
+        if (GTK_IS_MESSAGE_DIALOG(window) && gtk_window_get_modal(GTK_WINDOW(window))) {
+            gtk_dialog_response(GTK_DIALOG(window), GTK_RESPONSE_DELETE_EVENT);
+        }
+    }
+    g_list_free(windows);
 }
 
 void installToolkitMessageBox()

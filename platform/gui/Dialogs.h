@@ -24,4 +24,9 @@ std::string openFileDialog();
 // The window that owns a dialog now: the shown top window, or null.
 wxWindow* dialogOwner();
 
+// Ends every dialog shown modally now as its close box would: a message
+// box answers Cancel (OK where it has only OK), a dialog of the framework
+// (About, file open) is cancelled. For a program asked to end.
+void endModalDialogs();
+
 }  // namespace platform::gui

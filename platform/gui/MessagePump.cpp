@@ -68,6 +68,11 @@ std::uint32_t CGuiClock::tickCount()
     return platform::systemClock().tickCount();
 }
 
+std::uint64_t CGuiClock::microseconds()
+{
+    return platform::systemClock().microseconds();
+}
+
 void CGuiClock::sleep(std::uint32_t ms)
 {
     using clock = std::chrono::steady_clock;

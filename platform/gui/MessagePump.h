@@ -30,6 +30,7 @@ class CGuiClock final : public CClock {
 public:
     explicit CGuiClock(std::function<bool()> stop);
     std::uint32_t tickCount() override;
+    std::uint64_t microseconds() override;
     void sleep(std::uint32_t ms) override;
 
 private:

@@ -19,6 +19,26 @@ bool samePath(const std::string& a, const std::string& b)
     return CompareStringOrdinal(widen(a).c_str(), -1, widen(b).c_str(), -1, TRUE) == CSTR_EQUAL;
 }
 
+// The full path of a file name (a relative one taken on the current
+// folder, each "/" a backslash), so that an entry names the file from every
+// folder and one file takes one entry however it was typed; the name as it
+// was when the system cannot make it whole.
+std::string fullPath(const std::string& path)
+{
+    const std::wstring wide = widen(path);
+    const DWORD size = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+    if (size == 0) {
+        return path;
+    }
+    std::wstring full(size, L'\0');
+    const DWORD length = GetFullPathNameW(wide.c_str(), size, full.data(), nullptr);
+    if (length == 0 || length >= size) {
+        return path;
+    }
+    full.resize(length);
+    return narrow(full);
+}
+
 }  // namespace
 
 CRecentFileList::CRecentFileList(const std::string& registryKey, const std::string& application,
@@ -47,8 +67,9 @@ CRecentFileList::CRecentFileList(const std::string& registryKey, const std::stri
     RegCloseKey(key);
 }
 
-void CRecentFileList::add(const std::string& path)
+void CRecentFileList::add(const std::string& name)
 {
+    const std::string path = fullPath(name);
     std::erase_if(m_files, [&](const std::string& f) { return samePath(f, path); });
     m_files.insert(m_files.begin(), path);
     if (static_cast<int>(m_files.size()) > m_size) {

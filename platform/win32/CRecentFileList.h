@@ -12,7 +12,9 @@ class CRecentFileList {
 public:
     CRecentFileList(const std::string& registryKey, const std::string& application, int size);
 
-    void add(const std::string& path);  // first in the list; saved at once
+    // First in the list, by its full path (one entry for each file, the
+    // letter case aside); saved at once.
+    void add(const std::string& name);
     std::vector<std::string> files() const;
     const std::string& keyPath() const { return m_keyPath; }
 

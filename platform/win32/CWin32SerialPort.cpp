@@ -9,6 +9,7 @@
 
 #include "platform/PortErrors.h"
 #include "platform/win32/ErrorText.h"
+#include "platform/win32/LineDcb.h"
 
 namespace platform::win32 {
 
@@ -290,29 +291,7 @@ bool CWin32SerialPort::setLine(const LineSettings& s)
         return fail("GetCommState", ::GetLastError());
     }
     DCB before = dcb;  // SetCommState takes it as non-const
-    dcb.BaudRate = s.baudRate;
-    dcb.ByteSize = s.byteSize;
-    dcb.Parity = s.parity;
-    dcb.StopBits = s.stopBits;
-    dcb.fBinary = TRUE;
-    dcb.fParity = s.parity != NOPARITY;
-    // No flow control of any kind: the boot link has no handshake lines, and
-    // a CTS or DSR flow control left on by another program would hold every
-    // byte back.
-    dcb.fOutxCtsFlow = FALSE;
-    dcb.fOutxDsrFlow = FALSE;
-    dcb.fDsrSensitivity = FALSE;
-    dcb.fOutX = FALSE;
-    dcb.fInX = FALSE;
-    dcb.fTXContinueOnXoff = TRUE;
-    // DTR and RTS stay raised through the new settings.
-    dcb.fDtrControl = DTR_CONTROL_ENABLE;
-    dcb.fRtsControl = RTS_CONTROL_ENABLE;
-    dcb.fErrorChar = FALSE;
-    dcb.fNull = FALSE;
-    // With fAbortOnError one line error would fail every later read and
-    // write until ClearCommError.
-    dcb.fAbortOnError = FALSE;
+    dcb = lineDcb(dcb, s);
     if (!::SetCommState(h, &dcb)) {
         return fail("SetCommState", ::GetLastError());
     }
@@ -323,7 +302,7 @@ bool CWin32SerialPort::setLine(const LineSettings& s)
     }
     const bool took = back.BaudRate == dcb.BaudRate && back.ByteSize == dcb.ByteSize &&
                       back.Parity == dcb.Parity && back.StopBits == dcb.StopBits && !back.fOutX &&
-                      !back.fInX && !back.fOutxCtsFlow && !back.fOutxDsrFlow;
+                      !back.fInX;
     if (!took) {
         // Part of them may have been taken (a pseudo-terminal keeps 8 data
         // bits and no parity but takes the rate): the previous ones return.

@@ -59,10 +59,10 @@ public:
     // modem signals (wine's pseudo-terminals) refuses it and is still usable.
     bool raiseDtr() override;
 
-    // GetCommState, the rate and character format, binary mode, no flow
-    // control of any kind (neither XON/XOFF nor CTS/DSR), DTR and RTS on,
-    // fAbortOnError off; SetCommState, then GetCommState again: fails when
-    // the driver did not take them, and puts the previous settings back.
+    // GetCommState, the rate and character format and no XON/XOFF, all else
+    // as the driver has it (lineDcb); SetCommState, then GetCommState again:
+    // fails when the driver did not take them, and puts the previous
+    // settings back.
     bool setLine(const LineSettings& settings) override;
     bool getLine(LineSettings& settings) override;
 

@@ -97,6 +97,11 @@ std::uint32_t CWin32Clock::tickCount()
     return platform::systemClock().tickCount();
 }
 
+std::uint64_t CWin32Clock::microseconds()
+{
+    return platform::systemClock().microseconds();
+}
+
 void CWin32Clock::sleep(std::uint32_t ms)
 {
     using clock = std::chrono::steady_clock;

@@ -44,6 +44,7 @@ class CWin32Clock final : public CClock {
 public:
     explicit CWin32Clock(std::function<bool()> stop);
     std::uint32_t tickCount() override;
+    std::uint64_t microseconds() override;
     void sleep(std::uint32_t ms) override;
 
 private:

@@ -61,7 +61,7 @@ const std::string kFirmware = testsupport::writeS2Records(
 TEST_F(TarnelDoc, OpensPlainAndEncipheredFilesToTheSameImage)
 {
     for (const auto& [name, content] :
-         {std::pair{"fw.mot", kFirmware}, {"fw.moc", testsupport::encipher(kFirmware)}}) {
+         {std::pair{"fw.mot", kFirmware}, {"fw.moc", firmware::encipherText(kFirmware)}}) {
         SCOPED_TRACE(name);
         EXPECT_TRUE(m_doc.OnOpenDocument(write(name, content)));
         EXPECT_TRUE(m_shown.empty());

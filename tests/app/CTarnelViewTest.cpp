@@ -766,52 +766,54 @@ TEST_P(FailedRun, IsShownInTurnAndAnErrorOfTheTransferLatchesTheView)
     EXPECT_FALSE(m_far.deviceOpen());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, FailedRun,
-    ::testing::Values(
-        // The set-up fails on the port that never opened, and so does the
-        // transfer's first byte.
-        ErrorCase{"PortNotThere",
-                  true,
-                  false,
-                  true,
-                  0,
-                  0,
-                  {"Could not open port.", "Could not set port timeout.",
-                   "Bytes written inconsistent with desired write."},
-                  {"ttyKora1: No such file or directory", "ttyKora1", "not written"},
-                  false},
-        // OK goes on with what the link can still do: here, a silent
-        // instrument on a port that opened after all.
-        ErrorCase{
-            "OpenAndSetUpFailedThenNoAnswer",
-            false,
-            true,
-            false,
-            0,
-            0,
-            {"Could not open port.", "Could not set port timeout.", "Could not connect to device."},
-            {"could not set the buffer sizes", "refused the line settings", "0xB0"},
-            true},
-        ErrorCase{"NoAnswer",
-                  false,
-                  false,
-                  false,
-                  0,
-                  0,
-                  {"Could not connect to device."},
-                  {"0xB0"},
-                  true},
-        ErrorCase{"LineGoneInTheSecondPage",
-                  true,
-                  false,
-                  false,
-                  kConnectBytes + kPageBytes + 10,
-                  1,
-                  {"Bytes written inconsistent with desired write."},
-                  {"wrote 10 of 259 packet bytes for page 0x0101"},
-                  true}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, FailedRun,
+                         ::testing::Values(
+                             // The set-up fails on the port that never opened, and so does the
+                             // transfer's first byte; each box tells its own step.
+                             ErrorCase{"PortNotThere",
+                                       true,
+                                       false,
+                                       true,
+                                       0,
+                                       0,
+                                       {"Could not open port.", "Could not set port timeout.",
+                                        "Bytes written inconsistent with desired write."},
+                                       {"ttyKora1: No such file or directory",
+                                        "ttyKora1: set line: the port is not open",
+                                        "ttyKora1: write: the port is not open"},
+                                       false},
+                             // OK goes on with what the link can still do: here, a silent
+                             // instrument on a port that opened after all.
+                             ErrorCase{"OpenAndSetUpFailedThenNoAnswer",
+                                       false,
+                                       true,
+                                       false,
+                                       0,
+                                       0,
+                                       {"Could not open port.", "Could not set port timeout.",
+                                        "Could not connect to device."},
+                                       {"could not set the buffer sizes",
+                                        "refused the line settings", "0xB0"},
+                                       true},
+                             ErrorCase{"NoAnswer",
+                                       false,
+                                       false,
+                                       false,
+                                       0,
+                                       0,
+                                       {"Could not connect to device."},
+                                       {"0xB0"},
+                                       true},
+                             ErrorCase{"LineGoneInTheSecondPage",
+                                       true,
+                                       false,
+                                       false,
+                                       kConnectBytes + kPageBytes + 10,
+                                       1,
+                                       {"Bytes written inconsistent with desired write."},
+                                       {"wrote 10 of 259 packet bytes for page 0x0101"},
+                                       true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TarnelView, LatchedViewOnlyShowsAndHidesTheConnectAnimation)
 {

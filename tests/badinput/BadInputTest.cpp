@@ -7,9 +7,15 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "tests/support/FirmwareText.h"
 #include "tests/support/Process.h"
@@ -71,8 +77,20 @@ auto content(std::string text)
 auto enciphered(std::string text)
 {
     return [text](const std::string& path) {
-        testsupport::writeFile(path, testsupport::encipher(text));
+        testsupport::writeFile(path, firmware::encipherText(text));
     };
+}
+
+// A socket bound at the path; the name stays when the socket is closed.
+void makeSocket(const std::string& path)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(path.size(), sizeof address.sun_path);
+    path.copy(address.sun_path, path.size());
+    EXPECT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ::close(fd);
 }
 
 const std::string kGood = page(0x012300, 0x5A);
@@ -89,6 +107,15 @@ const BadFile kFiles[] = {
     {"Missing", "missing.mot", nullptr, kFileError, kFileError, kFileError, "Could not open file."},
     {"Directory", "folder.mot", [](const std::string& p) { ::mkdir(p.c_str(), 0700); }, kFileError,
      kFileError, kFileError, "Could not open file."},
+    // Not regular files: refused before a byte is read, so a FIFO without a
+    // writer does not hold the reader in its open.
+    {"FifoWithoutWriter", "fifo.mot", [](const std::string& p) { ::mkfifo(p.c_str(), 0600); },
+     kFileError, kFileError, kFileError, "Could not open file. (Is a FIFO, not a regular file)"},
+    {"Socket", "socket.mot", makeSocket, kFileError, kFileError, kFileError,
+     "Could not open file. (Is a socket, not a regular file)"},
+    {"LinkToADevice", "null.mot",
+     [](const std::string& p) { [[maybe_unused]] int r = ::symlink("/dev/null", p.c_str()); },
+     kFileError, kFileError, kFileError, "Could not open file. (Is a device, not a regular file)"},
     {"DanglingLink", "dangling.mot",
      [](const std::string& p) { [[maybe_unused]] int r = ::symlink("/nonexistent/x", p.c_str()); },
      kFileError, kFileError, kFileError, "Could not open file."},
@@ -108,11 +135,11 @@ const BadFile kFiles[] = {
     {"RecordsTooShort", "short.mot", content("S2\r\nS2060000\r\nS20\r\nS2060000000\r\n"), kDone,
      kDone, kFileError, kNoPages},
     {"NulEndsTheEncipheredText", "nul.moc",
-     content(std::string("\0", 1) + testsupport::encipher(kGood)), kDone, kDone, kFileError,
+     content(std::string("\0", 1) + firmware::encipherText(kGood)), kDone, kDone, kFileError,
      kNoPages, "reading stopped at a NUL byte on line 1"},
     {"CipherBreaksAfterSixteen", "late.moc",
-     content(testsupport::encipher("S2240100000B30557A9FC4E9") + "#" +
-             testsupport::encipher("0E33587DA2C7")),
+     content(firmware::encipherText("S2240100000B30557A9FC4E9") + "#" +
+             firmware::encipherText("0E33587DA2C7")),
      kFileError, kFileError, kFileError, kNoColumn},
     {"ShortLineStopsTheEncipheredReading", "stop.moc", enciphered("S2\r\n" + kGood), kDone, kDone,
      kFileError, kNoPages},
@@ -144,7 +171,7 @@ const BadFile kFiles[] = {
     // What follows the NUL stays in its stored form; here it is plain text
     // that would make a page of its own if it were cut into lines.
     {"NulInsideAnEncipheredFile", "late-nul.moc",
-     content(testsupport::encipher(page(0x012300, 1)) + std::string("\0", 1) + page(0x012400, 2)),
+     content(firmware::encipherText(page(0x012300, 1)) + std::string("\0", 1) + page(0x012400, 2)),
      kDone, kDone, kDone, "", "reading stopped at a NUL byte on line 10"},
     {"NulBytesInPlainText", "nul.mot", content(std::string("S2\0\0\0\0\0\0\0\0\0\0\0\0\r\n", 16)),
      kDone, kDone, kDone, ""},
@@ -217,5 +244,75 @@ TEST_P(BadInput, UploadIntoTheSimulatorEndsAsDocumented)
 
 INSTANTIATE_TEST_SUITE_P(Files, BadInput, ::testing::ValuesIn(kFiles),
                          [](const auto& info) { return std::string(info.param.label); });
+
+}  // namespace
+
+namespace {
+
+// tarnel-cli run to its end with its output dropped: the exit code and the
+// peak resident memory of the child, in bytes.
+struct PeakRun {
+    int exitCode = -1;
+    long long peakBytes = 0;
+};
+PeakRun runMeasured(const std::vector<std::string>& arguments)
+{
+    std::vector<std::string> argv{TARNEL_CLI};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    std::vector<char*> pointers;
+    for (std::string& a : argv) {
+        pointers.push_back(a.data());
+    }
+    pointers.push_back(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, 1);
+        ::dup2(null, 2);
+        ::execv(pointers[0], pointers.data());
+        ::_exit(127);
+    }
+    PeakRun run;
+    int status = 0;
+    rusage usage{};
+    if (child > 0 && ::wait4(child, &status, 0, &usage) == child && WIFEXITED(status)) {
+        run.exitCode = WEXITSTATUS(status);
+        run.peakBytes = static_cast<long long>(usage.ru_maxrss) * 1024;
+    }
+    return run;
+}
+
+// A large file without pages (sparse: it costs no disk) is answered from
+// one buffer of its size, not from that buffer and a copy.
+TEST(LargeFile, WithoutPagesItIsReadIntoOneBuffer)
+{
+    testsupport::TempDir dir;
+    const std::string path = dir.file("large.mot");
+    constexpr long long kSize = 256LL << 20;
+    testsupport::writeFile(path, "");
+    ASSERT_EQ(::truncate(path.c_str(), kSize), 0);
+    for (const std::vector<std::string>& command :
+         {std::vector<std::string>{"info", path}, {"upload", path, "--simulate"}}) {
+        SCOPED_TRACE(command.front());
+        const PeakRun run = runMeasured(command);
+        EXPECT_EQ(run.exitCode, command.front() == "info" ? kDone : kFileError);
+        EXPECT_GT(run.peakBytes, kSize) << "the file was not read whole";
+        EXPECT_LT(run.peakBytes, kSize + kSize / 2) << "more than one buffer of the file's size";
+    }
+}
+
+// The limit is what its words say: a file of exactly 2 GiB is refused as
+// one of 2 GiB or more, before a byte of it is read.
+TEST(LargeFile, OneOfTwoGiBIsRefusedAsTwoGiBOrLarger)
+{
+    testsupport::TempDir dir;
+    const std::string path = dir.file("huge.mot");
+    testsupport::writeFile(path, "");
+    ASSERT_EQ(::truncate(path.c_str(), 2LL << 30), 0);
+    const testsupport::ProgramRun run = runCli({"info", path});
+    EXPECT_EQ(run.exitCode, kFileError);
+    EXPECT_EQ(run.err,
+              "tarnel-cli: " + path + ": Could not open file. (file is 2 GiB or larger)\n");
+}
 
 }  // namespace

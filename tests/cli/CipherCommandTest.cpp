@@ -63,7 +63,7 @@ TEST_F(CipherCommand, LfLineEndsAreKept)
         {{0x010000, std::vector<std::uint8_t>(300, 0x5A)}}, {32, "lf", "\n"});
     writeFile(file("lf.mot"), plain);
     ASSERT_EQ(cli({"encipher", file("lf.mot"), file("lf.moc")}).exitCode, 0);
-    EXPECT_EQ(readFile(file("lf.moc")), testsupport::encipher(plain));
+    EXPECT_EQ(readFile(file("lf.moc")), firmware::encipherText(plain));
     ASSERT_EQ(cli({"decipher", file("lf.moc"), file("back.mot")}).exitCode, 0);
     EXPECT_EQ(readFile(file("back.mot")), plain);
 }
@@ -142,10 +142,10 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedCase{"LoneCr", "encipher", "cr.mot", kHeader + "\r" + kHeader + "\r\n",
                                   "1: a CR without LF"},
                       RefusedCase{"StoredSpace", "decipher", "space.moc",
-                                  testsupport::encipher(kHeader + "\r\n" + kHeader) + " \r\n",
+                                  firmware::encipherText(kHeader + "\r\n" + kHeader) + " \r\n",
                                   "2: column 17: a space"},
                       RefusedCase{"StoredShortLine", "decipher", "short.moc",
-                                  testsupport::encipher(kHeader + "\r\nS9\r\n" + kHeader + "\r\n"),
+                                  firmware::encipherText(kHeader + "\r\nS9\r\n" + kHeader + "\r\n"),
                                   "2: a line shorter than 6 characters"}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -141,10 +141,10 @@ TEST_F(Cli, InfoListsDiagnosticsWithLineNumbers)
         testsupport::recordLine('5', 2, 4, {0}) + "\r\n";                                       // 6
     for (const char* name : {"d.mot", "d.moc"}) {
         SCOPED_TRACE(name);
-        const std::string content =
-            std::string(name).ends_with(".moc")
-                ? testsupport::encipher(std::string(text).replace(text.find("\r\n\r\n"), 4, "\r\n"))
-                : text;
+        const std::string content = std::string(name).ends_with(".moc")
+                                        ? firmware::encipherText(std::string(text).replace(
+                                              text.find("\r\n\r\n"), 4, "\r\n"))
+                                        : text;
         const testsupport::ProgramRun r =
             runCli(std::string("info --json ") + write(name, content));
         ASSERT_EQ(r.exitCode, 0) << r.err;

@@ -170,18 +170,18 @@ INSTANTIATE_TEST_SUITE_P(
                   {{2, {"16 bytes beyond page 0xFFFF dropped"}}}},
         CheckCase{"EncipheredShortLine",
                   "short.moc",
-                  testsupport::encipher(fileOf({kHeader, s2(0x010000), "S9", s2(0x010010), kEnd})),
+                  firmware::encipherText(fileOf({kHeader, s2(0x010000), "S9", s2(0x010010), kEnd})),
                   {{3, {"a line shorter than 6 characters ends the enciphered file; 2 line(s)"}}}},
         CheckCase{
             "EncipheredLoneCr",
             "cr.moc",
-            testsupport::encipher(fileOf({kHeader, s2(0x010000) + "\r" + s2(0x010010), kEnd})),
+            firmware::encipherText(fileOf({kHeader, s2(0x010000) + "\r" + s2(0x010010), kEnd})),
             {{2, {"a CR without LF ends the enciphered file"}}}},
         // Not "nul.moc": Windows takes that name for its NUL device.
         CheckCase{"EncipheredNul",
                   "nul-byte.moc",
-                  testsupport::encipher(fileOf({kHeader, s2(0x010000)})) + std::string(1, '\0') +
-                      testsupport::encipher(fileOf({s2(0x010010), kEnd})),
+                  firmware::encipherText(fileOf({kHeader, s2(0x010000)})) + std::string(1, '\0') +
+                      firmware::encipherText(fileOf({s2(0x010010), kEnd})),
                   {{3, {"reading stopped at a NUL byte"}}}},
         CheckCase{"SeveralInLineOrder",
                   "several.mot",

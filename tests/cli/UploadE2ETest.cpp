@@ -1,6 +1,7 @@
 // End-to-end uploads in real time: tarnel-cli against tarnel-sim over real
 // pseudo-terminals. Each takes the protocol's own pauses (about 1 s to the
 // answer check, 7.6 s for the example's five pages).
+#include <algorithm>
 #include <sstream>
 #include <thread>
 
@@ -84,6 +85,8 @@ TEST(UploadE2E, GoodUploadDeliversTheFilesImageAndReportsDone)
     EXPECT_EQ(sim.process->wait(0ms), 0) << sim.process->err();
 
     EXPECT_TRUE(report["completed"].get<bool>());
+    // Measured on the wire: each pause from the end of a byte on the line.
+    EXPECT_EQ(report["timing"], "wire");
     EXPECT_TRUE(report["violations"].empty()) << report["violations"].dump(1);
     EXPECT_EQ(report["lineSpeeds"], nlohmann::json::array({19200}));
     EXPECT_EQ(receivedPages(report), imagePages(exampleMot()));
@@ -324,9 +327,31 @@ TEST(UploadE2E, ProgressBarsFitTheTerminalAndFollowItsSize)
 
 TEST(UploadE2E, SimulateVerifiesWhatTheBuiltInInstrumentReceived)
 {
-    ProgramRun cli = runCli({"upload", exampleMot(), "--simulate"});
-    EXPECT_EQ(cli.exitCode, 0) << cli.err;
-    EXPECT_NE(cli.out.find("verified: 5 pages"), std::string::npos) << cli.out;
+    const struct {
+        std::vector<std::string> extra;
+        const char* timing;
+    } cases[] = {
+        {{}, "pauses measured on the wire at the line's rate"},
+        {{"--no-wire"}, "pauses measured as the bytes arrived"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.timing);
+        testsupport::TempDir dir;
+        std::vector<std::string> args = {"upload", exampleMot(), "--simulate", "--trace",
+                                         dir.file("trace.txt")};
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        ProgramRun cli = runCli(args);
+        EXPECT_EQ(cli.exitCode, 0) << cli.err;
+        EXPECT_NE(cli.out.find("verified: 5 pages (" + std::string(c.timing) + ")"),
+                  std::string::npos)
+            << cli.out;
+        const Trace trace = readTrace(dir.file("trace.txt"));
+        EXPECT_NE(std::find(trace.notes.begin(), trace.notes.end(), c.timing), trace.notes.end())
+            << "the trace says how the simulator measured";
+    }
+    ProgramRun alone = runCli({"upload", exampleMot(), "--port", "COM1", "--no-wire"});
+    EXPECT_EQ(alone.exitCode, 2);
+    EXPECT_NE(alone.err.find("--no-wire goes with --simulate"), std::string::npos) << alone.err;
 }
 
 }  // namespace

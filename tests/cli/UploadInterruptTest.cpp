@@ -59,9 +59,11 @@ TEST_P(UploadInterrupt, CountsEveryPageWhosePacketWentOut)
     bool firstPause = true;
     // After each of the host's pauses (which last until the link's reader
     // has handled the answer): is it the one the interrupt comes in?
+    // Each pause also covers the line time of the write before it: 135 ms
+    // for a packet, a millisecond of this clock for one byte.
     const testsupport::CPacedInstrument pacing(clock, instrument, [&](std::uint32_t ms) {
-        const bool pageEnd = afterPacket && ms == protocol::programmer_steps::kPageEnd.pauseMs;
-        afterPacket = ms == protocol::programmer_steps::kAfterPacketMs;
+        const bool pageEnd = afterPacket && ms == protocol::programmer_steps::kPageEnd.pauseMs + 1;
+        afterPacket = ms == protocol::programmer_steps::kAfterPacketMs + 135;
         packets += afterPacket;
         const bool hit = (c.pause == Pause::InConnect && firstPause) ||
                          (c.pause == Pause::AfterPacket && afterPacket && packets == c.page) ||

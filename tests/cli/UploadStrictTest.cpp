@@ -72,7 +72,7 @@ const std::vector<StrictCase>& cases()
         {"BytesBeyondTheLastPage", "last.mot", fileOf({kHeader, s2(0xFFFFF8), kEnd}), 2,
          "8 bytes beyond page 0xFFFF dropped"},
         {"EncipheredReadingStopped", "short.moc",
-         testsupport::encipher(fileOf({kHeader, page, "S9", s2(0x020100), kEnd})), 3,
+         firmware::encipherText(fileOf({kHeader, page, "S9", s2(0x020100), kEnd})), 3,
          "ends the enciphered file; 2 line(s) after it not read"},
     };
     return all;

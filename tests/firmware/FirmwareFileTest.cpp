@@ -18,8 +18,8 @@ using firmware::CFirmwareFile;
 using firmware::CRecordDispatcher;
 using firmware::CRecordLine;
 using firmware::CTextError;
+using firmware::encipherText;
 using testsupport::CDiagnosticLog;
-using testsupport::encipher;
 using testsupport::TempDir;
 using testsupport::writeFile;
 
@@ -99,7 +99,7 @@ TEST_F(FirmwareFile, LineEndsDoNotChangeTheLines)
             SCOPED_TRACE(testing::Message()
                          << "CR " << (end.size() == 2) << " last end " << lastEnd);
             const Read plain = readFile(write("a.mot", text));
-            const Read moc = readFile(write("a.moc", encipher(text)));
+            const Read moc = readFile(write("a.moc", encipherText(text)));
             EXPECT_EQ(plain.lines, records);
             EXPECT_EQ(moc.lines, records);
             EXPECT_EQ(plain.length, static_cast<std::int32_t>(text.size()));
@@ -167,7 +167,7 @@ TEST_F(FirmwareFile, EncipheredReadingStopsAtAShortLineLoneCrOrNul)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        const Read r = readFile(write("a.moc", encipher(c.text)));
+        const Read r = readFile(write("a.moc", encipherText(c.text)));
         EXPECT_EQ(r.lines, c.lines);
         if (c.stoppedAt == 0) {
             EXPECT_TRUE(r.diagnostics.empty());
@@ -194,7 +194,7 @@ TEST_F(FirmwareFile, CipherErrorAnywhereLeavesTheFile)
 {
     // The whole file is deciphered before it is cut, so a bad character after
     // the short line still counts.
-    const std::string path = write("a.moc", encipher("S1060123AABB7F\r\n\r\nS1 bad\r\n"));
+    const std::string path = write("a.moc", encipherText("S1060123AABB7F\r\n\r\nS1 bad\r\n"));
     CFirmwareFile file(path);
     try {
         file.readLines();

@@ -95,7 +95,7 @@ TEST(SrecordOracle, ImageEqualsTheBinaryForPlainAndEncipheredFiles)
         const std::vector<std::uint8_t> plain = imageOf(mot);
         EXPECT_TRUE(plain == expected) << "plain image differs";
         const std::string moc = dir.file("fw.moc");
-        testsupport::writeFile(moc, testsupport::encipher(testsupport::readFile(mot)));
+        testsupport::writeFile(moc, firmware::encipherText(testsupport::readFile(mot)));
         EXPECT_TRUE(imageOf(moc) == expected) << "enciphered image differs";
     }
 }

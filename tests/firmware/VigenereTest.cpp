@@ -112,14 +112,14 @@ TEST(Vigenere, KeyRunsOnAcrossLinesAndSkipsLineEnds)
 {
     // Under the key "Kolpa58Tzu71qe", enciphering "A"s shows the key itself.
     const std::string plain = "AAAAAAA\r\nAAAAAAA\r\nAAAAA\n";
-    const std::string stored = testsupport::encipher(plain);
+    const std::string stored = firmware::encipherText(plain);
     EXPECT_EQ(stored, "Kolpa58\r\nTzu71qe\r\nKolpa\n");
     EXPECT_EQ(decoded(stored), plain);
 }
 
 TEST(Vigenere, NulStopsTheWalkAndZeroLengthChangesNothing)
 {
-    std::string text = testsupport::encipher("S1S1") + std::string(1, '\0') + "Kolp";
+    std::string text = firmware::encipherText("S1S1") + std::string(1, '\0') + "Kolp";
     EXPECT_EQ(decoded(text), std::string("S1S1") + std::string(1, '\0') + "Kolp");
     std::string untouched = "Kolp";
     const std::int32_t zero = 0;

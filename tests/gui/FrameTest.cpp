@@ -4,6 +4,7 @@
 #include <wx/stattext.h>
 #include <wx/toolbar.h>
 
+#include "app/gui/CHelpWindow.h"
 #include "platform/MessageBox.h"
 #include "platform/gui/CommandIds.h"
 #include "res/Resources.h"
@@ -11,6 +12,8 @@
 
 namespace guitest {
 namespace {
+
+using app::gui::CHelpWindow;
 
 class FrameTest : public DesktopTest {};
 
@@ -101,18 +104,29 @@ TEST_F(FrameTest, AboutBoxIsModalAndClosesWithOk)
     EXPECT_EQ(labels.front(), "Tarnel Version 1.2");
 }
 
+// The help box is modeless: the command returns with it open, and the next
+// Help command shows its topic in the same box.
 TEST_F(FrameTest, HelpCommandsShowTheToolsHelp)
 {
     startTool();
     command(res::ID_HELP_FINDER);
+    EXPECT_TRUE(m_boxes.empty()) << "help in a modal message box";
+    CHelpWindow* help = frame()->helpWindow();
+    ASSERT_TRUE(help);
+    EXPECT_TRUE(help->IsShown());
+    EXPECT_FALSE(help->IsModal());
+    EXPECT_EQ(help->GetTitle(), "Tarnel Help");
+    EXPECT_NE(help->text().find("File > Upload"), std::string::npos);
     form()->portControl()->SetFocus();
     settle();
     command(res::ID_HELP);
-    ASSERT_EQ(m_boxes.size(), 2u);
-    EXPECT_EQ(m_boxes[0].caption, "Tarnel Help");
-    EXPECT_NE(m_boxes[0].text.find("File > Upload"), std::string::npos);
-    EXPECT_EQ(m_boxes[0].style, platform::MB_OK);
-    EXPECT_FALSE(m_boxes[1].text.empty());
+    EXPECT_EQ(frame()->helpWindow(), help);
+    EXPECT_EQ(help->text(), res::helpText(res::IDC_PORT));
+    // OK hides it; the frame takes commands as before.
+    wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
+    help->GetEventHandler()->ProcessEvent(ok);
+    EXPECT_FALSE(help->IsShown());
+    EXPECT_TRUE(m_boxes.empty());
 }
 
 }  // namespace

@@ -4,7 +4,11 @@
 #include <map>
 #include <string>
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include "platform/Clock.h"
 #include "sim/CInstrumentSim.h"
@@ -153,6 +157,71 @@ TEST_F(ProgramTest, ShortcutsAreHeldBackDuringARun)
     tool.terminate();
     tool.wait(10s);
 }
+
+// A signal in the middle of the pages (a logout is a SIGHUP): the run stops
+// at its next byte, the port is let go with the settings it had before the
+// tool opened it, and the program ends with 130, as the command line does.
+class SignalDuringARun : public ProgramTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(SignalDuringARun, RestoresTheLineAndEnds)
+{
+    sim::CInstrumentSim sim(platform::systemClock(), {});
+    sim.start();
+    // Our own descriptor on the instrument's end keeps the line's settings
+    // readable after the tool has let the port go.
+    const int line = ::open(sim.slavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(line, 0);
+    termios before{};
+    ASSERT_EQ(::tcgetattr(line, &before), 0);
+    auto env = environment("signal");
+    env["TARNEL_COM1"] = sim.slavePath();
+    testsupport::writeFile(m_dir.file("signal.script"), "");
+    std::vector<testsupport::Segment> pages;
+    for (int i = 0; i < 6; ++i) {
+        pages.push_back({static_cast<std::uint32_t>(0x010000 + 0x100 * i),
+                         std::vector<std::uint8_t>(256, static_cast<std::uint8_t>(i))});
+    }
+    testsupport::writeFile(m_dir.file("fw.mot"), testsupport::writeS2Records(pages));
+    CProcess tool({TARNEL_PROGRAM, m_dir.file("fw.mot")}, env);
+    const std::string log = m_dir.file("signal.log");
+    ASSERT_TRUE(waitForText(log, "ready", 20s)) << tool.err();
+    ASSERT_EQ(std::system("xdotool search --sync --onlyvisible --name 'fw.mot - Tarnel' "
+                          "windowfocus --sync key --clearmodifiers ctrl+u >/dev/null 2>&1"),
+              0);
+    ASSERT_TRUE(waitForText(log, "run\tstarted", 10s)) << readFile(log);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !sim.report().pages.empty(); }, 20s, 10ms))
+        << "no page went out";
+    termios during{};
+    ASSERT_EQ(::tcgetattr(line, &during), 0);
+    EXPECT_EQ(::cfgetospeed(&during), B19200);
+
+    tool.signal(GetParam());
+    const auto status = tool.wait(10s);
+    ASSERT_TRUE(status) << "still running after the signal";
+    EXPECT_EQ(*status, 130) << tool.err();
+    termios after{};
+    ASSERT_EQ(::tcgetattr(line, &after), 0);
+    ::close(line);
+    EXPECT_EQ(::cfgetospeed(&after), ::cfgetospeed(&before));
+    EXPECT_EQ(::cfgetispeed(&after), ::cfgetispeed(&before));
+    EXPECT_EQ(after.c_lflag, before.c_lflag);
+    EXPECT_EQ(after.c_iflag, before.c_iflag);
+    EXPECT_EQ(after.c_oflag, before.c_oflag);
+    EXPECT_EQ(after.c_cflag, before.c_cflag);
+    const std::string text = readFile(log);
+    EXPECT_NE(text.find("signal\t" + std::to_string(GetParam())), std::string::npos) << text;
+    EXPECT_NE(text.find("run\tended"), std::string::npos) << text;
+    EXPECT_EQ(text.find("run\tdone"), std::string::npos) << text;
+    EXPECT_FALSE(sim.report().completed);
+    EXPECT_LT(sim.report().pages.size(), pages.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SignalDuringARun, ::testing::Values(SIGTERM, SIGINT, SIGHUP),
+                         [](const auto& info) {
+                             return std::string(info.param == SIGTERM  ? "Term"
+                                                : info.param == SIGINT ? "Int"
+                                                                       : "HangUp");
+                         });
 
 TEST_F(ProgramTest, VersionPrintsTheProjectVersionAndTheVersionRecord)
 {

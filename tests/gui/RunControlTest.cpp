@@ -1,11 +1,14 @@
 // What the window does while a run is on the stack: commands held back from
 // menus, keys and toolbar alike, a close that waits for the run.
 #include <wx/dialog.h>
+#include <wx/textctrl.h>
 
 #include "app/CTarnelDoc.h"
 #include "app/gui/CGifAnimationCtrl.h"
+#include "app/gui/CHelpWindow.h"
 #include "platform/gui/CStaticText.h"
 #include "res/ResourceIds.h"
+#include "res/Resources.h"
 #include "tests/gui/GuiFixture.h"
 
 namespace guitest {
@@ -94,6 +97,50 @@ TEST_F(RunControlTest, OpenAndUploadAreDisabledWhileARunIsOn)
     // The same click works on a button that is enabled.
     clickTool(res::ID_FILE_OPEN);
     EXPECT_TRUE(runUntil([this] { return m_fileDialogs == 1; }, std::chrono::seconds(5)));
+}
+
+// F1 and Shift+F1 during the pages: the help opens without a loop of its
+// own, and the pages go on being sent while it is open, to the end.
+TEST_F(RunControlTest, HelpDuringARunLeavesTheTransferGoing)
+{
+    auto& sim = instrument(1);
+    startTool(writeFirmware("fw.mot", 4));
+    std::size_t pagesAtHelp = 0;
+    bool helpReturned = false, contextReturned = false, clicked = false;
+    bool contextModeOn = false, clickedDuringRun = false;
+    std::string helpDuringRun;
+    // In the pages: F1 with the keyboard on the file name.
+    after(3000, [&] {
+        ASSERT_TRUE(view()->isRunning());
+        pagesAtHelp = sim.report().pages.size();
+        form()->fileNameControl()->SetFocus();
+        command(res::ID_HELP);
+        helpReturned = true;
+        // Then Shift+F1, and a click on the port box a moment later.
+        after(300, [&] {
+            command(res::ID_CONTEXT_HELP);
+            contextReturned = !clicked;
+            contextModeOn = frame()->contextHelpActive();
+            after(300, [&] {
+                clicked = true;
+                clickedDuringRun = view()->isRunning();
+                clickAt(form(), form()->portControl()->GetRect().GetPosition() + wxPoint(4, 4));
+            });
+        });
+    });
+    command(res::ID_UPLOAD);
+    EXPECT_TRUE(helpReturned);
+    EXPECT_TRUE(contextReturned) << "context help held the run until the click";
+    EXPECT_TRUE(contextModeOn);
+    EXPECT_TRUE(clickedDuringRun);
+    EXPECT_TRUE(m_boxes.empty()) << "help in a modal message box";
+    EXPECT_TRUE(view()->m_done);
+    EXPECT_TRUE(sim.report().completed);
+    EXPECT_GT(sim.report().pages.size(), pagesAtHelp) << "no page went out after F1";
+    ASSERT_TRUE(frame()->helpWindow());
+    EXPECT_TRUE(frame()->helpWindow()->IsShown());
+    ASSERT_TRUE(runUntil([&] { return !frame()->contextHelpActive(); }, std::chrono::seconds(5)));
+    EXPECT_EQ(frame()->helpWindow()->text(), res::helpText(res::IDC_PORT));
 }
 
 TEST_F(RunControlTest, ClosingTheWindowDuringARunWaitsForTheRunAndCancelsIt)

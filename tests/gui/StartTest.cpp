@@ -1,6 +1,7 @@
 // Start-up: the empty document, a file named on the command line, the port
 // scan, and the single-instance check, against simulated instruments.
 
+#include <sys/stat.h>
 #include <wx/combobox.h>
 #include <wx/textctrl.h>
 
@@ -87,6 +88,20 @@ TEST_F(StartTest, UnreadableFileOnTheCommandLineIsReportedWithoutOwnerAndStaysOp
     EXPECT_FALSE(m_boxes[0].hadOwner);
     EXPECT_EQ(form()->fileNameControl()->GetValue(), "notes.txt");
     EXPECT_TRUE(frame()->menuItemEnabled(res::ID_UPLOAD));
+}
+
+// A FIFO named on the command line is refused at once (no writer need
+// come): the window comes up with the error told.
+TEST_F(StartTest, FifoOnTheCommandLineIsRefusedAndTheWindowComesUp)
+{
+    const std::string fifo = m_dir.file("pipe.mot");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    startTool(fifo);
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_EQ(m_boxes[0].caption, "Tarnel Error");
+    EXPECT_EQ(m_boxes[0].text, "Could not open file.");
+    EXPECT_EQ(form()->fileNameControl()->GetValue(), "pipe.mot");
+    EXPECT_EQ(app().document()->m_image, nullptr);
 }
 
 TEST_F(StartTest, PortListSortsByTextAndSelectsTheEntryAtTheFirstIndex)

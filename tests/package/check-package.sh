@@ -61,7 +61,8 @@ run)
   grep -q '^S2 records   26 in 5 pages$' <<< "$info" || fail "info: $info"
   upload="$("$cli" upload "$SOURCE_DIR/examples/example.moc" --simulate 2>&1)" ||
     fail "upload --simulate exited $?: $upload"
-  grep -q '^verified: 5 pages$' <<< "$upload" || fail "upload --simulate: $upload"
+  grep -q "^verified: 5 pages (pauses measured on the wire at the line's rate)$" <<< "$upload" ||
+    fail "upload --simulate: $upload"
   ;;
 
 sim)

@@ -166,17 +166,11 @@ TEST_F(MemoryPort, LineErrorsArePendingUntilTakenOrPurged)
     EXPECT_EQ(m_port->takeLineErrors(), 0u);
 }
 
-TEST_F(MemoryPort, WaitEndsOnInputWakeUpTimeOutOrHangUp)
+// What the in-memory line adds to the ports' common rules (the contract
+// suite): its far end sees the waits, and the bytes that came before a
+// hang-up are still read, as an adapter's buffer would hand them over.
+TEST_F(MemoryPort, WaitEndsOnInputAndAfterTheBytesBeforeAHangUp)
 {
-    ASSERT_TRUE(m_port->clearWake());
-    EXPECT_EQ(m_port->wait(5, true, true), ISerialPort::Wait::TimedOut);
-    m_port->wakeWaiter();
-    EXPECT_EQ(m_port->wait(-1, true, true), ISerialPort::Wait::Woken);
-    EXPECT_EQ(m_port->wait(-1, false, true), ISerialPort::Wait::Woken);
-    EXPECT_EQ(m_port->wait(5, true, false), ISerialPort::Wait::TimedOut);  // not watched
-    ASSERT_TRUE(m_port->clearWake());
-    EXPECT_EQ(m_port->wait(5, false, true), ISerialPort::Wait::TimedOut);  // taken back
-
     // A wait without limit on another thread ends as the byte comes.
     auto waiting = std::async(std::launch::async, [&] { return m_port->wait(-1, true, true); });
     ASSERT_TRUE(m_far.awaitWaiting());
@@ -191,7 +185,7 @@ TEST_F(MemoryPort, WaitEndsOnInputWakeUpTimeOutOrHangUp)
     EXPECT_EQ(m_port->wait(-1, true, true), ISerialPort::Wait::Gone);
     EXPECT_EQ(m_port->lastError(), "/memory/kora: the line is gone (hang-up)");
     EXPECT_EQ(m_port->wait(5, false, true), ISerialPort::Wait::TimedOut);
-    EXPECT_GE(m_far.waits(), 9u);
+    EXPECT_GE(m_far.waits(), 3u);
 }
 
 // The far end faults writes: short, gone in the middle, held up until

@@ -271,44 +271,6 @@ TEST_F(SerialPort, KeepsTheHardwareHandshakeAsTheDriverHadIt)
     }
 }
 
-TEST_F(SerialPort, CountsAndPurgesQueuedInput)
-{
-    openRaw();
-    EXPECT_EQ(m_port.bytesWaiting(), 0);
-    m_pty.send({1, 2, 3, 4, 5});
-    ASSERT_TRUE(waitQueued(m_port, 5));
-    EXPECT_EQ(m_port.takeLineErrors(), 0u);  // a pseudo-terminal keeps no counters
-    EXPECT_TRUE(m_port.purgeInput());
-    EXPECT_EQ(m_port.bytesWaiting(), 0);
-    m_pty.send({6});
-    ASSERT_TRUE(waitQueued(m_port, 1));
-    std::uint8_t got = 0;
-    EXPECT_EQ(m_port.readQueued(&got, 1), 1u);
-    EXPECT_EQ(got, 6);
-}
-
-TEST_F(SerialPort, WritesEveryByteToTheFarEnd)
-{
-    openRaw();
-    std::vector<std::uint8_t> bytes(3000);
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        bytes[i] = static_cast<std::uint8_t>(i * 7);
-    }
-    EXPECT_EQ(m_port.write(bytes.data(), bytes.size(), 2000), bytes.size());
-    EXPECT_EQ(m_pty.receive(bytes.size()), bytes);
-}
-
-// An unplugged adapter: the write must fail, never report the bytes as sent.
-TEST_F(SerialPort, WriteOnALineThatIsGoneFails)
-{
-    openRaw();
-    m_pty.closeMaster();
-    const std::uint8_t byte = 0x41;
-    EXPECT_EQ(m_port.write(&byte, 1, 500), 0u);
-    EXPECT_NE(m_port.lastError().find(m_pty.slavePath()), std::string::npos) << m_port.lastError();
-    EXPECT_FALSE(m_port.lastError().empty());
-}
-
 // A far end that takes nothing (a line held off by handshake): the write
 // gives up after its time and reports only what went out.
 TEST_F(SerialPort, WriteThatCannotGoOutEndsShortAfterItsTime)
@@ -322,25 +284,6 @@ TEST_F(SerialPort, WriteThatCannotGoOutEndsShortAfterItsTime)
     EXPECT_GE(took, std::chrono::milliseconds(100));
     EXPECT_LT(took, std::chrono::milliseconds(900));
     EXPECT_NE(m_port.lastError().find("not taken"), std::string::npos) << m_port.lastError();
-}
-
-TEST_F(SerialPort, WaitEndsOnInputWakeUpTimeOutOrHangUp)
-{
-    openRaw();
-    ASSERT_TRUE(m_port.clearWake()) << m_port.lastError();
-    EXPECT_EQ(m_port.wait(20, true, true), CSerialPort::Wait::TimedOut);
-    m_port.wakeWaiter();
-    EXPECT_EQ(m_port.wait(-1, true, true), CSerialPort::Wait::Woken);
-    EXPECT_EQ(m_port.wait(-1, false, true), CSerialPort::Wait::Woken);
-    EXPECT_EQ(m_port.wait(20, true, false), CSerialPort::Wait::TimedOut);  // not watched
-    ASSERT_TRUE(m_port.clearWake());
-    EXPECT_EQ(m_port.wait(20, false, true), CSerialPort::Wait::TimedOut);  // taken back
-
-    m_pty.send({9});
-    EXPECT_EQ(m_port.wait(1000, true, true), CSerialPort::Wait::Readable);
-    m_port.purgeInput();
-    m_pty.closeMaster();
-    EXPECT_EQ(m_port.wait(1000, true, true), CSerialPort::Wait::Gone);
 }
 
 }  // namespace

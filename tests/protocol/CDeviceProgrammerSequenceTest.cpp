@@ -30,8 +30,25 @@ using testsupport::CProgrammerRig;
 using testsupport::LineSegment;
 using namespace std::chrono_literals;
 
-// The boot loader's conversation, byte by byte with the pause after each.
-std::vector<LineSegment> wakeUp()
+// The line time of a write at 19200 bit/s in whole milliseconds of the
+// virtual clock: a pause after a write starts once its bytes have left the
+// line, so each segment lasts its pause plus this.
+std::uint32_t lineMsOf(const Bytes& bytes)
+{
+    return static_cast<std::uint32_t>((bytes.size() * 10 * 1000 + 19199) / 19200);
+}
+
+// The conversation as the programmer's tables give it, byte by byte with the
+// pause after each, and as the line carries it.
+std::vector<LineSegment> onTheLine(std::vector<LineSegment> segments)
+{
+    for (LineSegment& s : segments) {
+        s.pauseMs += lineMsOf(s.bytes);
+    }
+    return segments;
+}
+
+std::vector<LineSegment> wakeUpTable()
 {
     std::vector<LineSegment> s = {{{}, 50}, {{0xB1}, 50}, {{0xB1}, 50}, {{0x00}, 50}};
     for (int i = 0; i < 16; ++i) {
@@ -39,6 +56,11 @@ std::vector<LineSegment> wakeUp()
     }
     s.push_back({{0xFB}, 100});
     return s;
+}
+
+std::vector<LineSegment> wakeUp()
+{
+    return onTheLine(wakeUpTable());
 }
 
 std::vector<LineSegment> prepare()
@@ -57,15 +79,15 @@ std::vector<LineSegment> prepare()
                                                          {{0x50}, 50}}) {
         s.push_back(t);
     }
-    return s;
+    return onTheLine(s);
 }
 
 std::vector<LineSegment> page(const Bytes& packet)
 {
-    return {{packet, 140}, {{0x70}, 50}};
+    return onTheLine({{packet, 140}, {{0x70}, 50}});
 }
 
-const std::vector<LineSegment> kFinish = {{{0x70}, 15}, {{0xFD}, 1000}};
+const std::vector<LineSegment> kFinish = onTheLine({{{0x70}, 15}, {{0xFD}, 1000}});
 
 std::vector<LineSegment> join(std::initializer_list<std::vector<LineSegment>> parts)
 {
@@ -150,8 +172,9 @@ TEST_F(ProgrammerSequence, SilentBootLoaderGetsExactlyTwentyBytesThen103)
     EXPECT_EQ(m_rig.m_segments, wakeUp());
     EXPECT_EQ(m_rig.allReceived().size(), 20u);
     EXPECT_TRUE(m_rig.m_far.receive().empty());
+    // The table's pauses and the line time of each of the 20 bytes.
     EXPECT_EQ(sum(m_rig.pauses(), 0, m_rig.pauses().size()),
-              protocol::programmer_steps::kConnectBeforeAnswerMs);
+              protocol::programmer_steps::kConnectBeforeAnswerMs + 20u);
     EXPECT_EQ(m_rig.m_programmer.hasTimedOut(), 0);
     EXPECT_NE(m_detail.find(CProgrammerRig::kPortPath), std::string::npos) << m_detail;
     EXPECT_TRUE(m_detail.ends_with(": nothing at all came")) << m_detail;
@@ -230,9 +253,11 @@ TEST_F(ProgrammerSequence, ConnectPausesSumToTheFixedPacing)
     ASSERT_EQ(run({}), 0);
     const std::vector<std::uint32_t> p = m_rig.pauses();
     ASSERT_EQ(p.size(), 1 + 20 + 20 + 2u);
-    EXPECT_EQ(sum(p, 0, 21), 1100u);
-    EXPECT_EQ(sum(p, 21, 41), 4480u);
-    EXPECT_EQ(sum(p, 41, 43), 1015u);
+    // Every pause after a byte also covers that byte's line time (0.52 ms,
+    // a whole millisecond on this clock).
+    EXPECT_EQ(sum(p, 0, 21), 1100u + 20u);
+    EXPECT_EQ(sum(p, 21, 41), 4480u + 20u);
+    EXPECT_EQ(sum(p, 41, 43), 1015u + 2u);
     EXPECT_EQ(protocol::programmer_steps::kConnectBeforeAnswerMs, 1100u);
     EXPECT_EQ(protocol::programmer_steps::kConnectAfterAnswerMs, 4480u);
     EXPECT_EQ(protocol::programmer_steps::kFinishMs, 1015u);

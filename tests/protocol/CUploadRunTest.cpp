@@ -463,7 +463,7 @@ TEST_F(UploadRun, ShutDownDuringAPagesPausesCountsThatPage)
     bool interrupted = false;
     int packets = 0;
     m_onPause = [&](std::uint32_t ms) {
-        packets += ms == 140;
+        packets += ms == 140 + 135;  // the pause after a packet, from its end on the line
         interrupted = interrupted || packets == 2;
     };
     m_pump = [&] {
@@ -489,7 +489,8 @@ TEST_F(UploadRun, ShutDownDuringAPagesPausesCountsThatPage)
 struct HoldCase {
     const char* name;
     // Where the time is held: in the n-th call of the pump, or, when
-    // `pauseMs` is set, in the n-th pause of that length (the machine slept).
+    // `pauseMs` is set, in the n-th pause of at least that length (a pause
+    // after bytes also waits out their line time; the machine slept).
     int nth;
     std::uint32_t pauseMs;
     std::uint32_t holdMs;
@@ -522,7 +523,7 @@ TEST_P(UploadRunHeldUp, EndsTheRunOnlyBeyondASecond)
         }
     };
     m_onPause = [&](std::uint32_t ms) {
-        if (c.pauseMs != 0 && ms == c.pauseMs && ++pauses == c.nth) {
+        if (c.pauseMs != 0 && ms >= c.pauseMs && ++pauses == c.nth) {
             m_clock.advance(c.holdMs);
         }
     };
@@ -549,22 +550,22 @@ INSTANTIATE_TEST_SUITE_P(
     Pauses, UploadRunHeldUp,
     ::testing::Values(
         HoldCase{"TwoSecondsInTheWakeUp", 2, 0, 2000,
-                 "command 2: the 50 ms pause after byte 2 of 2 (0xB1) lasted 2050 ms",
+                 "command 2: the 50 ms pause after byte 2 of 2 (0xB1) lasted 2051 ms",
                  RunStep::Connect, 0},
         HoldCase{"AfterAPagePacket", 41, 0, 2000,
                  "the 140 ms pause after the packet of page 0x0100 lasted 2140 ms",
                  RunStep::SendPages, 1},
-        HoldCase{"JustOverASecond", 43, 0, 1001,
-                 "the 140 ms pause after the packet of page 0x0101 lasted 1141 ms",
-                 RunStep::SendPages, 2},
+        HoldCase{"JustOverASecond", 3, 0, 1001,
+                 "command 13: the 50 ms pause after byte 1 of 1 (0x00) lasted 1052 ms",
+                 RunStep::Connect, 0},
         HoldCase{"AfterAPagesEndCommand", 44, 0, 2000,
-                 "page 0x0101: command 12: the 50 ms pause after byte 1 of 1 (0x70) lasted 2050 ms",
+                 "page 0x0101: command 12: the 50 ms pause after byte 1 of 1 (0x70) lasted 2051 ms",
                  RunStep::SendPages, 2},
         HoldCase{"InTheFinish", 48, 0, 2000,
-                 "command 7: the 1000 ms pause after byte 1 of 1 (0xFD) lasted 3000 ms",
+                 "command 7: the 1000 ms pause after byte 1 of 1 (0xFD) lasted 3001 ms",
                  RunStep::Finish, 3},
         HoldCase{"MachineSleptInTheErase", 1, 1000, 60000,
-                 "command 10: the 1000 ms pause after byte 1 of 2 (0xA7) lasted 61000 ms",
+                 "command 10: the 1000 ms pause after byte 1 of 2 (0xA7) lasted 61001 ms",
                  RunStep::Connect, 0},
         HoldCase{"MachineSleptBeforeTheWakeUp", 1, 50, 5000,
                  "the 50 ms pause after the port's set-up lasted 5050 ms", RunStep::Connect, 0},

@@ -22,11 +22,11 @@ public:
     void sleep(std::uint32_t ms) override
     {
         if (beforeSleep) {
-            beforeSleep();
+            beforeSleep(ms);
         }
         m_now += ms;
     }
-    std::function<void()> beforeSleep;
+    std::function<void(std::uint32_t)> beforeSleep;
 
 private:
     std::uint32_t m_now = 5000;
@@ -43,14 +43,16 @@ struct HostRun {
 };
 
 // Plays a host on the slave: each run of bytes without pauses in one write,
-// then the pause. stopAfterWake: the host gives up after the answer check,
-// as the programmer does when nothing came.
+// then the pause, which starts once the run has left the line (its line
+// time at `speed`, in whole milliseconds), as the programmer keeps it.
+// stopAfterWake: the host gives up after the answer check, as the
+// programmer does when nothing came.
 HostRun play(sim::CInstrumentSim& instrument, ManualClock& clock, const std::vector<Sent>& script,
-             unsigned speed = 19200, bool stopAfterWake = false)
+             unsigned speed = 19200, bool stopAfterWake = false, bool keepLineTime = true)
 {
     HostRun run;
     CPtyHost host(instrument.slavePath(), speed);
-    clock.beforeSleep = [&] { instrument.drain(); };
+    clock.beforeSleep = [&](std::uint32_t ms) { instrument.drain(ms); };
     std::vector<std::uint8_t> chunk;
     for (std::size_t i = 0; i < script.size(); ++i) {
         chunk.push_back(script[i].byte);
@@ -62,15 +64,17 @@ HostRun play(sim::CInstrumentSim& instrument, ManualClock& clock, const std::vec
             break;
         }
         run.bytesWritten += chunk.size();
+        const std::uint32_t lineMs = lineMsOf(chunk.size(), speed);
         chunk.clear();
-        clock.sleep(script[i].pauseMs);
+        const std::uint32_t wentOutAt = clock.tickCount();
+        clock.sleep((keepLineTime ? lineMs : 0) + script[i].pauseMs);
         auto got = host.readAvailable();
         if (!got.empty() && !run.firstAnswerAt) {
             run.firstAnswerAt = clock.tickCount();
         }
         run.fromSim.insert(run.fromSim.end(), got.begin(), got.end());
         if (run.bytesWritten == 20) {
-            run.wakeDoneAt = clock.tickCount() - script[i].pauseMs;
+            run.wakeDoneAt = wentOutAt;
             run.answerBeforeCheck = !run.fromSim.empty();
             if (stopAfterWake && !run.answerBeforeCheck) {
                 break;
@@ -216,6 +220,73 @@ TEST(CInstrumentSim, ShortPausesOnTheLineAreViolations)
     EXPECT_NE(joined(report.violations).find("pause after the data of page 0x0100 was 100 ms"),
               std::string::npos)
         << joined(report.violations);
+}
+
+// A host that starts each pause when its write returns, without the line
+// time: on a pseudo-terminal (or behind a USB adapter's chip) the packet is
+// still on the wire then. Measured on the wire, the 0x70 comes 5 ms after
+// the packet's last byte; measured at arrival, the pause looks whole.
+TEST(CInstrumentSim, PausesAreMeasuredOnTheWireUnlessToldOtherwise)
+{
+    const struct {
+        const char* what;
+        bool wire;
+        bool hostKeepsLineTime;
+        const char* violation;  // empty: none
+    } cases[] = {
+        {"on the wire, the host keeps the line time", true, true, ""},
+        {"on the wire, the host does not", true, false,
+         "pause after the data of page 0x0100 was 5 ms, at least 140 ms expected"},
+        {"at arrival, the host does not", false, false, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ManualClock clock;
+        sim::SimOptions options;
+        options.wire = c.wire;
+        sim::CInstrumentSim instrument(clock, options);
+        play(instrument, clock, upload(kPages), 19200, false, c.hostKeepsLineTime);
+        const auto report = instrument.report();
+        EXPECT_TRUE(report.completed);
+        EXPECT_EQ(report.timing, c.wire ? "wire" : "arrival");
+        EXPECT_EQ(sim::toJson(report)["timing"], report.timing);
+        if (*c.violation == 0) {
+            EXPECT_TRUE(report.violations.empty()) << joined(report.violations);
+        } else {
+            ASSERT_EQ(report.violations.size(), kPages.size()) << joined(report.violations);
+            EXPECT_EQ(report.violations.front(), c.violation);
+        }
+    }
+}
+
+// The answer leaves once the byte it answers has left the wire, not when it
+// arrived: at 9600 bit/s FB takes 1.04 ms.
+TEST(CInstrumentSim, AnswerFollowsTheEndOfTheWakeUpOnTheWire)
+{
+    struct Clock : platform::CClock {
+        std::uint64_t us = 1000000;
+        std::uint32_t tickCount() override { return static_cast<std::uint32_t>(us / 1000); }
+        std::uint64_t microseconds() override { return us; }
+        void sleep(std::uint32_t ms) override { us += ms * 1000u; }
+    } clock;
+    sim::CInstrumentSim instrument(clock, {});
+    CPtyHost host(instrument.slavePath(), 9600);
+    auto script = upload({});
+    std::vector<std::uint8_t> wake;
+    for (std::size_t i = 0; i < 20; ++i) {
+        wake.push_back(script[i].byte);
+    }
+    ASSERT_TRUE(host.write(wake));
+    instrument.drain();  // all 20 arrive now and leave the wire in 20.8 ms
+    EXPECT_EQ(instrument.bytesSent(), 0u);
+    clock.us += 20 * 1042 - 1;
+    instrument.drain();
+    EXPECT_EQ(instrument.bytesSent(), 0u) << "answered before the FB had left the wire";
+    clock.us += 1;
+    instrument.drain();
+    EXPECT_EQ(instrument.bytesSent(), 1u);
+    host.close();
+    instrument.drain();
 }
 
 TEST(CInstrumentSim, ThreadEndsWhenTheHostClosesAndKeepsWhatArrived)

@@ -43,7 +43,8 @@ struct HostRun {
 };
 
 // Plays the host's script on the device end: each run of bytes without
-// pauses in one write, then the pause; closes the port at the end.
+// pauses in one write, then the pause from the end of its line time; closes
+// the port at the end.
 HostRun play(MemoryInstrument& m, platform::CVirtualClock& clock, const std::vector<Sent>& script,
              platform::LineSettings settings = {19200, 8, 0, 0})
 {
@@ -52,7 +53,7 @@ HostRun play(MemoryInstrument& m, platform::CVirtualClock& clock, const std::vec
     EXPECT_TRUE(m.host->setLine(settings)) << m.host->lastError();
     // Virtual time: the simulator handles what has arrived before time
     // moves on.
-    clock.setSleepHook([&](std::uint32_t) { m.instrument->drain(); });
+    clock.setSleepHook([&](std::uint32_t ms) { m.instrument->drain(ms); });
     std::vector<std::uint8_t> chunk;
     for (std::size_t i = 0; i < script.size(); ++i) {
         chunk.push_back(script[i].byte);
@@ -65,8 +66,9 @@ HostRun play(MemoryInstrument& m, platform::CVirtualClock& clock, const std::vec
             run.lineGone = true;
             break;
         }
+        const std::uint32_t lineMs = lineMsOf(chunk.size(), settings.baudRate);
         chunk.clear();
-        clock.sleep(script[i].pauseMs);
+        clock.sleep(lineMs + script[i].pauseMs);
         std::uint8_t got[64];
         for (std::size_t n; (n = m.host->readQueued(got, sizeof got)) > 0;) {
             run.fromSim.insert(run.fromSim.end(), got, got + n);

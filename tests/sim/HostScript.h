@@ -39,4 +39,11 @@ std::vector<Arrival> arrivals(const std::vector<Sent>& sent);
 // Violation texts one a line, for failure messages.
 std::string joined(const std::vector<std::string>& texts);
 
+// A run of bytes' line time in whole milliseconds, rounded up: a host's
+// pause after a write starts once the write has left the line.
+inline std::uint32_t lineMsOf(std::size_t bytes, unsigned speed = 19200)
+{
+    return static_cast<std::uint32_t>((bytes * 10 * 1000 + speed - 1) / speed);
+}
+
 }  // namespace simtest

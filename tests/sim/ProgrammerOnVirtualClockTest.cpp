@@ -69,8 +69,8 @@ protected:
         // has answered, the host's sleep also waits (in real time) for the
         // link's reader to take the answer, as a real line would allow
         // within the pause; the reader's own pauses are not held up.
-        m_clock.setSleepHook([&](std::uint32_t) {
-            m_sim->drain();
+        m_clock.setSleepHook([&](std::uint32_t ms) {
+            m_sim->drain(ms);
             if (std::this_thread::get_id() != host) {
                 return;
             }

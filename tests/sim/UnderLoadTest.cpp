@@ -32,7 +32,8 @@ enum class Pacing {
     Planned,
 };
 
-// Each run of bytes without pauses between them in one write.
+// Each run of bytes without pauses between them in one write; each pause
+// starts once the write has left the line at 19200 bit/s.
 void play(CPtyHost& host, const std::vector<Sent>& script, Pacing pacing)
 {
     auto planned = SteadyClock::now();
@@ -43,12 +44,13 @@ void play(CPtyHost& host, const std::vector<Sent>& script, Pacing pacing)
             continue;
         }
         ASSERT_TRUE(host.write(chunk)) << "write of byte " << i + 1;
+        const auto pause = milliseconds(lineMsOf(chunk.size()) + script[i].pauseMs);
         chunk.clear();
-        planned += milliseconds(script[i].pauseMs);
+        planned += pause;
         if (pacing == Pacing::Planned) {
             std::this_thread::sleep_until(planned);
         } else {
-            std::this_thread::sleep_for(milliseconds(script[i].pauseMs));
+            std::this_thread::sleep_for(pause);
         }
     }
 }

@@ -80,7 +80,7 @@ public:
             const std::string path =
                 m_dir.file("fw" + std::to_string(pages) + (pages % 2 ? ".mot" : ".moc"));
             std::string text = testsupport::writeS2Records({segment});
-            testsupport::writeFile(path, pages % 2 ? text : testsupport::encipher(text));
+            testsupport::writeFile(path, pages % 2 ? text : firmware::encipherText(text));
             CFirmwareFile file(path);
             file.readLines();
             m_files.push_back({path, std::make_unique<CRecordDispatcher>(file.releaseLines())});

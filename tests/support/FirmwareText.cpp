@@ -58,25 +58,6 @@ std::string writeS2Records(const std::vector<Segment>& segments, const SRecordOp
     return out;
 }
 
-std::string encipher(std::string_view plain)
-{
-    const std::string_view alphabet = CVigenere::kAlphabet;
-    const std::string_view key = CVigenere::kKey;
-    const int n = static_cast<int>(alphabet.size());
-    std::string out(plain);
-    std::size_t j = 0;
-    for (char& c : out) {
-        const auto index = alphabet.find(c);
-        if (c == '\r' || c == '\n' || index == std::string_view::npos) {
-            continue;
-        }
-        const int k = static_cast<int>(alphabet.find(key[j]));
-        j = (j + 1) % key.size();
-        c = alphabet[(static_cast<int>(index) + k) % n];
-    }
-    return out;
-}
-
 }  // namespace testsupport
 
 #include <cstring>

@@ -5,11 +5,13 @@
 #include <string_view>
 #include <vector>
 
+// The enciphering of these texts: firmware::encipherText.
+#include "firmware/CVigenere.h"
 // The files these texts go into: writeFile, TempDir.
 #include "tests/support/Files.h"
 
-// Helpers for tests and tools that need firmware files: S-record writing,
-// the enciphering that is the inverse of CVigenere's deciphering.
+// Helpers for tests and tools that need firmware files: S-record writing.
+
 namespace testsupport {
 
 // One run of bytes at a 24-bit address.
@@ -32,10 +34,6 @@ std::string writeS2Records(const std::vector<Segment>& segments,
 // checksum; addressDigits 4 (S0/S1/S9) or 6 (S2).
 std::string recordLine(char type, std::uint32_t address, int addressDigits,
                        const std::vector<std::uint8_t>& data);
-
-// Enciphers text so that CVigenere deciphers it back: CR and LF pass and use
-// no key character; characters outside the cipher alphabet pass unchanged.
-std::string encipher(std::string_view plain);
 
 }  // namespace testsupport
 

@@ -26,6 +26,6 @@ int main(int argc, char** argv)
     options.header = "Kora example firmware 1.0";
     const std::string text = testsupport::writeS2Records({code, table}, options);
     testsupport::writeFile(dir + "/example.mot", text);
-    testsupport::writeFile(dir + "/example.moc", testsupport::encipher(text));
+    testsupport::writeFile(dir + "/example.moc", firmware::encipherText(text));
     return 0;
 }

@@ -42,7 +42,7 @@ void CPacedInstrument::onPause(std::uint32_t ms)
         ++m_readerTook;
         return;
     }
-    m_instrument.drain();
+    m_instrument.drain(ms);
     if (!m_stuck) {
         m_stuck = !waitUntil(
             [this] {

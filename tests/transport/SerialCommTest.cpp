@@ -304,4 +304,40 @@ TEST_F(SerialComm, ShortAndHeldUpWritesReportWhatWentOut)
     EXPECT_EQ(m_far.receive(), (Bytes{1, 2}));
 }
 
+// A pause after a write starts once the written bytes can have left the line
+// (10 bits each at the line's rate) counted from the write's start; time that
+// passed meanwhile (the driver's own wait, the pump) counts towards it.
+TEST_F(SerialComm, APauseAfterAWriteStartsOnceItsBytesHaveLeftTheLine)
+{
+    const Bytes packet(259, 0x55);
+    const struct {
+        const char* what;
+        std::uint32_t baud;
+        unsigned count;
+        std::uint32_t passedMs;  // between the write and the pause
+        std::uint32_t pauseMs;
+        std::uint32_t totalMs;  // from the write's start to the pause's end
+    } cases[] = {
+        {"page packet: 134.9 ms on the line, then the pause", 19200, 259, 0, 140, 135 + 140},
+        {"one command byte: 0.52 ms, a millisecond of this clock", 19200, 1, 0, 50, 51},
+        {"part of the line time passed already", 19200, 259, 100, 140, 135 + 140},
+        {"the whole line time passed: the pause alone", 19200, 259, 200, 140, 200 + 140},
+        {"a slower line", 9600, 259, 0, 140, 270 + 140},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(m_comm.setState(CSerialCommState(c.baud, 8, 0, 0)), 1);
+        const std::uint32_t start = m_clock.tickCount();
+        ASSERT_EQ(m_comm.write(packet.data(), c.count), c.count);
+        m_clock.advance(c.passedMs);
+        m_comm.pauseAfterWrite(c.pauseMs);
+        EXPECT_EQ(m_clock.tickCount() - start, c.totalMs);
+        // The line time is waited out once: a second pause is the pause.
+        const std::uint32_t again = m_clock.tickCount();
+        m_comm.pauseAfterWrite(15);
+        EXPECT_EQ(m_clock.tickCount() - again, 15u);
+    }
+    EXPECT_EQ(m_far.receive().size(), 4 * 259 + 1u);
+}
+
 }  // namespace

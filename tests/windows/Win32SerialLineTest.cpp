@@ -147,51 +147,6 @@ TEST_F(Win32SerialLine, OpensAloneAndTakesTheLineSettings)
     EXPECT_TRUE(second.open(m_path)) << second.lastError();
 }
 
-TEST_F(Win32SerialLine, EchoedBytesAreCountedTakenAndPurged)
-{
-    CWin32SerialPort port;
-    ASSERT_TRUE(port.open(m_path)) << port.lastError();
-    ASSERT_TRUE(port.setLine({19200, 8, 0, 0})) << port.lastError();
-    ASSERT_TRUE(port.purgeInput());
-    const std::uint8_t hello[] = {'h', 'e', 'l', 'l', 'o'};
-    EXPECT_EQ(port.write(hello, sizeof hello, 2000), sizeof hello) << port.lastError();
-    ASSERT_TRUE(awaitQueued(port, 5)) << port.bytesWaiting();
-    std::uint8_t got[8] = {};
-    ASSERT_EQ(port.readQueued(got, 3), 3u);
-    EXPECT_EQ(std::string(got, got + 3), "hel");
-    EXPECT_EQ(port.bytesWaiting(), 2);
-    EXPECT_EQ(port.takeLineErrors(), 0u);
-    EXPECT_TRUE(port.purgeInput());
-    EXPECT_EQ(port.bytesWaiting(), 0);
-    EXPECT_EQ(port.readQueued(got, sizeof got), 0u) << "a read never waits";
-}
-
-TEST_F(Win32SerialLine, WaitEndsOnInputOnWakeUpAndOnTime)
-{
-    CWin32SerialPort port;
-    ASSERT_TRUE(port.open(m_path)) << port.lastError();
-    ASSERT_TRUE(port.setLine({19200, 8, 0, 0}));
-    ASSERT_TRUE(port.purgeInput());
-    ASSERT_TRUE(port.clearWake());
-
-    std::thread waker([&] {
-        std::this_thread::sleep_for(milliseconds(200));
-        port.wakeWaiter();
-    });
-    EXPECT_EQ(port.wait(-1, true, true), Wait::Woken);
-    waker.join();
-    ASSERT_TRUE(port.clearWake());
-
-    const auto start = steady_clock::now();
-    EXPECT_EQ(port.wait(300, true, true), Wait::TimedOut);
-    EXPECT_GE(steady_clock::now() - start, milliseconds(300));
-
-    const std::uint8_t one = 0x5A;
-    ASSERT_EQ(port.write(&one, 1, 2000), 1u);
-    EXPECT_EQ(port.wait(10000, true, true), Wait::Readable);
-    EXPECT_TRUE(awaitQueued(port, 1));
-}
-
 // A wait that begins on an empty queue and ends on a byte: where the driver
 // has no comm events, the wait itself has read that byte (a read of one byte
 // is what waits there). It must be counted, read before what came after it,

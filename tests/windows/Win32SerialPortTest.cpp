@@ -1,3 +1,4 @@
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -5,6 +6,7 @@
 #include <windows.h>
 
 #include "platform/win32/CWin32SerialPort.h"
+#include "platform/win32/LineDcb.h"
 
 // What the Win32 port does without a serial device: the refusals of open
 // and the wake-up of a waiter. Its work on a line is tested against a
@@ -78,6 +80,34 @@ TEST_F(Win32SerialPortTest, WakeUpEndsTheWaitUntilCleared)
     EXPECT_EQ(port.wait(-1, false, true), Wait::Woken) << "a wake-up holds until cleared";
     ASSERT_TRUE(port.clearWake());
     EXPECT_EQ(port.wait(20, false, true), Wait::TimedOut);
+}
+
+// The set-up changes the line settings and switches XON/XOFF off; every
+// other field and bit is the driver's: hardware handshake, DTR and RTS
+// control, the characters and limits, whatever the driver reported.
+TEST(LineDcb, ChangesTheLineSettingsAndXonXoffAlone)
+{
+    for (const unsigned char pattern : {0xFF, 0x00, 0xA5, 0x5A}) {
+        DCB driver;
+        std::memset(&driver, pattern, sizeof driver);
+        driver.DCBlength = sizeof driver;
+
+        const DCB line = platform::win32::lineDcb(driver, {19200, 8, NOPARITY, ONESTOPBIT});
+        DCB expected = driver;
+        expected.BaudRate = 19200;
+        expected.ByteSize = 8;
+        expected.Parity = NOPARITY;
+        expected.StopBits = ONESTOPBIT;
+        expected.fTXContinueOnXoff = FALSE;
+        expected.fOutX = FALSE;
+        expected.fInX = FALSE;
+        EXPECT_EQ(line.fOutxCtsFlow, driver.fOutxCtsFlow) << "hardware handshake, " << +pattern;
+        EXPECT_EQ(line.fRtsControl, driver.fRtsControl) << +pattern;
+        EXPECT_EQ(line.fDtrControl, driver.fDtrControl) << +pattern;
+        EXPECT_FALSE(line.fTXContinueOnXoff) << +pattern;
+        EXPECT_EQ(std::memcmp(&line, &expected, sizeof line), 0)
+            << "another field changed, from bytes " << +pattern;
+    }
 }
 
 }  // namespace

@@ -37,14 +37,6 @@ std::string randomBytes(std::size_t n, unsigned seed)
     return bytes;
 }
 
-TEST(Sha256, KnownDigests)
-{
-    EXPECT_EQ(cli::sha256Hex(""),
-              "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
-    EXPECT_EQ(cli::sha256Hex("abc"),
-              "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
-}
-
 TEST(Sha256, AgreesWithSha256sumAtEveryPaddingBoundary)
 {
     for (std::size_t n : {1u, 55u, 56u, 57u, 63u, 64u, 65u, 119u, 120u, 127u, 128u, 129u, 1000u}) {

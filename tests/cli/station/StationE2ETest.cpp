@@ -11,7 +11,9 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -405,39 +407,51 @@ TEST_F(StationE2E, UploadLogsItsRecordWithTheAdaptersIdentity)
 }
 
 // upload --simulate --log: what is checked, hashed and logged is what is
-// sent. The firmware comes through a pipe that gives every read after the
-// first another file (the same page with other bytes): the upload reads it
-// once, so the simulated instrument receives what the record describes.
+// sent. The file is replaced by another (the same page with other bytes)
+// the moment it is first opened: the upload reads it once, so the simulated
+// instrument receives what the record describes, while any later open
+// would read the other file.
 TEST(UploadLogSimulated, RecordIsOfTheBytesSentThoughTheFileChangesMeanwhile)
 {
     testsupport::TempDir dir;
-    const std::string fifo = dir.path() + "/firmware.mot";
+    const std::string file = dir.path() + "/firmware.mot";
     const std::string log = dir.path() + "/log.jsonl";
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const std::string first =
         testsupport::writeS2Records({{0x010000, std::vector<std::uint8_t>(256, 0x11)}});
     const std::string other =
         testsupport::writeS2Records({{0x010000, std::vector<std::uint8_t>(256, 0x22)}});
     testsupport::writeFile(dir.path() + "/first.mot", first);
+    testsupport::writeFile(file, first);
+    testsupport::writeFile(dir.path() + "/other.mot", other);
+    const int watch = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, dir.path().c_str(), IN_OPEN), 0);
     std::atomic<bool> done{false};
-    std::thread writer([&] {
-        for (int read = 0; !done; ++read) {
-            const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
-            if (fd < 0) {  // no reader yet
-                std::this_thread::sleep_for(2ms);
-                --read;
+    std::atomic<bool> replaced{false};
+    std::thread replacer([&] {
+        alignas(inotify_event) char buffer[4096];
+        while (!done && !replaced) {
+            pollfd p{watch, POLLIN, 0};
+            if (::poll(&p, 1, 20) <= 0) {
                 continue;
             }
-            const std::string& text = read == 0 ? first : other;
-            ::fcntl(fd, F_SETFL, 0);
-            [[maybe_unused]] auto n = ::write(fd, text.data(), text.size());
-            ::close(fd);
-            std::this_thread::sleep_for(20ms);  // the reader sees the end before the next open
+            const ssize_t n = ::read(watch, buffer, sizeof buffer);
+            for (ssize_t at = 0; at < n && !replaced;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                if (event->len > 0 && std::string(event->name) == "firmware.mot") {
+                    // The reader's descriptor keeps the first file's bytes.
+                    replaced = ::rename((dir.path() + "/other.mot").c_str(), file.c_str()) == 0;
+                }
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
         }
     });
-    const auto run = runCli({"upload", fifo, "--simulate", "--log", log});
+    const auto run = runCli({"upload", file, "--simulate", "--log", log});
     done = true;
-    writer.join();
+    replacer.join();
+    ::close(watch);
+    ASSERT_TRUE(replaced) << "the file was not replaced when it was opened";
+    EXPECT_EQ(testsupport::readFile(file), other);
     EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
     EXPECT_NE(run.out.find("verified: 1 page"), std::string::npos) << run.out << run.err;
     const auto records = logRecords(log);

@@ -1,4 +1,5 @@
 // The single-instance mutex and the recent-file list in the registry.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,46 @@ TEST_F(RecentFileListTest, KeepsTheNewestFourOnceEachUnderTheFrameworksKey)
     CRecentFileList third(m_key, "Tarnel", 4);
     EXPECT_EQ(third.files().front(), "C:\\Ablage\\Übung.mot");
     EXPECT_EQ(third.files().size(), 4u);
+}
+
+// One file named relatively, with "/" and in other letter case takes one
+// entry, kept as its full path: it names the file from every folder.
+TEST_F(RecentFileListTest, KeepsOneEntryAFileByItsFullPath)
+{
+    wchar_t temp[MAX_PATH] = {};
+    ASSERT_NE(GetTempPathW(MAX_PATH, temp), 0u);
+    const std::wstring folder = std::wstring(temp) + platform::win32::widen(ownName("folder"));
+    ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+    wchar_t before[MAX_PATH] = {};
+    GetCurrentDirectoryW(MAX_PATH, before);
+    ASSERT_TRUE(SetCurrentDirectoryW(folder.c_str()));
+
+    const std::string full = platform::win32::narrow(folder) + "\\examples\\example.mot";
+    std::string slashes = full;
+    std::replace(slashes.begin(), slashes.end(), '\\', '/');
+    std::string otherCase = full;
+    for (char& c : otherCase) {
+        c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    }
+    otherCase[0] = static_cast<char>(otherCase[0] - 'A' + 'a');
+    {
+        CRecentFileList list(m_key, "Tarnel", 4);
+        list.add("C:\\fw\\other.mot");
+        for (const std::string& path : {std::string("examples\\example.mot"), slashes, otherCase}) {
+            list.add(path);
+        }
+        EXPECT_THAT(list.files(), ElementsAre(otherCase, "C:\\fw\\other.mot"));
+    }
+    SetCurrentDirectoryW(before);
+    RemoveDirectoryW(folder.c_str());
+    // Read back elsewhere, the relative name came in whole.
+    CRecentFileList reread(m_key, "Tarnel", 4);
+    reread.add("examples\\example.mot");
+    ASSERT_EQ(reread.files().size(), 3u);
+    EXPECT_EQ(reread.files()[2], "C:\\fw\\other.mot");
+    EXPECT_EQ(reread.files()[1], otherCase);
+    EXPECT_EQ(reread.files()[0],
+              platform::win32::narrow(std::wstring(before)) + "\\examples\\example.mot");
 }
 
 }  // namespace

@@ -1,10 +1,13 @@
 // Looks at what the Windows package left in the system, from inside it:
-//   install-check installed VERSION [--cli] [--desktop]
-//       the files of the package (tarnel-cli.exe with --cli), its entry in
-//       the installed programs (with VERSION), and with the desktop tool
-//       tarnel.exe, its Start-menu shortcut and the file types
-//   install-check removed VERSION
-//       none of them is left
+//   install-check installed VERSION [--cli] [--desktop] [--no-path] [--mot-of PROGID]
+//       the files of the package (tarnel-cli.exe with --cli), its one entry
+//       in the installed programs (with VERSION, its icon and install
+//       folder), with --cli the install folder on the system's PATH (not
+//       with --no-path), and with the desktop tool tarnel.exe, its Start-menu
+//       shortcut and the file types (.mot the default of PROGID, which was
+//       there before, with --mot-of)
+//   install-check removed VERSION [--mot-of PROGID]
+//       none of them is left; .mot is still PROGID's
 // Prints each fault and exits 1 when there is one.
 #include <windows.h>
 // The shell's headers need windows.h first.
@@ -128,10 +131,14 @@ void expectShortcut(const std::wstring& installFolder)
 
 const wchar_t* const kProgId = L"Tarnel.Document";
 
+// What the list of installed programs says of the package.
+struct Entry {
+    std::wstring version, publisher, icon, location;
+};
+
 // The package's entries in the list of installed programs (the installer
-// writes one under the product's code): how many, and the last one's
-// version and publisher.
-int installedEntries(std::wstring& version, std::wstring& publisher)
+// writes one under the product's code): how many, and the last one.
+int installedEntries(Entry& entry)
 {
     const wchar_t* const uninstall = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
     HKEY list = nullptr;
@@ -154,8 +161,8 @@ int installedEntries(std::wstring& version, std::wstring& publisher)
             return std::wstring(data);
         };
         if (value(L"DisplayName") == L"Tarnel") {
-            version = value(L"DisplayVersion");
-            publisher = value(L"Publisher");
+            entry = {value(L"DisplayVersion"), value(L"Publisher"), value(L"DisplayIcon"),
+                     value(L"InstallLocation")};
             ++found;
         }
     }
@@ -163,14 +170,65 @@ int installedEntries(std::wstring& version, std::wstring& publisher)
     return found;
 }
 
-void expectFileTypes(const std::wstring& installFolder)
+void expectEntry(const Entry& entry, const std::wstring& version, const std::wstring& installFolder)
+{
+    if (entry.version != version || entry.publisher != L"Kora") {
+        fault(L"the installed programs list Tarnel " + entry.version + L" by " + entry.publisher +
+              L", not " + version + L" by Kora");
+    }
+    // A folder of the installer ends in a backslash.
+    if (::lstrcmpiW(entry.location.c_str(), (installFolder + L"\\").c_str()) != 0 &&
+        ::lstrcmpiW(entry.location.c_str(), installFolder.c_str()) != 0) {
+        fault(L"the entry's InstallLocation is \"" + entry.location + L"\", not " + installFolder);
+    }
+    // A path, perhaps with ",index".
+    const std::wstring icon = entry.icon.substr(0, entry.icon.rfind(L','));
+    if (entry.icon.empty() || !exists(icon)) {
+        fault(L"the entry's DisplayIcon \"" + entry.icon + L"\" names no file");
+    }
+}
+
+// The folders of the system's PATH in the registry, where a new console
+// takes it from.
+std::vector<std::wstring> systemPath()
+{
+    wchar_t data[8192] = {};
+    DWORD size = sizeof data;
+    ::RegGetValueW(HKEY_LOCAL_MACHINE,
+                   L"System\\CurrentControlSet\\Control\\Session Manager\\Environment", L"PATH",
+                   RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND, nullptr, data, &size);
+    std::vector<std::wstring> folders;
+    std::wstring rest = data;
+    for (std::size_t end; (end = rest.find(L';')) != std::wstring::npos; rest.erase(0, end + 1)) {
+        folders.push_back(rest.substr(0, end));
+    }
+    folders.push_back(rest);
+    return folders;
+}
+
+int onPath(const std::wstring& installFolder)
+{
+    int found = 0;
+    for (std::wstring folder : systemPath()) {
+        if (folder.size() > 3 && folder.back() == L'\\') {
+            folder.pop_back();
+        }
+        found += ::lstrcmpiW(folder.c_str(), installFolder.c_str()) == 0 ? 1 : 0;
+    }
+    return found;
+}
+
+// The ProgID and its verb; .mot and .moc open with it, and it is their
+// default where no other program's was there before (`motOwner`).
+void expectFileTypes(const std::wstring& installFolder, const std::wstring& motOwner)
 {
     expectValue(kProgId, L"", L"Tarnel Document");
     expectValue(std::wstring(kProgId) + L"\\shell\\open", L"", L"Open with Tarnel");
     expectValue(std::wstring(kProgId) + L"\\shell\\open\\command", L"",
                 L"\"" + installFolder + L"\\tarnel.exe\" \"%1\"");
     for (const wchar_t* extension : {L".mot", L".moc"}) {
-        expectValue(extension, L"", kProgId);
+        const bool other = std::wstring(extension) == L".mot" && !motOwner.empty();
+        expectValue(extension, L"", other ? motOwner : kProgId);
         expectValue(std::wstring(extension) + L"\\OpenWithProgids", kProgId, L"");
     }
 }
@@ -181,22 +239,30 @@ int wmain(int argc, wchar_t** argv)
 {
     const std::wstring mode = argc > 1 ? argv[1] : L"";
     const std::wstring version = argc > 2 ? argv[2] : L"";
-    bool cli = false, desktop = false;
+    bool cli = false, desktop = false, path = true, usage = false;
+    std::wstring motOwner;
     for (int i = 3; i < argc; ++i) {
-        cli = cli || std::wstring(argv[i]) == L"--cli";
-        desktop = desktop || std::wstring(argv[i]) == L"--desktop";
+        const std::wstring word = argv[i];
+        cli = cli || word == L"--cli";
+        desktop = desktop || word == L"--desktop";
+        path = path && word != L"--no-path";
+        if (word == L"--mot-of") {
+            usage = usage || i + 1 == argc;
+            motOwner = i + 1 < argc ? argv[++i] : L"";
+        }
     }
-    if ((mode != L"installed" && mode != L"removed") || version.empty()) {
-        std::fwprintf(
-            stderr,
-            L"usage: install-check installed VERSION [--cli] [--desktop] | removed VERSION\n");
+    if ((mode != L"installed" && mode != L"removed") || version.empty() || usage) {
+        std::fwprintf(stderr,
+                      L"usage: install-check installed VERSION [--cli] [--desktop] "
+                      L"[--no-path] [--mot-of PROGID] | removed VERSION [--mot-of PROGID]\n");
         return 2;
     }
     ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     const std::wstring installFolder = folder(CSIDL_PROGRAM_FILES) + L"\\Tarnel";
 
     if (mode == L"installed") {
-        std::vector<std::wstring> files = {L"res\\connect.gif", L"res\\disconnect.gif"};
+        std::vector<std::wstring> files = {L"res\\connect.gif", L"res\\disconnect.gif",
+                                           L"tarnel.ico"};
         if (cli) {
             files.push_back(L"tarnel-cli.exe");
         }
@@ -208,17 +274,21 @@ int wmain(int argc, wchar_t** argv)
                 fault(L"no " + installFolder + L"\\" + file);
             }
         }
-        std::wstring entryVersion, publisher;
-        const int entries = installedEntries(entryVersion, publisher);
+        Entry entry;
+        const int entries = installedEntries(entry);
         if (entries != 1) {
             fault(std::to_wstring(entries) + L" entries \"Tarnel\" among the installed programs");
-        } else if (entryVersion != version || publisher != L"Kora") {
-            fault(L"the installed programs list Tarnel " + entryVersion + L" by " + publisher +
-                  L", not " + version + L" by Kora");
+        } else {
+            expectEntry(entry, version, installFolder);
+        }
+        path = path && cli;
+        if (onPath(installFolder) != (path ? 1 : 0)) {
+            fault(installFolder + L" is " + std::to_wstring(onPath(installFolder)) +
+                  L" times on the system's PATH, not " + (path ? L"once" : L"at all"));
         }
         if (desktop) {
             expectShortcut(installFolder);
-            expectFileTypes(installFolder);
+            expectFileTypes(installFolder, motOwner);
         }
     } else {
         if (exists(installFolder)) {
@@ -229,13 +299,26 @@ int wmain(int argc, wchar_t** argv)
                 fault(place + L" is still there");
             }
         }
-        std::wstring entryVersion, publisher;
-        if (installedEntries(entryVersion, publisher) != 0) {
-            fault(L"Tarnel " + entryVersion + L" is still among the installed programs");
+        Entry entry;
+        if (installedEntries(entry) != 0) {
+            fault(L"Tarnel " + entry.version + L" is still among the installed programs");
         }
-        for (const wchar_t* key : {kProgId, L".mot", L".moc"}) {
+        if (onPath(installFolder) != 0) {
+            fault(installFolder + L" is still on the system's PATH");
+        }
+        for (const wchar_t* key : {kProgId, L".moc"}) {
             if (classesKeyExists(key)) {
                 fault(std::wstring(L"HKCR\\") + key + L" is still there");
+            }
+        }
+        // The other program's file type stays as it was.
+        std::wstring value;
+        if (motOwner.empty() && classesKeyExists(L".mot")) {
+            fault(L"HKCR\\.mot is still there");
+        } else if (!motOwner.empty()) {
+            expectValue(L".mot", L"", motOwner);
+            if (classesValue(L".mot\\OpenWithProgids", kProgId, value)) {
+                fault(L"HKCR\\.mot\\OpenWithProgids still names Tarnel.Document");
             }
         }
     }

@@ -5,6 +5,8 @@
 #include <string>
 #include <utility>
 
+#include "cli/JsonText.h"
+
 namespace cli {
 
 void addFirmwareCommand(CLI::App& app, std::vector<CliCommand>& commands, const char* name,
@@ -21,7 +23,7 @@ void addFirmwareCommand(CLI::App& app, std::vector<CliCommand>& commands, const 
     commands.push_back({sub, [options, view = std::move(view)]() {
                             const FirmwareSummary summary = readFirmware(options->file);
                             if (options->json) {
-                                std::cout << view.json(summary).dump(view.jsonIndent) << '\n';
+                                std::cout << jsonText(view.json(summary), view.jsonIndent) << '\n';
                             } else if (summary.ok()) {
                                 view.text(summary);
                             }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <new>
 
+#include "cli/JsonText.h"
 #include "firmware/CFirmwareFile.h"
 #include "firmware/CLineList.h"
 #include "firmware/CTextError.h"
@@ -101,7 +102,7 @@ FirmwareSummary readFirmwareToSend(const std::string& path)
 nlohmann::ordered_json fileJsonOf(const FirmwareSummary& s)
 {
     nlohmann::ordered_json j;
-    j["file"] = s.path;
+    putName(j, "file", s.path, "pathBytes");
     j["enciphered"] = s.enciphered;
     j["length"] = s.length;
     j["error"] = s.ok() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(s.error);

@@ -1,5 +1,6 @@
 #include <nlohmann/json.hpp>
 
+#include "cli/JsonText.h"
 #include "cli/UploadProgress.h"
 
 namespace cli {
@@ -46,7 +47,7 @@ private:
     void emit(const nlohmann::json& event)
     {
         std::lock_guard lock(m_mutex);
-        m_out << event.dump() << std::endl;
+        m_out << jsonText(event) << std::endl;
     }
 
     std::ostream& m_out;

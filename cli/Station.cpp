@@ -58,7 +58,7 @@ int CStation::run(const std::atomic<int>& stops)
             Device& device = devices.at(name);
             device.thread.join();
             --running;
-            ++(result.failure ? m_failed : m_done);
+            ++(result.failed() ? m_failed : m_done);
             exitCode = std::max(exitCode, result.exitCode());
             if (device.back) {
                 device.back = false;

@@ -116,7 +116,7 @@ int runStation(const StationCommandOptions& options, const std::string& usage)
 
     auto upload = [&](const std::string& name, const std::string& path,
                       const std::atomic<bool>& interrupted) {
-        const PortResult result = loggedUpload(log.get(), path, [&] {
+        const PortResult result = loggedUpload(log.get(), name, path, [&] {
             // What was checked is what is sent; a file changed since is
             // not sent at all, lest an old firmware go out for the new.
             if (currentHash(options.file) != checkedHash) {
@@ -183,7 +183,8 @@ void addStationCommand(CLI::App& app, std::vector<CliCommand>& commands)
         "Each instrument is programmed once per appearance: unplug it and plug it in to program\n"
         "it again (also after a failure). Ctrl-C: no new uploads, the running ones finish; a\n"
         "second Ctrl-C interrupts them. Exit codes: 0 every upload done, 2 usage error, 3 file\n"
-        "error, 4 the folder cannot be watched; else the highest code of an upload (see upload).");
+        "error, 4 the folder cannot be watched; else the highest code of an upload (see upload;\n"
+        "6: its record could not be written to the log).");
     commands.push_back({sub, [options, &app] { return runStation(*options, app.help()); }});
 }
 

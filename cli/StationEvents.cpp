@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "cli/JsonText.h"
 #include "cli/StationDisplay.h"
 
 namespace cli {
@@ -73,7 +74,7 @@ private:
     {
         std::lock_guard lock(m_mutex);
         if (m_json) {
-            m_out << nlohmann::json{{"event", what}, {"port", port}}.dump() << std::endl;
+            m_out << jsonText(nlohmann::json{{"event", what}, {"port", port}}) << std::endl;
         } else {
             m_out << port << ": " << what << std::endl;
         }

@@ -236,7 +236,7 @@ int runUpload(const UploadOptions& options, const std::string& usage)
     std::vector<std::thread> threads;
     for (std::size_t i = 0; i < ports.size(); ++i) {
         threads.emplace_back([&, i] {
-            results[i] = loggedUpload(log.get(), ports[i], [&] {
+            results[i] = loggedUpload(log.get(), labels[i], ports[i], [&] {
                 PortResult run =
                     uploadToPort(labels[i], ports[i], options.file, firmware.bytes, *observer,
                                  trace.get(), g_interrupted, platform::systemClock(),
@@ -294,8 +294,8 @@ void addUploadCommand(CLI::App& app, std::vector<CliCommand>& commands)
         ->type_name("LOGFILE");
     sub->footer(
         "Exit codes: 0 every port done, 2 usage error, 3 file error, 4 a port could not be opened\n"
-        "or set up, 5 an instrument failed (no answer, short write, line gone), 130 interrupted\n"
-        "(" +
+        "or set up, 5 an instrument failed (no answer, short write, line gone), 6 an upload's\n"
+        "record could not be written to the log, 130 interrupted (" +
         std::string(interruptNames()) + "); with several ports the highest.");
     // The usage text of the parsed command line, as a parse error prints it.
     commands.push_back({sub, [options, &app] { return runUpload(*options, app.help()); }});

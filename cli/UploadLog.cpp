@@ -5,6 +5,8 @@
 #include <iostream>
 #include <utility>
 
+#include "cli/ExitCode.h"
+#include "cli/JsonText.h"
 #include "cli/Sha256.h"
 #include "cli/ToolVersion.h"
 #include "platform/Utf8Path.h"
@@ -18,6 +20,27 @@ namespace {
 nlohmann::ordered_json orNull(const std::string& text)
 {
     return text.empty() ? nlohmann::ordered_json() : nlohmann::ordered_json(text);
+}
+
+// A name under `key`, or null where there is none; its bytes beside it
+// under `key` + "Bytes" when it is not UTF-8.
+void putNameOrNull(nlohmann::ordered_json& record, const std::string& key, const std::string& name)
+{
+    if (name.empty()) {
+        record[key] = nullptr;
+    } else {
+        putName(record, key, name, key + "Bytes");
+    }
+}
+
+// How an upload ended, for a message about its record.
+std::string outcomeOf(const PortResult& result)
+{
+    if (!result.failure) {
+        return "done, " + pagesText(result.pagesSent) + " sent";
+    }
+    return "exit " + std::to_string(result.failure->exitCode) + ", " +
+           failureLine(*result.failure, result.port);
 }
 
 }  // namespace
@@ -50,21 +73,25 @@ std::string isoTimeUtc(std::chrono::system_clock::time_point time)
 nlohmann::ordered_json logRecord(const std::string& host, const LoggedFirmware& firmware,
                                  const LoggedUpload& upload)
 {
-    const PortResult& result = *upload.result;
     nlohmann::ordered_json record;
     record["time"] = isoTimeUtc(upload.startedAt);
     record["host"] = host;
     record["tool"] = kToolVersion;
-    record["file"] = firmware.path;
+    putName(record, "file", firmware.path, "pathBytes");
     record["sha256"] = firmware.sha256;
     record["size"] = firmware.size;
     record["pages"] = firmware.pages;
-    record["port"] = result.port;
-    record["device"] = orNull(upload.device);
-    record["byId"] = orNull(upload.byId);
+    putName(record, "port", upload.result ? upload.result->port : upload.port, "portBytes");
+    putNameOrNull(record, "device", upload.device);
+    putNameOrNull(record, "byId", upload.byId);
     record["usbSerial"] = orNull(upload.usbSerial);
     record["vendorId"] = orNull(upload.vendorId);
     record["productId"] = orNull(upload.productId);
+    if (!upload.result) {
+        record["result"] = "started";
+        return record;
+    }
+    const PortResult& result = *upload.result;
     if (!result.failure) {
         record["result"] = "done";
     } else if (result.failure->exitCode == 130) {
@@ -82,17 +109,21 @@ nlohmann::ordered_json logRecord(const std::string& host, const LoggedFirmware& 
 }
 
 CUploadLog::CUploadLog(const std::string& path, LoggedFirmware firmware)
-    : m_path(path), m_file(path), m_host(platform::hostName()), m_firmware(std::move(firmware))
+    : m_file(path), m_host(platform::hostName()), m_firmware(std::move(firmware))
 {
 }
 
-void CUploadLog::record(const LoggedUpload& upload)
+std::string CUploadLog::record(const LoggedUpload& upload)
 {
-    const std::string line = logRecord(m_host, m_firmware, upload).dump() + '\n';
-    if (!m_file.append(line)) {
-        std::cerr << "tarnel-cli: " << m_path << ": the record of " << upload.result->port
-                  << " could not be written\n";
+    const std::string why = m_file.append(jsonText(logRecord(m_host, m_firmware, upload)) + '\n');
+    if (why.empty()) {
+        return {};
     }
+    return upload.result
+               ? m_file.path() + ": the record of " + upload.result->port + " was not kept (" +
+                     why + "); the upload itself: " + outcomeOf(*upload.result)
+               : m_file.path() + ": the start of " + upload.port + " could not be recorded (" +
+                     why + "); nothing was sent";
 }
 
 std::unique_ptr<CUploadLog> openUploadLog(const std::string& path, const std::string& file,
@@ -105,13 +136,14 @@ std::unique_ptr<CUploadLog> openUploadLog(const std::string& path, const std::st
     }
 }
 
-PortResult loggedUpload(CUploadLog* log, const std::string& port,
+PortResult loggedUpload(CUploadLog* log, const std::string& label, const std::string& port,
                         const std::function<PortResult()>& upload)
 {
     if (!log) {
         return upload();
     }
     LoggedUpload entry;
+    entry.port = label;
     const std::string path = transport::resolvePortName(port);
     if (!path.empty()) {
         std::error_code ec;
@@ -125,11 +157,28 @@ PortResult loggedUpload(CUploadLog* log, const std::string& port,
     }
     entry.startedAt = std::chrono::system_clock::now();
     const auto start = std::chrono::steady_clock::now();
-    const PortResult result = upload();
+    // No instrument is programmed without a trace of it in the log.
+    auto say = [](const std::string& message) {
+        std::cerr << "tarnel-cli: " + message + '\n' << std::flush;
+    };
+    if (std::string why = log->record(entry); !why.empty()) {
+        say(why);
+        PortResult refused;
+        refused.port = label;
+        refused.pages = log->firmware().pages;
+        refused.failure = UploadFailure{
+            0, 0, "nothing was sent: the start could not be recorded in the log", EXIT_LOG_ERROR};
+        refused.logError = std::move(why);
+        return refused;
+    }
+    PortResult result = upload();
     entry.duration = std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::steady_clock::now() - start);
     entry.result = &result;
-    log->record(entry);
+    result.logError = log->record(entry);
+    if (!result.logError.empty()) {
+        say(result.logError);
+    }
     return result;
 }
 

@@ -24,12 +24,13 @@ struct LoggedFirmware {
 // The file's identity from its bytes; `pages` as the image counts them.
 LoggedFirmware loggedFirmware(const std::string& path, const std::string& bytes, int pages);
 
-// One upload as it ended.
+// One upload as it starts (no result yet) or as it ended.
 struct LoggedUpload {
     std::chrono::system_clock::time_point startedAt;
     std::chrono::milliseconds duration{0};
-    const PortResult* result = nullptr;
-    std::string device;  // the device node, links followed
+    const PortResult* result = nullptr;  // none: it is starting
+    std::string port;                    // as the result names it
+    std::string device;                  // the device node, links followed
     // Where udev and sysfs have them; empty otherwise.
     std::string byId;  // the serial/by-id name
     std::string usbSerial;
@@ -40,26 +41,29 @@ struct LoggedUpload {
 // "2026-12-24T13:45:07.123Z".
 std::string isoTimeUtc(std::chrono::system_clock::time_point time);
 
-// The record of one upload, as a line of the log holds it.
+// The record of one upload, as a line of the log holds it: "started"
+// before its first byte (without the fields of its end), then how it ended.
+// A name that is not UTF-8 comes with its bytes in hex beside it
+// (`pathBytes` for `file`, `portBytes`, `deviceBytes`, `byIdBytes`).
 nlohmann::ordered_json logRecord(const std::string& host, const LoggedFirmware& firmware,
                                  const LoggedUpload& upload);
 
-// The --log file: one JSON object per line, appended. Each record is one
-// write to a file opened for appending (platform::CAppendFile), so the
-// lines of several uploads, threads or processes sharing the file never mix.
+// The --log file: one JSON object per line, appended whole or not at all
+// (platform::CAppendFile, which opens the file by its path for each record),
+// so the lines of several uploads, threads or processes sharing the file
+// never mix, and a rotated log gets the records that follow.
 class CUploadLog {
 public:
     // Opens (creates) the file; throws std::runtime_error when it cannot.
     CUploadLog(const std::string& path, LoggedFirmware firmware);
 
-    // Appends the record of an upload that has ended; a failed write is
-    // said on standard error (the upload's result stands).
-    void record(const LoggedUpload& upload);
+    // Appends the record of an upload that starts or has ended. Empty when
+    // it was kept; else a message that tells why and how the upload ended.
+    std::string record(const LoggedUpload& upload);
 
     const LoggedFirmware& firmware() const { return m_firmware; }
 
 private:
-    std::string m_path;
     platform::CAppendFile m_file;
     std::string m_host;
     LoggedFirmware m_firmware;
@@ -71,11 +75,15 @@ private:
 std::unique_ptr<CUploadLog> openUploadLog(const std::string& path, const std::string& file,
                                           const std::string& bytes, int pages);
 
-// Runs one upload, timed, and appends its record to `log` (when there is
-// one) as soon as it has ended. `port` is what the upload opens (a port
-// name, a device path or a link to one): the device and what udev and
-// sysfs know of it are looked up before the upload, while it is there.
-PortResult loggedUpload(CUploadLog* log, const std::string& port,
+// Runs one upload, timed, with its records in `log` (when there is one):
+// the start before it, and the end as soon as it has ended. `label` names
+// the port in the records, `port` is what the upload opens (a port name, a
+// device path or a link to one): the device and what udev and sysfs know of
+// it are looked up before the upload, while it is there. A start that could
+// not be recorded sends nothing: the upload fails with EXIT_LOG_ERROR. An
+// end that could not be recorded leaves the result as it is, with
+// `logError` set (its exit code is then EXIT_LOG_ERROR).
+PortResult loggedUpload(CUploadLog* log, const std::string& label, const std::string& port,
                         const std::function<PortResult()>& upload);
 
 }  // namespace cli

@@ -100,6 +100,9 @@ private:
 
 int PortResult::exitCode() const
 {
+    if (!logError.empty()) {
+        return EXIT_LOG_ERROR;
+    }
     return failure ? failure->exitCode : EXIT_DONE;
 }
 

@@ -21,8 +21,12 @@ struct PortResult {
     int pages = 0;       // pages in the file
     int pagesSent = 0;
     std::optional<UploadFailure> failure;  // none: the whole run went through
+    std::string logError;  // why its record is not in the log; empty when it is (or no log)
 
+    // EXIT_LOG_ERROR when its record was not kept, else the run's own.
     int exitCode() const;
+    // Counted as failed: the run, or the keeping of its record.
+    bool failed() const { return failure || !logError.empty(); }
 };
 
 // One upload over one port: the upload run the desktop tool's Upload command

@@ -8,6 +8,7 @@
 
 #include "cli/ExitCode.h"
 #include "cli/FirmwareSummary.h"
+#include "cli/JsonText.h"
 #include "cli/UploadProgress.h"
 #include "firmware/CRecordDispatcher.h"
 
@@ -57,12 +58,11 @@ int verifySimulatedUpload(const CRecordDispatcher& image, const sim::SimReport& 
     }
     auto found = differences(image, report);
     if (json) {
-        std::cout << nlohmann::json{{"event", "verify"},
-                                    {"ok", found.empty()},
-                                    {"pages", report.pages.size()},
-                                    {"timing", report.timing},
-                                    {"differences", found}}
-                         .dump()
+        std::cout << jsonText(nlohmann::json{{"event", "verify"},
+                                             {"ok", found.empty()},
+                                             {"pages", report.pages.size()},
+                                             {"timing", report.timing},
+                                             {"differences", found}})
                   << std::endl;
     }
     if (found.empty()) {

@@ -179,32 +179,35 @@ DataBlock* CDeviceProgrammer::command(int id)
     return m_document ? m_document->getCommand(id) : nullptr;
 }
 
-void CDeviceProgrammer::sendCommand(int id, int delayMs)
+bool CDeviceProgrammer::sendCommand(int id, int delayMs)
 {
     if (!m_link) {
-        return;
+        return false;
     }
     const DataBlock* block = command(id);
     if (!block || !block->data) {
-        return;
+        return true;
     }
     try {
-        sendBytes(block->data.get(), *block, delayMs);
+        return sendBytes(block->data.get(), *block, delayMs);
     } catch (const CMessageError& e) {
         throw CMessageError(e.id(), "command " + std::to_string(id) + ": " + e.what());
     }
 }
 
-void CDeviceProgrammer::sendBytes(const std::uint8_t* data, const DataBlock& block, int delayMs)
+bool CDeviceProgrammer::sendBytes(const std::uint8_t* data, const DataBlock& block, int delayMs)
 {
-    if (!m_link || !data || block.length <= 0) {
-        return;
+    if (!m_link) {
+        return false;
+    }
+    if (!data || block.length <= 0) {
+        return true;
     }
     // A copy: the pump may close the document that holds the bytes.
     const std::vector<std::uint8_t> bytes(data, data + block.length);
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         if (!m_link) {
-            return;  // released by the pump: the sequence ends here
+            return false;  // released by the pump: the sequence ends here
         }
         if (m_link->write(&bytes[i], 1) != 1) {
             throw CMessageError(messages::IDS_WRITE_INCONSISTENT,
@@ -223,6 +226,7 @@ void CDeviceProgrammer::sendBytes(const std::uint8_t* data, const DataBlock& blo
                    hexByte(bytes[i]) + ")";
         });
     }
+    return true;
 }
 
 void CDeviceProgrammer::connect()
@@ -321,16 +325,18 @@ int CDeviceProgrammer::writePage(const DataBlock& page)
     return static_cast<int>(written);
 }
 
-void CDeviceProgrammer::finish()
+bool CDeviceProgrammer::finish()
 {
     using namespace programmer_steps;
     if (!m_link) {
-        return;
+        return false;
     }
     setReadTimeout(kSequenceReadTimeoutMs);
+    bool whole = true;
     for (const Step& step : kFinish) {
-        sendCommand(step.commandId, static_cast<int>(step.pauseMs));
+        whole = sendCommand(step.commandId, static_cast<int>(step.pauseMs)) && whole;
     }
+    return whole;
 }
 
 }  // namespace protocol

@@ -71,9 +71,10 @@ public:
 
     // Sends the document's command `id` byte by byte, pausing `delayMs`
     // after each byte and pumping messages. A command the document lacks is
-    // skipped. Raises 112 when a byte does not go out.
-    void sendCommand(int id, int delayMs);
-    void sendBytes(const std::uint8_t* data, const firmware::DataBlock& block, int delayMs);
+    // skipped. Raises 112 when a byte does not go out. False when the link
+    // was released (by the pump) before every byte had gone out.
+    bool sendCommand(int id, int delayMs);
+    bool sendBytes(const std::uint8_t* data, const firmware::DataBlock& block, int delayMs);
 
     // Wakes the boot loader and prepares it for pages. Raises 103 when its
     // answer 0xB0 has not come after the wake-up commands (no second try);
@@ -86,8 +87,10 @@ public:
     // The bytes of the last writePage's packet when it went out whole (also
     // when the pause or the end command after it failed), else 0.
     int packetWritten() const { return m_packetWritten; }
-    // Closes the transfer.
-    void finish();
+    // Closes the transfer. True once its last byte has gone out: the pause
+    // after it (and a release of the link by the pump then) takes nothing
+    // from a transfer that the instrument has whole.
+    bool finish();
     // Command 11, the page's address bytes, its data bytes; empty when the
     // document lacks command 11 or the page is malformed (no buffers where
     // it claims bytes, negative lengths).

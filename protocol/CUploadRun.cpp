@@ -65,8 +65,14 @@ bool CUploadRun::run(const std::string& port, const std::string& label)
     const bool transferred = transfer(label);
     m_observer.stepStarted(RunStep::StopListening);
     m_programmer.stopListening();
-    if (!transferred || m_cancelled()) {
+    if (!transferred) {
         return false;
+    }
+    // Once the closing sequence is out the instrument has the whole
+    // transfer: a cancel in its last pause ends the run as done, starting
+    // nothing more (the port is the caller's to release, as after any cancel).
+    if (m_cancelled()) {
+        return true;
     }
     m_observer.stepStarted(RunStep::RestorePort);
     m_programmer.configurePort(kIdleBaudRate);
@@ -122,7 +128,9 @@ bool CUploadRun::transfer(const std::string& label)
         }
         step = RunStep::Finish;
         m_observer.stepStarted(step);
-        m_programmer.finish();
+        if (!m_programmer.finish()) {
+            return false;
+        }
     } catch (const CMessageError& error) {
         raise(step, error.id(), error.what());
         return false;

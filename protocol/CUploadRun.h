@@ -59,7 +59,9 @@ public:
 // One upload, the same for the desktop tool and the command line: open,
 // configure 19200, start listening, connect, every page, finish, stop
 // listening, 9600, close. `cancelled` is asked before every step (and
-// before every page); once it answers true nothing more is started. A
+// before every page); once it answers true nothing more is started. Once
+// the last byte of the finish has gone out the transfer is whole: a cancel
+// in the pause after it ends the run as done, the port left as it is. A
 // failed open or set-up is reported and the run goes on unless cancelled
 // (the desktop's OK); an exchange error, or a reader that cannot start,
 // ends the transfer. What a caller does to release the port after a failed
@@ -79,7 +81,8 @@ public:
     CUploadRun(CDeviceProgrammer& programmer, const firmware::CRecordDispatcher* image,
                IUploadRunObserver& observer, std::function<bool()> cancelled);
 
-    // True when the run went through to the closed port.
+    // True when the run went through to the closed port, or was cancelled
+    // once the whole transfer had gone out.
     bool run(const std::string& port);
     // The same; `label` names the port in error details (the command line's
     // simulator is opened by its device path but called "simulator").

@@ -14,7 +14,10 @@ std::string systemErrorText(std::uint32_t code);
 std::uint32_t lastSystemError();
 
 // UTF-8 to UTF-16 and back, for the W functions at the Win32 boundary.
-// Invalid sequences come out as U+FFFD.
+// A Windows name may hold a surrogate without its other half: it crosses
+// over in its three-byte form (WTF-8) and comes back as it was, so that a
+// file so named can be opened (the JSON writers show it as U+FFFD, with
+// those bytes). Other bytes that are not UTF-8 come out as U+FFFD.
 std::wstring widen(const std::string& text);
 std::string narrow(const std::wstring& text);
 

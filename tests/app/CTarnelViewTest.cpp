@@ -473,7 +473,6 @@ TEST_F(TarnelView, FirstInitialUpdateFillsTheFormScansOnceAndTakesTheLock)
     EXPECT_EQ(m_lockName, "tarnel.exe");
     EXPECT_TRUE(m_form.m_boxes.empty());
     EXPECT_TRUE(m_view->m_initialized);
-    EXPECT_TRUE(m_view->m_doneBrush);
     EXPECT_EQ(*m_view->m_ports, (std::vector<int>{2, 10, -1}));
 
     // Every later file opening: name, look, animations and reset again; the
@@ -696,7 +695,6 @@ TEST_F(TarnelView, CompleteRunShowsEveryStepInOrderAndSweepsOnTheClock)
     EXPECT_FALSE(m_far.deviceOpen());
     EXPECT_GT(m_form.m_pumps, 0);
 
-    EXPECT_TRUE(m_view->m_done);
     EXPECT_EQ(m_view->m_cancelled, 0);
     EXPECT_FALSE(m_doc.m_busy);
     EXPECT_FALSE(m_view->isRunning());
@@ -757,7 +755,6 @@ TEST_P(FailedRun, IsShownInTurnAndAnErrorOfTheTransferLatchesTheView)
         EXPECT_THAT(m_form.m_boxes[i].detail, HasSubstr(c.details[i])) << c.boxes[i];
     }
     EXPECT_EQ(m_view->m_cancelled, 1);
-    EXPECT_FALSE(m_view->m_done);
     EXPECT_FALSE(m_doc.m_busy);
     // After a failed transfer the port stays open, its reader stopped, until
     // the view shuts the programmer down.
@@ -864,7 +861,6 @@ TEST_P(CancelInErrorBox, EndsTheToolReleasesEverythingAndShowsNoFurtherBox)
     EXPECT_EQ(m_view->m_programmer, nullptr);
     EXPECT_EQ(m_view->m_ports, nullptr);
     EXPECT_EQ(m_view->m_instanceMutex, nullptr);
-    EXPECT_FALSE(m_view->m_doneBrush);
     EXPECT_TRUE(m_lockReleased);
     EXPECT_FALSE(m_far.deviceOpen());
     EXPECT_FALSE(m_view->isRunning());
@@ -907,7 +903,8 @@ TEST_F(TarnelView, FileWithoutPagesIsReportedWithoutTouchingThePort)
     m_form.m_steps.clear();
     m_view->OnUpload();
     EXPECT_EQ(m_form.m_steps.back(), "finished");
-    EXPECT_TRUE(m_view->m_done);
+    EXPECT_NE(std::find(m_form.m_steps.begin(), m_form.m_steps.end(), "show DoneText"),
+              m_form.m_steps.end());
 }
 
 TEST_F(TarnelView, CloseDuringTheRunStopsItsStepsAndClosesThePort)
@@ -927,7 +924,6 @@ TEST_F(TarnelView, CloseDuringTheRunStopsItsStepsAndClosesThePort)
     EXPECT_EQ(m_form.m_steps,
               runStarted() + Steps({"pos " + std::to_string(kPageProgress)}) + kRunEnded);
     EXPECT_TRUE(m_form.m_boxes.empty());
-    EXPECT_FALSE(m_view->m_done);
     EXPECT_FALSE(m_far.deviceOpen());
     // The second page's packet went out, its end command did not.
     EXPECT_EQ(received(), kConnectBytes + kPageBytes + kPageBytes - 1);

@@ -1,6 +1,7 @@
 // The command line's upload routine as it maps the upload run: the
 // observer's events, the trace's notes and what reached the instrument, for
-// a whole upload, a silent instrument and an interrupt before the start.
+// a whole upload, a silent instrument, an interrupt before the start and
+// interrupts in the closing sequence's pauses.
 #include <atomic>
 #include <sstream>
 #include <string>
@@ -26,6 +27,37 @@ using cli::uploadToPort;
 
 namespace {
 
+// The virtual clock, with an interrupt that comes at the start of one
+// pause: the `nth` pause of `ms`.
+class CInterruptingClock final : public platform::CClock {
+public:
+    CInterruptingClock(platform::CVirtualClock& clock, std::atomic<bool>& interrupted,
+                       std::uint32_t ms, int nth)
+        : m_clock(clock), m_interrupted(interrupted), m_ms(ms), m_left(nth)
+    {
+    }
+    std::uint32_t tickCount() override { return m_clock.tickCount(); }
+    void sleep(std::uint32_t ms) override
+    {
+        if (ms == m_ms && --m_left == 0) {
+            m_interrupted.store(true);
+        }
+        m_clock.sleep(ms);
+    }
+    bool followsRealTime() const override { return m_clock.followsRealTime(); }
+
+private:
+    platform::CVirtualClock& m_clock;
+    std::atomic<bool>& m_interrupted;
+    std::uint32_t m_ms;
+    int m_left;
+};
+
+struct InterruptAt {
+    std::uint32_t ms = 0;  // none
+    int nth = 0;
+};
+
 // The notes of a trace file ("<us> <port> # <text>"), without the time.
 std::vector<std::string> notesOf(const std::string& path)
 {
@@ -47,7 +79,7 @@ protected:
     // Uploads a file of two pages into a simulated instrument on the virtual
     // clock; the instrument takes the bytes before each pause, which lasts
     // until the link's reader has handled what it sent.
-    PortResult upload(sim::SimOptions options, bool interruptFirst = false)
+    PortResult upload(sim::SimOptions options, bool interruptFirst = false, InterruptAt at = {})
     {
         testsupport::writeFile(m_file, testsupport::writeS2Records(
                                            {{0x020000, std::vector<std::uint8_t>(512, 0x33)}}));
@@ -60,15 +92,17 @@ protected:
         m_device = instrument.slavePath();
         const testsupport::CPacedInstrument pacing(clock, instrument);
         std::atomic<bool> interrupted{interruptFirst};
+        CInterruptingClock interrupting(clock, interrupted, at.ms, at.nth);
         PortResult result;
         {
             CUploadTrace trace(m_tracePath);
-            result =
-                uploadToPort("sim", m_device, m_file, bytes, m_events, &trace, interrupted, clock);
+            result = uploadToPort("sim", m_device, m_file, bytes, m_events, &trace, interrupted,
+                                  interrupting);
         }
         instrument.drain();
         instrument.close();
         m_report = instrument.report();
+        m_interrupted = interrupted.load();
         return result;
     }
 
@@ -79,6 +113,7 @@ protected:
     std::string m_device;
     testsupport::CUploadEvents m_events;
     sim::SimReport m_report;
+    bool m_interrupted = false;  // the run was interrupted, whenever it was
 };
 
 TEST_F(UploadPortRun, WholeUploadReportsEveryStepAndTracesOpenAndClose)
@@ -146,5 +181,52 @@ TEST_F(UploadPortRun, InterruptBeforeTheStartTouchesNoPort)
               (std::vector<std::string>{"failed: Interrupted before the upload was complete."}));
     EXPECT_EQ(m_report.bytes, 0u);
 }
+
+// The closing sequence is 70 (a 15 ms pause) then FD (1000 ms), each pause
+// a millisecond longer on this clock for its byte's line time. An
+// interrupt in the last pause comes when the instrument has every byte: the
+// run is done, and nothing is started after it. One in the pause before
+// stops the run short of FD. (The connect sequence has two 15 ms and three
+// 1000 ms pauses before: erase is two bytes.)
+struct ClosingInterruptCase {
+    const char* name;
+    InterruptAt at;
+    bool done;
+};
+
+void PrintTo(const ClosingInterruptCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class UploadPortClosingInterrupt : public UploadPortRun,
+                                   public ::testing::WithParamInterface<ClosingInterruptCase> {};
+
+TEST_P(UploadPortClosingInterrupt, EndsAsDoneOnlyOnceTheLastPauseHasBegun)
+{
+    const ClosingInterruptCase& c = GetParam();
+    const PortResult result = upload({}, false, c.at);
+    ASSERT_TRUE(m_interrupted) << "no pause of " << c.at.ms << " ms came";
+    EXPECT_EQ(result.pagesSent, 2);
+    EXPECT_EQ(m_report.pages.size(), 2u);
+    if (c.done) {
+        EXPECT_FALSE(result.failure) << result.failure->detail;
+        EXPECT_EQ(result.exitCode(), 0);
+        EXPECT_EQ(m_events.events.back(), "sim done 2");
+        EXPECT_EQ(notesOf(m_tracePath), (std::vector<std::string>{"opened " + m_device, "closed"}));
+        EXPECT_TRUE(m_report.completed);
+    } else {
+        ASSERT_TRUE(result.failure);
+        EXPECT_EQ(result.exitCode(), 130);
+        EXPECT_EQ(m_events.events.back(), "sim failure 0/0 exit 130");
+        EXPECT_FALSE(m_report.completed);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pauses, UploadPortClosingInterrupt,
+    ::testing::Values(ClosingInterruptCase{"LastPauseAfterFD", {1001, 4}, true},
+                      ClosingInterruptCase{"PauseBeforeFD", {16, 3}, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

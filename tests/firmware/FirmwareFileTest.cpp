@@ -1,4 +1,5 @@
 #include <filesystem>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -24,6 +25,20 @@ using testsupport::TempDir;
 using testsupport::writeFile;
 
 namespace {
+
+// The error of type E that `action` throws; none (and a failure) when it
+// throws nothing.
+template <typename E, typename Action>
+std::optional<E> thrown(Action action)
+{
+    try {
+        action();
+    } catch (const E& e) {
+        return e;
+    }
+    ADD_FAILURE() << "no error";
+    return std::nullopt;
+}
 
 struct Read {
     std::int32_t length = 0;
@@ -69,12 +84,9 @@ TEST_F(FirmwareFile, ExtensionDecidesTheFormInAnyCase)
     for (const auto& [path, expected] : cases) {
         SCOPED_TRACE(path);
         if (expected < 0) {
-            try {
-                CFirmwareFile file(path);
-                FAIL() << "accepted";
-            } catch (const CTextError& e) {
-                EXPECT_STREQ(e.what(), "Invalid file name");
-            }
+            const auto error = thrown<CTextError>([&] { CFirmwareFile file(path); });
+            ASSERT_TRUE(error);
+            EXPECT_STREQ(error->what(), "Invalid file name");
         } else {
             EXPECT_EQ(CFirmwareFile(path).isEnciphered(), expected == 1);
         }
@@ -196,12 +208,9 @@ TEST_F(FirmwareFile, CipherErrorAnywhereLeavesTheFile)
     // the short line still counts.
     const std::string path = write("a.moc", encipherText("S1060123AABB7F\r\n\r\nS1 bad\r\n"));
     CFirmwareFile file(path);
-    try {
-        file.readLines();
-        FAIL() << "no error";
-    } catch (const CTextError& e) {
-        EXPECT_STREQ(e.what(), "vegenère:codeDecode: could not find column");
-    }
+    const auto error = thrown<CTextError>([&] { file.readLines(); });
+    ASSERT_TRUE(error);
+    EXPECT_STREQ(error->what(), "vegenère:codeDecode: could not find column");
 }
 
 TEST_F(FirmwareFile, FileThatCannotBeReadIsAnOpenError)
@@ -211,13 +220,10 @@ TEST_F(FirmwareFile, FileThatCannotBeReadIsAnOpenError)
     for (const auto& path : paths) {
         SCOPED_TRACE(path);
         CFirmwareFile file(path);
-        try {
-            file.readLines();
-            FAIL() << "no error";
-        } catch (const CFileOpenError& e) {
-            EXPECT_STREQ(e.what(), "Could not open file.");
-            EXPECT_FALSE(e.detail().empty());
-        }
+        const auto error = thrown<CFileOpenError>([&] { file.readLines(); });
+        ASSERT_TRUE(error);
+        EXPECT_STREQ(error->what(), "Could not open file.");
+        EXPECT_FALSE(error->detail().empty());
     }
 }
 

@@ -1,6 +1,9 @@
 // The appending file of the log: records of many writers at once (two opens
 // of the file, as two processes have, and threads on each) stay whole; what
-// was there stays; a file that cannot be made is an error.
+// was there stays; a file that cannot be made is an error; a record after
+// a fragment starts on a line of its own; a moved log is followed by a new
+// one at its path.
+#include <filesystem>
 #include <map>
 #include <sstream>
 #include <stdexcept>
@@ -34,7 +37,7 @@ TEST(AppendFile, RecordsOfManyWritersStayWhole)
                 [&file = *files[f], mark = static_cast<char>('a' + f * kThreads + t)] {
                     for (int i = 0; i < kRecords; ++i) {
                         // Longer than a page, so a record in pieces would show.
-                        EXPECT_TRUE(file.append(std::string(5000 + i % 97, mark) + '\n'));
+                        EXPECT_EQ(file.append(std::string(5000 + i % 97, mark) + '\n'), "");
                     }
                 });
         }
@@ -63,7 +66,7 @@ TEST(AppendFile, WhatWasThereStays)
     testsupport::writeFile(path, "old\n");
     {
         CAppendFile file(path);
-        EXPECT_TRUE(file.append("new\n"));
+        EXPECT_EQ(file.append("new\n"), "");
     }
     EXPECT_EQ(testsupport::readFile(path), "old\nnew\n");
 }
@@ -72,6 +75,41 @@ TEST(AppendFile, AFileThatCannotBeMadeIsAnError)
 {
     testsupport::TempDir dir;
     EXPECT_THROW(CAppendFile(dir.file("no-such-folder/log.jsonl")), std::runtime_error);
+}
+
+// Where a fragment stayed (a writer that could not cut it off, or one of
+// another program), the next record starts on a line of its own.
+TEST(AppendFile, ARecordAfterAFragmentStartsOnItsOwnLine)
+{
+    testsupport::TempDir dir;
+    const std::string path = dir.file("log.jsonl");
+    testsupport::writeFile(path, "old\n{\"time\":\"2026-");
+    EXPECT_EQ(CAppendFile(path).append("next\n"), "");
+    EXPECT_EQ(testsupport::readFile(path), "old\n{\"time\":\"2026-\nnext\n");
+}
+
+// logrotate's way: the log is moved away and a new one made at its path.
+// The records that follow go to the new one; one whose path is gone (its
+// folder removed) is said, not lost without a word.
+TEST(AppendFile, EachRecordGoesToTheFileAtThePathNow)
+{
+    testsupport::TempDir dir;
+    const std::string folder = dir.file("logs");
+    ASSERT_TRUE(std::filesystem::create_directory(folder));
+    const std::string path = folder + "/log.jsonl";
+    const CAppendFile file(path);
+    EXPECT_EQ(file.append("first\n"), "");
+    std::filesystem::rename(path, path + ".1");
+    testsupport::writeFile(path, "");
+    EXPECT_EQ(file.append("second\n"), "");
+    std::filesystem::rename(path, path + ".2");
+    EXPECT_EQ(file.append("third\n"), "");  // made again
+    EXPECT_EQ(testsupport::readFile(path + ".1"), "first\n");
+    EXPECT_EQ(testsupport::readFile(path + ".2"), "second\n");
+    EXPECT_EQ(testsupport::readFile(path), "third\n");
+
+    std::filesystem::remove_all(folder);
+    EXPECT_TRUE(file.append("fourth\n").starts_with("cannot open it: "));
 }
 
 TEST(AppendFile, HostNameIsKnown)

@@ -400,6 +400,7 @@ struct CancelCase {
     const char* after;  // the observer call after which the predicate says stop
     Log log;            // the calls that follow `head` calls of a whole run
     std::size_t head;
+    bool done = false;  // the transfer was whole before the stop
 };
 void PrintTo(const CancelCase& c, std::ostream* os)
 {
@@ -409,14 +410,15 @@ void PrintTo(const CancelCase& c, std::ostream* os)
 class UploadRunCancelled : public UploadRun, public ::testing::WithParamInterface<CancelCase> {};
 
 // Once the predicate says stop, no further step starts: the port is left as
-// it is (the caller releases it), no error is raised, done never comes.
+// it is (the caller releases it), no error is raised, done never comes. A
+// stop that comes once the finish is out still ends the run as a success.
 TEST_P(UploadRunCancelled, StartsNothingMore)
 {
     const CancelCase& c = GetParam();
     bool stop = *c.after == '\0';
     m_onCall = [&](const std::string& what) { stop = stop || what.starts_with(c.after); };
     m_cancel = [&] { return stop; };
-    EXPECT_FALSE(run());
+    EXPECT_EQ(run(), c.done);
     Log whole = join(transferred(3), {"Finish | listening 19200 820B"});
     whole.resize(c.head);
     EXPECT_EQ(m_log, join(whole, c.log));
@@ -451,8 +453,9 @@ INSTANTIATE_TEST_SUITE_P(
                       CancelCase{"DuringTheFinish",
                                  "Finish",
                                  {"StopListening | listening 19200 " + kAfterFinish,
-                                  "-> false | open 19200 " + kAfterFinish},
-                                 11}),
+                                  "-> true | open 19200 " + kAfterFinish},
+                                 11,
+                                 true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // An interrupt that comes during a page's pauses: the pump shuts the link

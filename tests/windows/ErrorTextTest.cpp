@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include "platform/Utf8Path.h"
 #include "platform/win32/ErrorText.h"
 
 namespace {
@@ -48,6 +49,22 @@ TEST(ErrorText, InvalidUtf8BecomesReplacementCharacter)
         "a\xFF"
         "b");
     EXPECT_EQ(wide, L"a\uFFFDb");
+}
+
+// A Windows name may hold a surrogate without its other half: it crosses
+// over in its three-byte form and comes back as it was, also as a path.
+TEST(ErrorText, ALoneSurrogateComesBackAsItWas)
+{
+    for (const std::wstring& name :
+         {std::wstring(L"fw-") + wchar_t(0xD800) + L".mot", std::wstring(1, wchar_t(0xDC01)),
+          std::wstring(L"a") + wchar_t(0xDBFF) + wchar_t(0xDBFF) + L"b"}) {
+        const std::string utf8 = platform::win32::narrow(name);
+        EXPECT_EQ(platform::win32::widen(utf8), name);
+        EXPECT_EQ(platform::pathFromUtf8(utf8).wstring(), name);
+        EXPECT_EQ(platform::utf8FromPath(platform::pathFromUtf8(utf8)), utf8);
+    }
+    EXPECT_EQ(platform::win32::narrow(std::wstring(L"fw-") + wchar_t(0xD800) + L".mot"),
+              "fw-\xED\xA0\x80.mot");
 }
 
 }  // namespace

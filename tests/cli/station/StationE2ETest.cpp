@@ -2,6 +2,7 @@
 // whose serial/by-id links lead to tarnel-sim's pseudo-terminals, a sysfs
 // tree of its own, and the log the station writes. Each upload takes the
 // protocol's own pauses (about 7 s for a page).
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
@@ -52,6 +53,27 @@ std::vector<nlohmann::json> logRecords(const std::string& path)
         records.push_back(nlohmann::json::parse(line));  // every line one object
     }
     return records;
+}
+
+// The records of uploads that ended; each follows the record of its start,
+// which has the same time and port.
+std::vector<nlohmann::json> finished(const std::vector<nlohmann::json>& all)
+{
+    std::vector<nlohmann::json> ended;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        if (all[i]["result"] == "started") {
+            continue;
+        }
+        const auto start = std::find_if(
+            all.begin(), all.begin() + static_cast<long>(i), [&](const nlohmann::json& r) {
+                return r["result"] == "started" && r["time"] == all[i]["time"] &&
+                       r["port"] == all[i]["port"];
+            });
+        EXPECT_NE(start, all.begin() + static_cast<long>(i)) << "no start before " << all[i];
+        ended.push_back(all[i]);
+    }
+    EXPECT_EQ(ended.size() * 2, all.size()) << "a start for every end";
+    return ended;
 }
 
 std::vector<nlohmann::json> recordsOf(const std::vector<nlohmann::json>& all,
@@ -188,7 +210,7 @@ TEST_F(StationE2E, ProgramsEachAppearanceOnceAndLogsEveryUpload)
         EXPECT_EQ(receivedPages(report), pages);
     }
 
-    const auto records = logRecords(m_log);
+    const auto records = finished(logRecords(m_log));
     ASSERT_EQ(records.size(), 4u) << testsupport::readFile(m_log);
     for (const auto& r : records) {
         EXPECT_EQ(r["result"], "done") << r.dump();
@@ -243,7 +265,7 @@ TEST_F(StationE2E, AVanishedDeviceFailsAloneWithTheLineGone)
               std::string::npos)
         << station->err();
 
-    const auto records = logRecords(m_log);
+    const auto records = finished(logRecords(m_log));
     ASSERT_EQ(records.size(), 2u) << testsupport::readFile(m_log);
     const auto v = recordsOf(records, "usb-V");
     ASSERT_EQ(v.size(), 1u);
@@ -279,7 +301,7 @@ TEST_F(StationE2E, CtrlCLetsTheRunningUploadFinishAndStartsNoOther)
               std::string::npos)
         << station->err();
     EXPECT_EQ(late.report(1s)["bytes"], 0) << "never opened";
-    const auto records = logRecords(m_log);
+    const auto records = finished(logRecords(m_log));
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0]["result"], "done");
 }
@@ -301,7 +323,7 @@ TEST_F(StationE2E, SecondCtrlCInterruptsTheRunningUploads)
     EXPECT_EQ(*status, 130) << station->err();
     EXPECT_TRUE(a.process->wait(5s)) << "the port was not let go";
     EXPECT_FALSE(a.report()["completed"].get<bool>());
-    const auto records = logRecords(m_log);
+    const auto records = finished(logRecords(m_log));
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0]["result"], "interrupted");
     EXPECT_EQ(records[0]["exitCode"], 130);
@@ -352,7 +374,7 @@ TEST_F(StationE2E, AFileChangedSinceTheStartIsNotSent)
     EXPECT_NE(errors[0]["detail"].get<std::string>().find("has changed"), std::string::npos)
         << errors[0].dump();
     EXPECT_EQ(b.report(1s)["bytes"], 0) << "nothing sent";
-    const auto records = recordsOf(logRecords(m_log), "usb-B");
+    const auto records = recordsOf(finished(logRecords(m_log)), "usb-B");
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0]["exitCode"], 3);
     EXPECT_EQ(records[0]["pagesSent"], 0);
@@ -396,7 +418,7 @@ TEST_F(StationE2E, UploadLogsItsRecordWithTheAdaptersIdentity)
         runCli({"upload", m_file, "--port", m_folder.byIdDir() + "/" + kAdapterA, "--log", m_log},
                environment());
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    const auto records = logRecords(m_log);
+    const auto records = finished(logRecords(m_log));
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0]["result"], "done");
     EXPECT_EQ(records[0]["device"], a.port);
@@ -454,11 +476,135 @@ TEST(UploadLogSimulated, RecordIsOfTheBytesSentThoughTheFileChangesMeanwhile)
     EXPECT_EQ(testsupport::readFile(file), other);
     EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
     EXPECT_NE(run.out.find("verified: 1 page"), std::string::npos) << run.out << run.err;
-    const auto records = logRecords(log);
+    const auto records = finished(logRecords(log));
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0]["result"], "done") << records[0].dump();
     EXPECT_EQ(records[0]["sha256"], sha256sum(dir.path() + "/first.mot")) << records[0].dump();
     EXPECT_EQ(records[0]["size"], first.size()) << records[0].dump();
+}
+
+// The bytes of a name in upper-case hex, as the JSON writers keep them.
+std::string hexOf(const std::string& bytes)
+{
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string hex;
+    for (const unsigned char c : bytes) {
+        hex += kDigits[c >> 4];
+        hex += kDigits[c & 0xF];
+    }
+    return hex;
+}
+
+// A Latin-1 file name (not UTF-8): every JSON writer writes it with U+FFFD
+// and its bytes in hex beside it, and goes on.
+TEST(ForeignNames, EveryJsonWriterGoesOnAndKeepsTheBytes)
+{
+    testsupport::TempDir dir;
+    const std::string file = dir.path() + "/fw-\xE9t\xE9.mot";
+    testsupport::writeFile(
+        file, testsupport::writeS2Records({{0x010000, std::vector<std::uint8_t>(256, 0x5A)}}));
+    const std::string shown = "fw-\xEF\xBF\xBDt\xEF\xBF\xBD.mot";
+    for (const char* command : {"info", "image"}) {
+        const auto run = runCli({command, file, "--json"});
+        ASSERT_EQ(run.exitCode, 0) << command << ": " << run.err;
+        const nlohmann::json summary = nlohmann::json::parse(run.out);
+        EXPECT_TRUE(summary["file"].get<std::string>().ends_with(shown)) << run.out;
+        EXPECT_EQ(summary["pathBytes"], hexOf(file)) << run.out;
+    }
+
+    const std::string port = dir.path() + "/tty\xE9";
+    const auto missing = runCli({"upload", file, "--json", "--port", port});
+    EXPECT_EQ(missing.exitCode, 4) << missing.err;
+    const auto errors = eventsOf(events(missing.out), "error");
+    ASSERT_EQ(errors.size(), 1u) << missing.out;
+    EXPECT_TRUE(errors[0]["port"].get<std::string>().ends_with("tty\xEF\xBF\xBD")) << missing.out;
+
+    const std::string log = dir.path() + "/log.jsonl";
+    const auto run = runCli({"upload", file, "--simulate", "--log", log});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    const auto records = logRecords(log);
+    ASSERT_EQ(finished(records).size(), 1u) << testsupport::readFile(log);
+    for (const auto& record : records) {
+        EXPECT_TRUE(record["file"].get<std::string>().ends_with(shown)) << record;
+        EXPECT_EQ(record["pathBytes"], hexOf(canonical(file))) << record;
+    }
+    EXPECT_EQ(records.back()["result"], "done");
+}
+
+// A record that the log cannot take: the upload's exit code is 6, and the
+// message says how the upload itself ended. Without its start in the log
+// (/dev/full) nothing is sent; an end that does not fit (a file size limit
+// that the start still fits under, as on a disk that fills meanwhile)
+// leaves no part of itself in the log.
+TEST(LogNotKept, TheUploadExitsSixAndSaysHowItEnded)
+{
+    testsupport::TempDir dir;
+    const std::string file = dir.path() + "/fw.mot";
+    testsupport::writeFile(
+        file, testsupport::writeS2Records({{0x010000, std::vector<std::uint8_t>(256, 0x5A)}}));
+    if (::access("/dev/full", W_OK) == 0) {
+        const auto full = runCli({"upload", file, "--simulate", "--log", "/dev/full"});
+        EXPECT_EQ(full.exitCode, 6) << full.err;
+        EXPECT_NE(full.err.find("/dev/full: the start of simulator could not be recorded"),
+                  std::string::npos)
+            << full.err;
+        EXPECT_NE(full.err.find("nothing was sent"), std::string::npos) << full.err;
+        EXPECT_EQ(full.out.find("verified"), std::string::npos) << full.out;
+    }
+
+    // How long the records of this upload are.
+    const std::string sample = dir.path() + "/sample.jsonl";
+    ASSERT_EQ(runCli({"upload", file, "--simulate", "--log", sample}).exitCode, 0);
+    const std::string lines = testsupport::readFile(sample);
+    const std::size_t startLength = lines.find('\n') + 1;
+    const std::size_t endLength = lines.size() - startLength;
+    // Files of this run may grow to 1024 bytes (ulimit -f 2): the log has
+    // room for the start and half the end.
+    const std::string log = dir.path() + "/log.jsonl";
+    const std::size_t room = startLength + endLength / 2;
+    const std::string before = std::string(1024 - room - 1, 'x') + '\n';
+    testsupport::writeFile(log, before);
+    const auto cut =
+        testsupport::runProgram({"/bin/sh", "-c", "trap '' XFSZ; ulimit -f 2; exec \"$0\" \"$@\"",
+                                 cliPath(), "upload", file, "--simulate", "--log", log});
+    EXPECT_EQ(cut.exitCode, 6) << cut.err;
+    EXPECT_NE(cut.err.find(log + ": the record of simulator was not kept"), std::string::npos)
+        << cut.err;
+    EXPECT_NE(cut.err.find("the upload itself: done, 1 page sent"), std::string::npos) << cut.err;
+    EXPECT_NE(cut.out.find("verified: 1 page"), std::string::npos) << cut.out;
+    const std::string kept = testsupport::readFile(log);
+    ASSERT_EQ(kept.size(), before.size() + startLength) << kept;
+    EXPECT_EQ(nlohmann::json::parse(kept.substr(before.size()))["result"], "started");
+}
+
+// A station goes on with a link whose name is not UTF-8, and logs it with
+// the name's bytes; a log moved away and made anew (logrotate) gets the
+// records that follow.
+TEST_F(StationE2E, ForeignLinkNamesAndARotatedLog)
+{
+    m_file = firmwareFile(1);
+    const std::string foreign = "usb-\xE9";
+    auto station = startStation({"--json", "--count", "2"});
+    SimProcess a = plugSim(foreign);
+    const std::string shown = "usb-\xEF\xBF\xBD";
+    ASSERT_TRUE(waitForEvent(*station, "done", shown)) << station->out() << station->err();
+    ASSERT_EQ(std::rename(m_log.c_str(), (m_log + ".1").c_str()), 0);
+    testsupport::writeFile(m_log, "");
+    SimProcess b = plugSim("usb-B");
+    auto status = station->wait(40s);
+    ASSERT_TRUE(status) << "still running: " << station->out();
+    EXPECT_EQ(*status, 0) << station->err();
+    EXPECT_EQ(eventsOf(events(station->out()), "attached", shown).size(), 1u) << station->out();
+
+    const auto before = finished(logRecords(m_log + ".1"));
+    ASSERT_EQ(before.size(), 1u);
+    EXPECT_EQ(before[0]["port"], shown);
+    EXPECT_EQ(before[0]["portBytes"], hexOf(foreign));
+    EXPECT_EQ(before[0]["result"], "done");
+    const auto after = finished(logRecords(m_log));
+    ASSERT_EQ(after.size(), 1u) << testsupport::readFile(m_log);
+    EXPECT_EQ(after[0]["port"], "usb-B");
+    EXPECT_EQ(after[0]["result"], "done");
 }
 
 }  // namespace

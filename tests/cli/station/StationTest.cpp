@@ -96,6 +96,8 @@ public:
             result.failure = UploadFailure{0, 0, "Interrupted", 130};
         } else if (m_failing.count(name)) {
             result.failure = UploadFailure{103, 103, "no answer", 5};
+        } else if (m_unlogged.count(name)) {
+            result.logError = "log.jsonl: the record of " + name + " was not kept";
         }
         ++m_ended[name];
         m_changed.notify_all();
@@ -117,6 +119,12 @@ public:
     {
         std::lock_guard lock(m_mutex);
         m_failing.insert(name);
+    }
+    // Done, but its record not kept in the log.
+    void unlog(const std::string& name)
+    {
+        std::lock_guard lock(m_mutex);
+        m_unlogged.insert(name);
     }
     int started(const std::string& name)
     {
@@ -146,6 +154,7 @@ private:
     std::map<std::string, int> m_ended;
     std::set<std::string> m_held;
     std::set<std::string> m_failing;
+    std::set<std::string> m_unlogged;
     std::set<std::string> m_paths;
     int m_running = 0;
     int m_maxRunning = 0;
@@ -436,6 +445,19 @@ TEST_F(Station, CountEndsAfterThatManyDoneUploads)
     EXPECT_EQ(finish(), 5);
     EXPECT_EQ(m_uploads.started("usb-A") + m_uploads.started("usb-B") + m_uploads.started("usb-C"),
               2);
+    EXPECT_EQ(m_log.totals(), (std::array<int, 3>{2, 1, 0}));
+}
+
+// An upload whose record the log did not keep is a failure of that
+// instrument, with the log's exit code; it makes room for another.
+TEST_F(Station, AnUploadWhoseRecordWasNotKeptCountsAsFailed)
+{
+    m_uploads.unlog("usb-L");
+    start({1ms, 2});
+    m_watcher.pushAll({{"usb-L", true}});
+    ASSERT_TRUE(waitForEnd("usb-L"));
+    m_watcher.pushAll({{"usb-A", true}, {"usb-B", true}});
+    EXPECT_EQ(finish(), 6);
     EXPECT_EQ(m_log.totals(), (std::array<int, 3>{2, 1, 0}));
 }
 

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "cli/JsonText.h"
 #include "cli/UploadLog.h"
 #include "tests/support/Files.h"
 
@@ -119,6 +120,53 @@ INSTANTIATE_TEST_SUITE_P(
                       RecordCase{"Interrupted", UploadFailure{0, 0, "Interrupted", 130}, 2,
                                  "interrupted", 130}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Before its first byte an upload has a record of its start: the same
+// fields as its end, up to the result, which says "started".
+TEST(UploadLog, TheStartIsRecordedWithoutAResult)
+{
+    LoggedUpload upload;
+    upload.startedAt = std::chrono::system_clock::time_point{std::chrono::milliseconds(1000)};
+    upload.port = "usb-FTDI_FT232R_A10K2B7X-if00-port0";
+    upload.device = "/dev/ttyUSB0";
+    const nlohmann::ordered_json record = cli::logRecord("bench-3", firmware(), upload);
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : record.items()) {
+        keys.push_back(key);
+    }
+    EXPECT_EQ(keys, (std::vector<std::string>{"time", "host", "tool", "file", "sha256", "size",
+                                              "pages", "port", "device", "byId", "usbSerial",
+                                              "vendorId", "productId", "result"}));
+    EXPECT_EQ(record["result"], "started");
+    EXPECT_EQ(record["time"], "1970-01-01T00:00:01.000Z");
+    EXPECT_EQ(record["port"], "usb-FTDI_FT232R_A10K2B7X-if00-port0");
+}
+
+// Names from outside that are not UTF-8 are written with U+FFFD, and their
+// bytes beside them, so that the file and the port can still be found.
+TEST(UploadLog, NamesThatAreNotUtf8KeepTheirBytes)
+{
+    PortResult r = result(std::nullopt, 5);
+    r.port = "usb-\xE9";
+    LoggedUpload upload;
+    upload.result = &r;
+    upload.device = "/dev/pts/\xE9";
+    upload.byId = "usb-\xE9";
+    const nlohmann::ordered_json record =
+        cli::logRecord("", cli::loggedFirmware("/fw-\xE9t\xE9.mot", "S0030000FC\r\n", 5), upload);
+    const nlohmann::json line = nlohmann::json::parse(cli::jsonText(record));
+    const std::pair<const char*, const char*> expected[] = {
+        {"file", "/fw-\xEF\xBF\xBDt\xEF\xBF\xBD.mot"},
+        {"pathBytes", "2F66772DE974E92E6D6F74"},
+        {"port", "usb-\xEF\xBF\xBD"},
+        {"portBytes", "7573622DE9"},
+        {"deviceBytes", "2F6465762F7074732FE9"},
+        {"byIdBytes", "7573622DE9"},
+        {"result", "done"}};
+    for (const auto& [key, value] : expected) {
+        EXPECT_EQ(line[key], value) << key;
+    }
+}
 
 // Where sysfs and udev know nothing, the fields are null, not guessed.
 TEST(UploadLog, UnknownFieldsAreNull)

@@ -812,6 +812,32 @@ INSTANTIATE_TEST_SUITE_P(Cases, FailedRun,
                                        true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The window's pump held for 2 s in the pause after the first packet (a
+// menu, the window moved): the box says so with the pause's detail, the page
+// counts, nothing more goes out and no "Done" is shown.
+TEST_F(TarnelView, HeldUpRunIsShownAndNeverDone)
+{
+    startWithFirmware(2);
+    bool held = false;
+    m_onSleep = [&] {
+        if (!held && received() >= kConnectBytes + kPageBytes - 1) {
+            held = true;
+            m_clock.advance(2000);
+        }
+    };
+    m_view->OnUpload();
+    EXPECT_TRUE(held);
+    EXPECT_EQ(m_form.m_steps, runStarted() +
+                                  Steps({"pos " + std::to_string(kPageProgress),
+                                         "box The transfer was held up: upload again."}) +
+                                  kRunEnded);
+    ASSERT_EQ(m_form.m_boxes.size(), 1u);
+    EXPECT_THAT(m_form.m_boxes[0].detail,
+                HasSubstr("the 140 ms pause after the packet of page 0x0100 lasted"));
+    EXPECT_EQ(m_view->m_cancelled, 1);
+    EXPECT_EQ(received(), kConnectBytes + kPageBytes - 1);
+}
+
 TEST_F(TarnelView, LatchedViewOnlyShowsAndHidesTheConnectAnimation)
 {
     m_answers = false;

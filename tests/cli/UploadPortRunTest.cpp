@@ -120,9 +120,9 @@ protected:
         const testsupport::CPacedInstrument pacing(clock, instrument);
         std::atomic<bool> interrupted{interruptFirst};
         CInterruptingClock interrupting(clock, interrupted, at.ms, at.nth);
-        // The suspend comes in the closing sequence's 1000 ms pause, the
-        // fourth of that length.
-        CSuspendingClock suspending(clock, 1000, 4, suspendedMs);
+        // The suspend comes in the pause after the first page's packet: the
+        // fourth of 200 ms or more, after the connect's three of 1000 ms.
+        CSuspendingClock suspending(clock, 200, 4, suspendedMs);
         PortResult result;
         {
             CUploadTrace trace(m_tracePath);
@@ -198,23 +198,24 @@ TEST_F(UploadPortRun, SilentInstrumentIsAnInstrumentErrorAfterTheWakeUp)
     EXPECT_EQ(m_report.bytes, 20u);
 }
 
-// The machine slept for a minute in the pause after the closing sequence's
-// FD: the instrument may have given up meanwhile, so the upload is not done
-// but fails as the instrument's (exit 5) with the held-up message, its pages
-// counted.
+// The machine slept for a minute in the pause after the first page's
+// packet: the instrument may have given up meanwhile, so the upload is not
+// done but fails as the instrument's (exit 5) with the held-up message, the
+// page whose packet went out counted.
 TEST_F(UploadPortRun, MachineThatSleptMidUploadIsHeldUpNotDone)
 {
     const PortResult result = upload({}, false, {}, 60000);
     ASSERT_TRUE(result.failure);
     EXPECT_EQ(result.exitCode(), 5);
     EXPECT_EQ(result.failure->id, 114);
-    EXPECT_NE(result.failure->detail.find("the 1000 ms pause after byte 1 of 1 (0xFD) lasted"),
-              std::string::npos)
+    EXPECT_NE(
+        result.failure->detail.find("the 140 ms pause after the packet of page 0x0200 lasted"),
+        std::string::npos)
         << result.failure->detail;
-    EXPECT_EQ(result.pagesSent, 2);
+    EXPECT_EQ(result.pagesSent, 1);
     EXPECT_EQ(m_events.events,
               (std::vector<std::string>{"sim start 2", "sim connected", "sim page 1/2 512",
-                                        "sim page 2/2 513", "sim failure 114/114 exit 5"}));
+                                        "sim failure 114/114 exit 5"}));
 }
 
 // An interrupt that came before the run began: no port is opened and not a

@@ -54,8 +54,9 @@ $(BUILD)/build.ninja: | deps-build
 build: deps-build $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
 
-# The Debian package, $(BUILD)/tarnel_<version>_amd64.deb, by CPack from
-# the install rules (packaging/CMakeLists.txt).
+# The Debian packages, $(BUILD)/tarnel-cli_<version>_amd64.deb and
+# $(BUILD)/tarnel_<version>_amd64.deb, by CPack from the install rules
+# (packaging/CMakeLists.txt).
 package: deps-package build
 	cd $(BUILD) && cpack -G DEB
 

@@ -39,7 +39,8 @@ for run in $(seq "$runs"); do
     "$tarnel" "$root/examples/example.mot" &
   toolpid=$!
   for _ in $(seq 400); do grep -q ready "$work/log" 2>/dev/null && break; sleep 0.05; done
-  window="$(xdotool search --sync --onlyvisible --name 'Tarnel' | head -n1)"
+  windows="$(xdotool search --sync --onlyvisible --name 'Tarnel')"
+  window="${windows%%$'\n'*}"
   xdotool windowfocus --sync "$window"
   xdotool key --clearmodifiers ctrl+u
   for _ in $(seq 600); do grep -Eq 'run	(done|ended)' "$work/log" 2>/dev/null && break; sleep 0.05; done

@@ -123,6 +123,8 @@ const char* kindName(CDiagnostic::Kind kind)
     switch (kind) {
         case CDiagnostic::NotRecord:
             return "not-a-record";
+        case CDiagnostic::MisplacedRecord:
+            return "misplaced-record";
         case CDiagnostic::IgnoredType:
             return "ignored-type";
         case CDiagnostic::BadChecksum:
@@ -131,6 +133,8 @@ const char* kindName(CDiagnostic::Kind kind)
             return "split-record";
         case CDiagnostic::BytesDropped:
             return "bytes-dropped";
+        case CDiagnostic::Overwritten:
+            return "overwritten";
         case CDiagnostic::ReadingStopped:
             return "reading-stopped";
     }
@@ -143,6 +147,23 @@ std::string describe(const CDiagnostic& d)
     switch (d.kind) {
         case CDiagnostic::NotRecord:
             return d.value ? "shorter than 12 characters, ignored" : "not an S-record, ignored";
+        case CDiagnostic::MisplacedRecord: {
+            const char mark = static_cast<char>((d.other >> 8) & 0xFF);
+            const char type = static_cast<char>(d.other & 0xFF);
+            if (d.value == 1) {
+                std::snprintf(buf, sizeof buf,
+                              "'%c' where the record mark S belongs: the line is not read as a "
+                              "record",
+                              mark);
+            } else {
+                std::snprintf(buf, sizeof buf,
+                              "%c%c record in column %d is not read as one (a record starts in "
+                              "column 1)",
+                              mark, type, d.value);
+            }
+            std::string text = buf;
+            return type == '2' ? text + "; its bytes are not sent" : text;
+        }
         case CDiagnostic::IgnoredType:
             std::snprintf(buf, sizeof buf, "S%d record ignored", d.value);
             return buf;
@@ -160,6 +181,12 @@ std::string describe(const CDiagnostic& d)
             return buf;
         case CDiagnostic::BytesDropped:
             std::snprintf(buf, sizeof buf, "%d bytes beyond page 0xFFFF dropped", d.value);
+            return buf;
+        case CDiagnostic::Overwritten:
+            std::snprintf(buf, sizeof buf,
+                          "%d byte(s) of page 0x%04X written by an earlier record are "
+                          "overwritten (the later value is sent)",
+                          d.value, d.other);
             return buf;
         case CDiagnostic::ReadingStopped:
             if (d.other == CDiagnostic::StopNul) {

@@ -14,6 +14,7 @@
 
 #include "cli/Interrupts.h"
 #include "cli/OutputFile.h"
+#include "platform/Utf8Path.h"
 
 namespace cli {
 
@@ -28,16 +29,10 @@ std::string reason(const std::string& path, const char* what, int error)
     return path + ": " + what + " (" + std::strerror(error) + ")";
 }
 
-std::filesystem::path widePath(const std::string& utf8)
-{
-    return std::filesystem::path(
-        std::u8string(reinterpret_cast<const char8_t*>(utf8.data()), utf8.size()));
-}
-
 // A new file of its own next to path, named after it; its descriptor.
 int createTemporary(const std::string& path, std::filesystem::path& name)
 {
-    const std::filesystem::path target = widePath(path);
+    const std::filesystem::path target = platform::pathFromUtf8(path);
     const std::filesystem::path folder =
         target.has_parent_path() ? target.parent_path() : std::filesystem::path(L".");
     static std::atomic<unsigned> serial{0};
@@ -76,7 +71,7 @@ void writeAll(int fd, std::string_view content, const std::string& path)
 // rename itself refuses one that is there; the library's replaces it.
 void publish(const std::filesystem::path& temporary, const std::string& path, bool replace)
 {
-    const std::filesystem::path target = widePath(path);
+    const std::filesystem::path target = platform::pathFromUtf8(path);
     if (replace) {
         std::error_code ec;
         std::filesystem::rename(temporary, target, ec);

@@ -1,5 +1,9 @@
 #include "cli/PortNotes.h"
 
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+
 #include "platform/TextFormat.h"
 #include "transport/PortsFile.h"
 
@@ -34,6 +38,26 @@ std::string nthDeviceNote(const std::string& name)
            ordinal(transport::comNumber(name)) + " serial device in " + transport::deviceDir() +
            " now: neither TARNEL_" + name + " nor " + (file.empty() ? "the ports file" : file) +
            " names it (tarnel-cli ports --save fixes the names)";
+}
+
+std::string deviceOf(const std::string& name)
+{
+    const std::string path = transport::resolvePortName(name);
+    if (path.empty()) {
+        return name;
+    }
+    // A name of Windows' device space (\\.\COM3) is no file to follow
+    // (the file system would make a drive's path of it), and its letter
+    // case does not count.
+    if (path.rfind("\\\\.\\", 0) == 0) {
+        std::string device = path;
+        std::transform(device.begin(), device.end(), device.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+        return device;
+    }
+    std::error_code ec;
+    const std::filesystem::path real = std::filesystem::weakly_canonical(path, ec);
+    return ec ? path : real.string();
 }
 
 }  // namespace cli

@@ -16,4 +16,9 @@ std::string sourceText(const std::string& name, transport::PortSource source);
 // to fix it; empty for any other name.
 std::string nthDeviceNote(const std::string& name);
 
+// The device a port name stands for, to tell two names of one device apart
+// from two devices: its real path once resolved (links followed), else
+// the name itself.
+std::string deviceOf(const std::string& name);
+
 }  // namespace cli

@@ -1,6 +1,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <stdexcept>
 
@@ -9,6 +10,7 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
+#include "cli/FolderLock.h"
 #include "cli/PortWatcher.h"
 
 namespace cli {
@@ -22,12 +24,30 @@ bool isPortName(const std::string& name)
     return !name.empty() && name[0] != '.';
 }
 
+// A link made and gone again between two looks (ln -sf makes its new link
+// under a temporary name and renames it over the old one) is no port that
+// came and went: its changes are dropped. A link that went and came back
+// stays told, for that is an instrument plugged in again.
+void dropUnseenLinks(std::vector<PortChange>& changes)
+{
+    std::map<std::string, std::pair<bool, bool>> firstAndLast;  // present, by name
+    for (const PortChange& change : changes) {
+        const auto it = firstAndLast.try_emplace(change.name, change.present, change.present).first;
+        it->second.second = change.present;
+    }
+    std::erase_if(changes, [&](const PortChange& change) {
+        const auto [first, last] = firstAndLast.at(change.name);
+        return first && !last;
+    });
+}
+
 // udev removes /dev/serial/by-id with the last adapter and makes it again
 // with the next: while the folder is missing, the nearest folder above it
-// is watched for its return.
+// is watched for its return. The folder is claimed (CFolderLock) for as
+// long as it is watched.
 class CInotifyWatcher final : public IPortWatcher {
 public:
-    explicit CInotifyWatcher(const std::string& folder) : m_folder(folder)
+    explicit CInotifyWatcher(const std::string& folder) : m_lock(folder), m_folder(folder)
     {
         m_inotify = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
         m_wake = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
@@ -77,6 +97,7 @@ public:
         if (moved) {
             rearm(changes);
         }
+        dropUnseenLinks(changes);
         return changes;
     }
 
@@ -178,6 +199,7 @@ private:
         }
     }
 
+    CFolderLock m_lock;
     std::string m_folder;
     int m_inotify = -1;
     int m_wake = -1;

@@ -67,10 +67,13 @@ int runPorts()
     return fileOk ? EXIT_DONE : EXIT_FILE_ERROR;
 }
 
-// The ports file with every COM name fixed to the device it maps to now:
-// by its by-id link where it has one (which stays the adapter's), else by
-// its path. Lines of the file are kept as written, names of devices that
-// are not there now are left out.
+// The ports file with every COM name that maps to a device by counting now
+// fixed to it by its by-id link, the one name that stays the adapter's
+// wherever it is plugged in. The file's lines stay as written, new ones
+// follow them; names of devices that are not there now are left out.
+// Not saved, each with a warning: a name TARNEL_COMn gives (for a session),
+// a device without a by-id name (a pseudo-terminal, an on-board port: its
+// path is no lasting name) and a second name for a device that has one.
 int savePorts()
 {
     if (const std::string why = portsFileUnavailable(); !why.empty()) {
@@ -82,9 +85,22 @@ int savePorts()
         std::cerr << "tarnel-cli ports: nothing saved: mend the ports file first\n";
         return EXIT_FILE_ERROR;
     }
-    std::map<int, std::string> ports = file.ports;
+    const std::string path = file.path;
+    auto warn = [](const std::string& text) {
+        std::cerr << "tarnel-cli ports: warning: " << text << '\n';
+    };
+    std::map<std::string, std::string> nameOf;  // device -> the COM name that has it
+    for (const auto& entry : file.ports) {
+        const std::string name = "COM" + std::to_string(entry.first);
+        const std::string device = deviceOf(name);
+        if (const auto [first, added] = nameOf.emplace(device, name); !added) {
+            warn(first->second + " and " + name + " of " + path + " are both " + device +
+                 ": one adapter, two names");
+        }
+    }
+    std::map<int, std::string> added;
     std::map<int, std::string> notes;
-    for (int n = 1; n <= 10; ++n) {
+    for (int n = 1; n <= transport::kListedComNames; ++n) {
         const std::string name = "COM" + std::to_string(n);
         const transport::ResolvedPort port = transport::resolvePort(name);
         std::error_code ec;
@@ -92,14 +108,28 @@ int savePorts()
             !std::filesystem::exists(port.path, ec)) {
             continue;
         }
+        if (port.source == transport::PortSource::Environment) {
+            warn(name + " is not saved: TARNEL_" + name + " makes it " + port.path +
+                 " for as long as it is set");
+            continue;
+        }
         const std::string byId = transport::serialByIdName(port.path);
-        ports[n] = byId.empty() ? port.path : transport::byIdFolder() + "/" + byId;
-        notes[n] = "was " + sourceText(name, port.source) + ", " + port.path +
-                   (byId.empty() ? "; it has no by-id name, so this is its path" : "");
+        if (byId.empty()) {
+            warn(name + " is not saved: " + port.path +
+                 " has no by-id name, and its path may be another device tomorrow");
+            continue;
+        }
+        const std::string device = deviceOf(name);
+        if (const auto [first, fresh] = nameOf.emplace(device, name); !fresh) {
+            warn(name + " is not saved: its device " + port.path + " is " + first->second +
+                 " already");
+            continue;
+        }
+        added[n] = transport::byIdFolder() + "/" + byId;
+        notes[n] = "was " + sourceText(name, port.source) + ", " + port.path;
     }
-    const std::string path = file.path;
-    if (ports.empty()) {
-        std::cout << "No COM name maps to a device: nothing to save";
+    if (added.empty()) {
+        std::cout << "Nothing new to save";
         if (!path.empty()) {
             std::cout << " in " << path;
         }
@@ -107,10 +137,12 @@ int savePorts()
         return EXIT_DONE;
     }
     std::string error;
-    if (!transport::writePortsFile(ports, path, &error)) {
+    if (!transport::writePortsFile(file, added, &error)) {
         std::cerr << "tarnel-cli ports: " << error << '\n';
         return EXIT_FILE_ERROR;
     }
+    std::map<int, std::string> ports = file.ports;
+    ports.insert(added.begin(), added.end());
     std::cout << "Wrote " << path << ":\n";
     for (const auto& [n, device] : ports) {
         std::cout << "COM" << n << " = " << device;

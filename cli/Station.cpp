@@ -35,7 +35,7 @@ CStation::CStation(IPortWatcher& watcher, IStationObserver& observer, StationUpl
 {
 }
 
-int CStation::run(const std::atomic<int>& stops)
+int CStation::run(const StopRequests& stops)
 {
     std::map<std::string, Device> devices;
     std::mutex endedMutex;
@@ -45,7 +45,7 @@ int CStation::run(const std::atomic<int>& stops)
     int stopsTold = 0;  // the stop requests the observer has heard of
 
     for (;;) {
-        if (stops.load() >= 2) {
+        if (stops.count.load() >= 2) {
             m_interrupted.store(true);
         }
 
@@ -71,7 +71,7 @@ int CStation::run(const std::atomic<int>& stops)
         }
 
         const bool countReached = m_options.count > 0 && m_done >= m_options.count;
-        const int stopsNow = stops.load();
+        const int stopsNow = stops.count.load();
         const bool stopping = stopsNow >= 1 || countReached;
         if (stopping && running == 0) {
             if (!finished.empty()) {
@@ -79,10 +79,11 @@ int CStation::run(const std::atomic<int>& stops)
             }
             break;
         }
-        if (const int stops = std::min(stopping ? std::max(stopsNow, 1) : 0, 2);
-            stops > stopsTold) {
-            stopsTold = stops;
-            m_observer.onStopping(stops >= 2, running);
+        if (const int toTell = std::min(stopping ? std::max(stopsNow, 1) : 0, 2);
+            toTell > stopsTold) {
+            stopsTold = toTell;
+            m_observer.onStopping(toTell >= 2, running,
+                                  stops.byCtrlC.load() ? StopCause::CtrlC : StopCause::Signal);
         }
 
         const auto now = Clock::now();

@@ -11,6 +11,10 @@
 
 namespace cli {
 
+// What stopped a station while uploads ran: Ctrl-C, or another signal
+// (SIGTERM, a hang-up). (Once its count is reached none runs.)
+enum class StopCause { CtrlC, Signal };
+
 // Follows a station: the uploads' events (from their threads) and the
 // comings and goings of the ports (from the station's own).
 class IStationObserver : public IUploadObserver {
@@ -21,7 +25,15 @@ public:
     virtual void onTotals(int done, int failed, int running) = 0;
     // Stopped while uploads run: they are let finish, or (`interrupting`)
     // stopped at their next byte.
-    virtual void onStopping(bool interrupting, int running) = 0;
+    virtual void onStopping(bool interrupting, int running, StopCause cause) = 0;
+};
+
+// The requests to stop a station as they come (from a signal handler:
+// lock-free atomics alone). `byCtrlC` is set before `count` is raised for
+// the first one, so whoever sees a request sees what it was.
+struct StopRequests {
+    std::atomic<int> count{0};
+    std::atomic<bool> byCtrlC{false};  // the first request was Ctrl-C
 };
 
 struct StationOptions {
@@ -51,7 +63,7 @@ public:
     // the station also ends once that many uploads are done, and starts no
     // more uploads than would reach it. The exit code: 0 when every upload
     // went through, else the highest of theirs.
-    int run(const std::atomic<int>& stops);
+    int run(const StopRequests& stops);
 
     int done() const { return m_done; }
     int failed() const { return m_failed; }

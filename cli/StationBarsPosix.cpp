@@ -97,11 +97,12 @@ public:
         redraw();
     }
 
-    void onStopping(bool interrupting, int) override
+    void onStopping(bool interrupting, int, StopCause cause) override
     {
         std::lock_guard lock(m_mutex);
-        m_stopping = interrupting ? "  interrupting the uploads"
-                                  : "  stopping: Ctrl-C again interrupts the uploads";
+        m_stopping = interrupting ? std::string("  interrupting the uploads")
+                                  : std::string("  stopping: ") + whatInterrupts(cause) +
+                                        " interrupts the uploads";
         redraw();
     }
 

@@ -1,6 +1,9 @@
+#include <charconv>
+#include <climits>
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "cli/Commands.h"
@@ -12,19 +15,20 @@
 #include "cli/StationSystem.h"
 #include "cli/UploadChecks.h"
 #include "cli/UploadLog.h"
+#include "firmware/CTextError.h"
 #include "firmware/ReadWholeFile.h"
 #include "platform/MessageBox.h"
 #include "protocol/Messages.h"
+#include "transport/ByIdNames.h"
 
 namespace cli {
 
 namespace {
 
-constexpr const char* kDefaultWatch = "/dev/serial/by-id";
-
 struct StationCommandOptions {
     std::string file;
-    std::string watch = kDefaultWatch;
+    std::string watch;
+    bool watchGiven = false;  // else the by-id folder
     int settleMs = 500;
     int count = 0;
     bool json = false;
@@ -32,15 +36,49 @@ struct StationCommandOptions {
     std::string log;
 };
 
-// The hash of the file's bytes now; empty when it cannot be read.
-std::string currentHash(const std::string& file)
+// A whole number from `least` to INT_MAX, said so when it is not (CLI11's
+// own ranges would print the largest double in full).
+CLI::Validator wholeNumberFrom(int least)
 {
+    const std::string range = std::to_string(least) + " to " + std::to_string(INT_MAX);
+    return CLI::Validator(
+        [least, range](std::string& text) -> std::string {
+            int value = 0;
+            const char* end = text.data() + text.size();
+            const auto [at, error] = std::from_chars(text.data(), end, value);
+            if (error == std::errc() && at == end && value >= least) {
+                return {};
+            }
+            return "must be a whole number from " + range + ", not " + text;
+        },
+        range);
+}
+
+// Why the file is no longer the one checked (its bytes hashed to
+// `checkedHash`); nothing while it is. Nothing of it is sent then: an old
+// firmware must not go out for a new one, nor a file unchecked.
+std::optional<UploadFailure> fileChangedSince(const std::string& file,
+                                              const std::string& checkedHash)
+{
+    auto unreadable = [&](const std::string& why) {
+        return UploadFailure{0, 0, file + " can no longer be read (" + why + "); nothing was sent",
+                             EXIT_FILE_ERROR, firmware::CFileOpenError::kText};
+    };
     try {
         const auto text = firmware::readWholeFile(file);
-        return sha256Hex(std::string_view(text->m_text.get(), text->m_textSize));
-    } catch (const std::exception&) {
-        return {};
+        if (sha256Hex(std::string_view(text->m_text.get(), text->m_textSize)) == checkedHash) {
+            return std::nullopt;
+        }
+    } catch (const firmware::CTextError& e) {
+        return unreadable(e.detail().empty() ? e.what() : e.detail());
+    } catch (const std::exception& e) {
+        return unreadable(e.what());
     }
+    return UploadFailure{0, 0,
+                         file +
+                             " has changed since the station started; nothing was sent (start the "
+                             "station again for the new file)",
+                         EXIT_FILE_ERROR};
 }
 
 // The file is checked before the station starts: what can be said of it is
@@ -77,11 +115,20 @@ int runStation(const StationCommandOptions& options, const std::string& usage)
     if (const std::string why = portWatchUnavailable(); !why.empty()) {
         return usageError(why);
     }
-    std::error_code ec;
     // The default folder comes and goes with the adapters; one named is
     // meant to be there.
-    if (options.watch != kDefaultWatch && !std::filesystem::is_directory(options.watch, ec)) {
-        return usageError("--watch " + options.watch + ": no such folder");
+    const std::string folder = options.watchGiven ? options.watch : transport::byIdFolder();
+    if (options.watchGiven) {
+        std::error_code ec;
+        const auto status = std::filesystem::status(folder, ec);
+        if (!std::filesystem::exists(status)) {
+            const bool missing = !ec || ec == std::errc::no_such_file_or_directory;
+            return usageError("--watch " + folder + ": " +
+                              (missing ? std::string("no such folder") : ec.message()));
+        }
+        if (!std::filesystem::is_directory(status)) {
+            return usageError("--watch " + folder + ": not a folder");
+        }
     }
     // Read once: these bytes are what is checked, logged and sent.
     const FirmwareSummary firmware = readFirmwareToSend(options.file);
@@ -90,6 +137,15 @@ int runStation(const StationCommandOptions& options, const std::string& usage)
     }
     const std::string checkedHash = sha256Hex(firmware.bytes);
 
+    // Claimed before the log is touched: a second station on the folder
+    // leaves no trace.
+    std::unique_ptr<IPortWatcher> watcher;
+    try {
+        watcher = makePortWatcher(folder);
+    } catch (const std::exception& e) {
+        std::cerr << "tarnel-cli station: " << e.what() << '\n';
+        return EXIT_PORT_ERROR;
+    }
     std::unique_ptr<CUploadLog> log;
     if (!options.log.empty()) {
         try {
@@ -98,13 +154,6 @@ int runStation(const StationCommandOptions& options, const std::string& usage)
         } catch (const std::exception& e) {
             return usageError(e.what());
         }
-    }
-    std::unique_ptr<IPortWatcher> watcher;
-    try {
-        watcher = makePortWatcher(options.watch);
-    } catch (const std::exception& e) {
-        std::cerr << "tarnel-cli station: " << e.what() << '\n';
-        return EXIT_PORT_ERROR;
     }
 
     // The ports' documents read the bytes read above without a word.
@@ -116,24 +165,22 @@ int runStation(const StationCommandOptions& options, const std::string& usage)
 
     auto upload = [&](const std::string& name, const std::string& path,
                       const std::atomic<bool>& interrupted) {
-        const PortResult result = loggedUpload(log.get(), name, path, [&] {
-            // What was checked is what is sent; a file changed since is
-            // not sent at all, lest an old firmware go out for the new.
-            if (currentHash(options.file) != checkedHash) {
-                PortResult refused;
-                refused.port = name;
-                refused.failure =
-                    UploadFailure{0, 0,
-                                  options.file +
-                                      " has changed since the station started; nothing was sent "
-                                      "(start the station again for the new file)",
-                                  EXIT_FILE_ERROR};
-                display->onFailure(name, *refused.failure);
-                return refused;
-            }
-            return uploadToPort(name, path, options.file, firmware.bytes, *display, nullptr,
-                                interrupted);
-        });
+        // The link's name is its by-id name, in whatever folder is watched.
+        const PortResult result = loggedUpload(
+            log.get(), name, path,
+            [&] {
+                // What was checked is what is sent.
+                if (auto changed = fileChangedSince(options.file, checkedHash)) {
+                    PortResult refused;
+                    refused.port = name;
+                    refused.failure = std::move(changed);
+                    display->onFailure(name, *refused.failure);
+                    return refused;
+                }
+                return uploadToPort(name, path, options.file, firmware.bytes, *display, nullptr,
+                                    interrupted);
+            },
+            name);
         if (result.failure && !bars) {
             std::string line =
                 "tarnel-cli station: " + name + ": " + failureLine(*result.failure, name);
@@ -163,16 +210,18 @@ void addStationCommand(CLI::App& app, std::vector<CliCommand>& commands)
     CLI::App* sub =
         app.add_subcommand("station", "Program every instrument that is plugged in, until stopped");
     sub->add_option("FILE", options->file, "firmware file (.mot or .moc)")->required();
-    sub->add_option("--watch", options->watch,
-                    "folder of port links to watch (default /dev/serial/by-id)")
-        ->type_name("DIR");
+    CLI::Option* watch =
+        sub->add_option("--watch", options->watch,
+                        "folder of port links to watch, by one station at a time (default " +
+                            transport::byIdFolder() + ")")
+            ->type_name("DIR");
     sub->add_option("--settle", options->settleMs,
                     "ms a new port must have been there before its upload starts (default 500)")
         ->type_name("MS")
-        ->check(CLI::NonNegativeNumber);
+        ->check(wholeNumberFrom(0));
     sub->add_option("--count", options->count, "stop after this many successful uploads")
         ->type_name("N")
-        ->check(CLI::PositiveNumber);
+        ->check(wholeNumberFrom(1));
     sub->add_flag("--json", options->json, "one JSON event per line on standard output");
     sub->add_flag("--strict", options->strict, "refuse a file with warnings: exit 3, nothing sent");
     sub->add_option(
@@ -183,9 +232,12 @@ void addStationCommand(CLI::App& app, std::vector<CliCommand>& commands)
         "Each instrument is programmed once per appearance: unplug it and plug it in to program\n"
         "it again (also after a failure). Ctrl-C: no new uploads, the running ones finish; a\n"
         "second Ctrl-C interrupts them. Exit codes: 0 every upload done, 2 usage error, 3 file\n"
-        "error, 4 the folder cannot be watched; else the highest code of an upload (see upload;\n"
-        "6: its record could not be written to the log).");
-    commands.push_back({sub, [options, &app] { return runStation(*options, app.help()); }});
+        "error, 4 the folder cannot be watched (or another station watches it); else the highest\n"
+        "code of an upload (see upload; 6: its record could not be written to the log).");
+    commands.push_back({sub, [options, watch, &app] {
+                            options->watchGiven = watch->count() > 0;
+                            return runStation(*options, app.help());
+                        }});
 }
 
 }  // namespace cli

@@ -9,6 +9,11 @@ namespace cli {
 
 // What a station shows as it runs.
 
+// What interrupts the running uploads of a station that is stopping for
+// `cause`: "Ctrl-C again" after Ctrl-C, "a second signal" after SIGTERM or
+// a hang-up.
+const char* whatInterrupts(StopCause cause);
+
 // On a terminal (StationBarsPosix.cpp): one status line per port (name,
 // state, pages, result) and a total line, redrawn in place and fitted to
 // the width of `terminal` (the descriptor `out` writes to).

@@ -59,14 +59,17 @@ public:
               << std::endl;
     }
 
-    void onStopping(bool interrupting, int running) override
+    void onStopping(bool interrupting, int running, StopCause cause) override
     {
         std::lock_guard lock(m_mutex);
         // Standard output keeps the events; the word for the user goes beside.
         std::ostream& out = m_json ? std::cerr : m_out;
         out << "stopping: " << (interrupting ? "interrupting " : "letting ") << running
-            << (running == 1 ? " upload" : " uploads")
-            << (interrupting ? "" : " finish (Ctrl-C again interrupts them)") << std::endl;
+            << (running == 1 ? " upload" : " uploads");
+        if (!interrupting) {
+            out << " finish (" << whatInterrupts(cause) << " interrupts them)";
+        }
+        out << std::endl;
     }
 
 private:
@@ -89,6 +92,11 @@ private:
 };
 
 }  // namespace
+
+const char* whatInterrupts(StopCause cause)
+{
+    return cause == StopCause::CtrlC ? "Ctrl-C again" : "a second signal";
+}
 
 std::unique_ptr<IStationObserver> makeStationLines(std::ostream& out)
 {

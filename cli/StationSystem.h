@@ -1,6 +1,6 @@
 #pragma once
 
-#include <atomic>
+#include "cli/Station.h"
 
 namespace cli {
 
@@ -9,7 +9,7 @@ namespace cli {
 // Ctrl-C, SIGTERM and the terminal's hang-up, counted from now on; a
 // closed standard output is no reason to stop.
 void countStopRequests();
-const std::atomic<int>& stopRequests();
+const StopRequests& stopRequests();
 
 // Whether standard output is a terminal; its descriptor.
 bool standardOutputIsTerminal();

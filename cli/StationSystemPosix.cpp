@@ -7,11 +7,14 @@ namespace cli {
 
 namespace {
 
-std::atomic<int> g_stops{0};
+StopRequests g_stops;
 
-void onStop(int)
+void onStop(int signal)
 {
-    g_stops.fetch_add(1);
+    if (g_stops.count.load() == 0) {
+        g_stops.byCtrlC.store(signal == SIGINT);
+    }
+    g_stops.count.fetch_add(1);
 }
 
 }  // namespace
@@ -30,7 +33,7 @@ void countStopRequests()
     sigaction(SIGPIPE, &ignore, nullptr);
 }
 
-const std::atomic<int>& stopRequests()
+const StopRequests& stopRequests()
 {
     return g_stops;
 }

@@ -80,7 +80,9 @@ public:
                     return;
                 }
                 [[fallthrough]];
+            case CDiagnostic::MisplacedRecord:
             case CDiagnostic::BytesDropped:
+            case CDiagnostic::Overwritten:
             case CDiagnostic::ReadingStopped:
                 m_found.add(d.line, describe(d));
                 return;
@@ -101,7 +103,7 @@ private:
 };
 
 // Lone CRs in a plain file (an enciphered one stops there, which its reader
-// reports) and S3..S8 records that carry data.
+// reports) and S1 and S3..S8 records that carry data.
 void scanLines(const CLineList& lines, bool enciphered, CFound& found,
                std::unordered_set<std::int32_t>& joined, std::vector<std::int32_t>& s2Lines)
 {
@@ -117,6 +119,14 @@ void scanLines(const CLineList& lines, bool enciphered, CFound& found,
             found.add(line.m_lineNumber,
                       "a CR without LF joins two lines into one; what follows the CR is not "
                       "read as a record of its own");
+        }
+        // Only S2 pages are sent; an S1 record is read into a block of its own.
+        if (line.m_type == 1 && line.m_dataDigits > 0) {
+            std::snprintf(buf, sizeof buf,
+                          "S1 record with %d data byte(s) is not sent: only S2 records are "
+                          "uploaded",
+                          (line.m_dataDigits + 1) / 2);
+            found.add(line.m_lineNumber, buf);
         }
         if (line.isRecord() && line.m_type < 0 && text[1] >= '3' && text[1] <= '8') {
             // Mark, type, count and checksum are six characters.

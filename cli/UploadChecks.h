@@ -24,9 +24,11 @@ struct UploadWarnings {
 // Reads the bytes of the file at path (as read before; path names it and
 // tells its kind) as upload reads them and lists, in line order: record
 // checksums that do not match, records with characters that are not hex
-// digits, S3..S8 records that carry data, a lone CR that joins two records,
-// a page that comes back and is sent twice, bytes dropped beyond page
-// 0xFFFF, an enciphered file whose reading stopped early. A name that is
+// digits, S1 and S3..S8 records that carry data, a line that holds a record
+// but is not read as one (indented, text before the mark, another letter as
+// the mark), a lone CR that joins two records, bytes of a page that a later
+// record overwrites, a page that comes back and is sent twice, bytes dropped
+// beyond page 0xFFFF, an enciphered file whose reading stopped early. A name that is
 // not a firmware file's gives none (readFirmware says why).
 UploadWarnings findUploadWarnings(const std::string& path, std::string_view bytes);
 

@@ -1,7 +1,5 @@
 #include <algorithm>
 #include <atomic>
-#include <cctype>
-#include <filesystem>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -93,34 +91,10 @@ void printSummary(const std::vector<PortResult>& results, bool json)
 // name stays as it is.
 std::string portName(const std::string& name)
 {
-    std::string upper = name;
-    for (std::size_t i = 0; i < upper.size() && i < 3; ++i) {
-        upper[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(upper[i])));
+    if (const int n = transport::comNameNumber(name); n != 0) {
+        return "COM" + std::to_string(n);
     }
-    return transport::comNumber(upper) != 0 ? upper : name;
-}
-
-// The device a port name stands for, to tell two names of one device apart
-// from two devices: its real path once resolved (links followed), else
-// the name itself.
-std::string deviceOf(const std::string& name)
-{
-    const std::string path = transport::resolvePortName(name);
-    if (path.empty()) {
-        return name;
-    }
-    // A name of Windows' device space (\\.\COM3) is no file to follow
-    // (the file system would make a drive's path of it), and its letter
-    // case does not count.
-    if (path.rfind("\\\\.\\", 0) == 0) {
-        std::string device = path;
-        std::transform(device.begin(), device.end(), device.begin(),
-                       [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-        return device;
-    }
-    std::error_code ec;
-    const std::filesystem::path real = std::filesystem::weakly_canonical(path, ec);
-    return ec ? path : real.string();
+    return name;
 }
 
 // A second name of a port already named, as a message; empty when none.
@@ -153,6 +127,11 @@ int runUpload(const UploadOptions& options, const std::string& usage)
     }
     if (options.noWire && !options.simulate) {
         return usageError("--no-wire goes with --simulate");
+    }
+    for (const auto& port : options.ports) {
+        if (const std::string error = transport::portNameError(port); !error.empty()) {
+            return usageError(error);
+        }
     }
     std::vector<std::string> ports;
     for (const auto& port : options.ports) {

@@ -98,7 +98,9 @@ nlohmann::ordered_json logRecord(const std::string& host, const LoggedFirmware& 
         record["result"] = "interrupted";
     } else {
         record["result"] = "failed";
-        record["id"] = result.failure->id;
+        // null: a failure of the tool's own, which has no string-table id
+        record["id"] = result.failure->id != 0 ? nlohmann::ordered_json(result.failure->id)
+                                               : nlohmann::ordered_json();
         record["message"] = failureText(*result.failure);
         record["detail"] = result.failure->detail;
     }
@@ -137,7 +139,7 @@ std::unique_ptr<CUploadLog> openUploadLog(const std::string& path, const std::st
 }
 
 PortResult loggedUpload(CUploadLog* log, const std::string& label, const std::string& port,
-                        const std::function<PortResult()>& upload)
+                        const std::function<PortResult()>& upload, const std::string& byId)
 {
     if (!log) {
         return upload();
@@ -154,6 +156,9 @@ PortResult loggedUpload(CUploadLog* log, const std::string& label, const std::st
         entry.usbSerial = identity.serialNumber;
         entry.vendorId = identity.vendorId;
         entry.productId = identity.productId;
+    }
+    if (!byId.empty()) {
+        entry.byId = byId;
     }
     entry.startedAt = std::chrono::system_clock::now();
     const auto start = std::chrono::steady_clock::now();

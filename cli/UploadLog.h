@@ -79,11 +79,13 @@ std::unique_ptr<CUploadLog> openUploadLog(const std::string& path, const std::st
 // the start before it, and the end as soon as it has ended. `label` names
 // the port in the records, `port` is what the upload opens (a port name, a
 // device path or a link to one): the device and what udev and sysfs know of
-// it are looked up before the upload, while it is there. A start that could
-// not be recorded sends nothing: the upload fails with EXIT_LOG_ERROR. An
-// end that could not be recorded leaves the result as it is, with
-// `logError` set (its exit code is then EXIT_LOG_ERROR).
+// it are looked up before the upload, while it is there. `byId`, when
+// given, is the port's link name in the folder it was found in (a
+// station's watched folder); else the by-id folder is searched for one. A
+// start that could not be recorded sends nothing: the upload fails with
+// EXIT_LOG_ERROR. An end that could not be recorded leaves the result as it
+// is, with `logError` set (its exit code is then EXIT_LOG_ERROR).
 PortResult loggedUpload(CUploadLog* log, const std::string& label, const std::string& port,
-                        const std::function<PortResult()>& upload);
+                        const std::function<PortResult()>& upload, const std::string& byId = {});
 
 }  // namespace cli

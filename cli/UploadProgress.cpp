@@ -12,8 +12,10 @@ using firmware::CS2Handler;
 
 std::string failureText(const UploadFailure& failure)
 {
-    return failure.id != 0 ? std::string(protocol::messages::messageText(failure.id))
-                           : failure.detail;
+    if (failure.id != 0) {
+        return std::string(protocol::messages::messageText(failure.id));
+    }
+    return failure.message.empty() ? failure.detail : failure.message;
 }
 
 std::string failureLine(const UploadFailure& failure, const std::string& port)
@@ -23,7 +25,7 @@ std::string failureLine(const UploadFailure& failure, const std::string& port)
     if (const std::string prefix = port + ": "; detail.rfind(prefix, 0) == 0) {
         detail.erase(0, prefix.size());
     }
-    if (failure.id == 0 || detail.empty() || detail == text) {
+    if ((failure.id == 0 && failure.message.empty()) || detail.empty() || detail == text) {
         return text;
     }
     return text + " (" + detail + ")";

@@ -18,6 +18,9 @@ struct UploadFailure {
     int raisedId = 0;
     std::string detail;
     int exitCode = 0;
+    // The tool's own message where the string table has none (id 0):
+    // "Could not open file."; empty: the detail is the message.
+    std::string message{};
 };
 
 // Follows the uploads of one or more ports; called from each port's thread.
@@ -31,8 +34,9 @@ public:
     virtual void onFailure(const std::string& port, const UploadFailure& failure) = 0;
 };
 
-// The message shown for a failure: its string-table text, or the detail for
-// a failure the string table has no message for (id 0).
+// The message shown for a failure: its string-table text, or for a failure
+// the string table has no message for (id 0) its own message or else the
+// detail.
 std::string failureText(const UploadFailure& failure);
 // The message and, when it says more, the detail in parentheses, without
 // the port name that the line it goes into already starts with:

@@ -43,6 +43,56 @@ void checkRecord(const CRecordLine& line, IDecodeObserver& observer)
     }
 }
 
+bool isMark(char c)
+{
+    return c == 'S' || c == 's';
+}
+
+// From `at` on the text reads as a record would: the mark, a type digit and
+// the hex digits of count and address, as long as the shortest record.
+bool holdsRecordFrom(std::string_view text, std::size_t at)
+{
+    if (text.size() - at < CRecordLine::kMinLength || text[at + 1] < '0' || text[at + 1] > '9') {
+        return false;
+    }
+    for (std::size_t i = at + 2; i < at + CRecordLine::kMinLength; ++i) {
+        if (hex::kNibble[static_cast<unsigned char>(text[i])] < 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A record in a line that is not read as one: behind an indent, a byte
+// order mark or other text, or under another letter than S. Only the mark
+// in the first column makes a record, so its data are lost unless the user
+// is told.
+bool reportMisplacedRecord(const CRecordLine& line, IDecodeObserver& observer)
+{
+    const std::string_view text = line.text();
+    if (text.size() < CRecordLine::kMinLength) {
+        return false;
+    }
+    std::size_t at = 0;
+    const char first = text[0];
+    const bool letter = (first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z');
+    if (!letter || !holdsRecordFrom(text, 0)) {
+        at = 1;
+        while (at + CRecordLine::kMinLength <= text.size() &&
+               !(isMark(text[at]) && holdsRecordFrom(text, at))) {
+            ++at;
+        }
+        if (at + CRecordLine::kMinLength > text.size()) {
+            return false;
+        }
+    }
+    const int mark = static_cast<unsigned char>(text[at]);
+    const int type = static_cast<unsigned char>(text[at + 1]);
+    observer.onDiagnostic({CDiagnostic::MisplacedRecord, line.m_lineNumber,
+                           static_cast<std::int32_t>(at + 1), mark << 8 | type});
+    return true;
+}
+
 }  // namespace
 
 CRecordDispatcher::CRecordDispatcher(std::unique_ptr<CLineList> lines, IDecodeObserver* observer)
@@ -59,10 +109,11 @@ CRecordDispatcher::CRecordDispatcher(std::unique_ptr<CLineList> lines, IDecodeOb
     for (const CRecordLine& line : *m_lines) {
         if (observer) {
             if (!line.isRecord()) {
-                const bool marked =
-                    !line.text().empty() && (line.text()[0] == 'S' || line.text()[0] == 's');
-                observer->onDiagnostic(
-                    {CDiagnostic::NotRecord, line.m_lineNumber, marked ? 1 : 0, 0});
+                if (!reportMisplacedRecord(line, *observer)) {
+                    const bool marked = !line.text().empty() && isMark(line.text()[0]);
+                    observer->onDiagnostic(
+                        {CDiagnostic::NotRecord, line.m_lineNumber, marked ? 1 : 0, 0});
+                }
                 continue;
             }
             checkRecord(line, *observer);

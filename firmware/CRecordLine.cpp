@@ -4,8 +4,6 @@ namespace firmware {
 
 namespace {
 
-constexpr std::size_t kMinRecordLength = 12;
-
 std::int32_t typeOf(char c)
 {
     if (c < '0' || c > '9') {
@@ -20,7 +18,7 @@ std::int32_t typeOf(char c)
 CRecordLine::CRecordLine(std::string_view text, std::int32_t lineNumber)
     : m_text(text), m_lineNumber(lineNumber)
 {
-    if (text.size() < kMinRecordLength || (text[0] != 'S' && text[0] != 's')) {
+    if (text.size() < kMinLength || (text[0] != 'S' && text[0] != 's')) {
         return;
     }
     m_type = typeOf(text[1]);

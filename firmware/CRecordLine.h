@@ -13,6 +13,8 @@ namespace firmware {
 // '8' give -1 (ignored), any other character reads as 0.
 class CRecordLine {
 public:
+    static constexpr std::size_t kMinLength = 12;
+
     CRecordLine(std::string_view text, std::int32_t lineNumber);
 
     // Starts with S/s and is long enough: a record, whatever its type.

@@ -44,6 +44,22 @@ void CS2Handler::allocate()
 {
     closePage();
     CAbstractByteHandler::allocate();
+    m_written.reset();
+}
+
+void CS2Handler::noteWritten(std::string_view pageText, int offset, std::size_t bytes,
+                             std::int32_t lineNumber)
+{
+    std::int32_t again = 0;
+    for (std::size_t i = static_cast<std::size_t>(offset); i < offset + bytes && i < kPageSize;
+         ++i) {
+        again += m_written.test(i) ? 1 : 0;
+        m_written.set(i);
+    }
+    if (again > 0) {
+        m_observer->onDiagnostic(
+            {CDiagnostic::Overwritten, lineNumber, again, pageNumberOf(pageText)});
+    }
 }
 
 void CS2Handler::finishFile()
@@ -93,7 +109,11 @@ void CS2Handler::handleRecord(const CRecordLine& line)
     char nextText[4];
     for (bool continued = false;; continued = true) {
         const std::size_t fit = static_cast<std::size_t>(kPageSize - offset) * 2;
-        addToPage(pageText, offset, digits.substr(0, fit), continued);
+        const std::string_view part = digits.substr(0, fit);
+        addToPage(pageText, offset, part, continued);
+        if (m_observer) {
+            noteWritten(pageText, offset, (part.size() + 1) / 2, line.m_lineNumber);
+        }
         if (digits.size() <= fit) {
             return;
         }

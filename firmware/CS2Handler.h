@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bitset>
 #include <string_view>
 
 #include "firmware/CBaseRecordHandler.h"
@@ -28,10 +29,14 @@ private:
     // record before, under a page text made here.
     void addToPage(std::string_view pageText, int offset, std::string_view digits, bool continued);
     bool isOpenPage(std::string_view pageText, bool continued) const;
+    // For the observer: bytes of the open page that a record before gave.
+    void noteWritten(std::string_view pageText, int offset, std::size_t bytes,
+                     std::int32_t lineNumber);
 
     bool m_newPage = true;
     int m_recordCount = 0;
     bool m_openedByContinuation = false;  // m_address is our text, not the file's
+    std::bitset<kPageSize> m_written;     // bytes of the open page given by a record
 };
 
 }  // namespace firmware

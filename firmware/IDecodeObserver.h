@@ -8,13 +8,18 @@ namespace firmware {
 // never prints; a tool that wants to tell the user passes an observer.
 struct CDiagnostic {
     enum Kind {
-        NotRecord,       // a line that is not a record: value 1 when it starts with S (too short)
-        IgnoredType,     // S3..S8: value = the type digit
-        BadChecksum,     // value = stored checksum, other = computed (-1: not hex)
-        SplitRecord,     // S2 data ran past the page end: value = page, other = next page
-        BytesDropped,    // S2 data past page 0xFFFF: value = bytes dropped
-        ReadingStopped,  // enciphered file: reading stopped here, value = lines left unread,
-                         // other = the StopCause
+        NotRecord,        // a line that is not a record: value 1 when it starts with S (too short)
+        MisplacedRecord,  // a line not read as a record that holds one: value = 1-based column
+                          // of its mark (1: another letter in the mark's place), other =
+                          // mark << 8 | type character
+        IgnoredType,      // S3..S8: value = the type digit
+        BadChecksum,      // value = stored checksum, other = computed (-1: not hex)
+        SplitRecord,      // S2 data ran past the page end: value = page, other = next page
+        BytesDropped,     // S2 data past page 0xFFFF: value = bytes dropped
+        Overwritten,      // S2 data over bytes of the open page that a record before gave:
+                          // value = bytes, other = page
+        ReadingStopped,   // enciphered file: reading stopped here, value = lines left unread,
+                          // other = the StopCause
     };
     enum StopCause {
         StopShortLine = 0,  // a line shorter than 6 characters

@@ -8,6 +8,7 @@
 
 #include "firmware/ReadToEnd.h"
 #include "firmware/ReadWholeFile.h"
+#include "platform/Utf8Path.h"
 
 namespace firmware {
 
@@ -18,12 +19,6 @@ namespace {
 
 // _read takes an unsigned int count.
 constexpr std::size_t kMaxRead = 1u << 30;
-
-std::filesystem::path widePath(const std::string& utf8)
-{
-    return std::filesystem::path(
-        std::u8string(reinterpret_cast<const char8_t*>(utf8.data()), utf8.size()));
-}
 
 // A pipe, a console or a device (NUL, COM1) is no regular file.
 FileKind kindOf(unsigned short mode)
@@ -46,7 +41,7 @@ FileKind kindOf(unsigned short mode)
 
 std::unique_ptr<CLineList> readWholeFile(const std::string& path)
 {
-    const std::filesystem::path name = widePath(path);
+    const std::filesystem::path name = platform::pathFromUtf8(path);
     CFileDescriptor fd(::_wopen(name.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT), ::_close);
     if (fd.get() < 0) {
         const int err = errno;

@@ -36,6 +36,11 @@ bool isSerialDeviceName(const std::string& name)
 
 }  // namespace
 
+int lastComNumber()
+{
+    return kListedComNames;
+}
+
 std::string deviceDir()
 {
     const char* dir = std::getenv("TARNEL_DEV_DIR");

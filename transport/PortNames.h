@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "transport/ByIdNames.h"
+
 // How the tool's port names reach Linux devices.
 //
 // "COMn" (n from 1) is the environment variable TARNEL_COMn when it is set
@@ -29,6 +31,27 @@ std::string deviceDir();
 
 // n of "COMn" (exactly "COM" and a decimal number >= 1), else 0.
 int comNumber(const std::string& name);
+
+// COM1 to COM10: the names the tools list and the ports file may fix.
+inline constexpr int kListedComNames = 10;
+
+// The last n of this system's COM names: kListedComNames on Linux, where a
+// COM name is one of the ports file or counts the serial devices; Windows'
+// own COM devices go on further.
+int lastComNumber();
+
+// The COM names of this system, for messages: "COM1 to COM10".
+std::string comNamesText();
+
+// n of one of this system's COM names in any letter case ("com3" is COM3),
+// 1 to lastComNumber(); else 0.
+int comNameNumber(const std::string& name);
+
+// Why `name` can never name a port, or "" when it may be tried: an empty
+// name, and one that starts with COM in any letter case (after Windows'
+// device prefix \\.\) but is not COM1 to COM<lastComNumber()>: COM0,
+// COM01, COM, COM1x. The ports file and every command line apply it.
+std::string portNameError(const std::string& name);
 
 // The device path of a port name, or empty with a reason in `error`.
 std::string resolvePortName(const std::string& name, std::string* error = nullptr);
@@ -60,8 +83,7 @@ std::vector<std::string> serialDeviceNodes(const std::string& devDir = deviceDir
 
 // The serial/by-id name of a device (e.g. "usb-FTDI_FT232R_A1-if00-port0")
 // in the device folder, or empty when there is none.
-std::string serialByIdName(const std::string& path,
-                           const std::string& byIdDir = deviceDir() + "/serial/by-id");
+std::string serialByIdName(const std::string& path, const std::string& byIdDir = byIdFolder());
 
 // One line of `tarnel-cli ports`.
 struct PortListing {

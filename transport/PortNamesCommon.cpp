@@ -1,5 +1,6 @@
 #include "transport/PortNamesCommon.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <utility>
 
@@ -19,11 +20,50 @@ int comNumber(const std::string& name)
     return std::stoi(digits);
 }
 
+std::string comNamesText()
+{
+    // A bound beyond a few digits is none a user meets.
+    return lastComNumber() < 1000 ? "COM1 to COM" + std::to_string(lastComNumber())
+                                  : "COM1, COM2, ...: COM and a number without leading zeros";
+}
+
+namespace {
+
+// The name with "COM" in upper case where it starts with those letters.
+std::string withUpperCom(std::string name)
+{
+    for (std::size_t i = 0; i < name.size() && i < 3; ++i) {
+        name[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[i])));
+    }
+    return name;
+}
+
+}  // namespace
+
+int comNameNumber(const std::string& name)
+{
+    const int n = comNumber(withUpperCom(name));
+    return n <= lastComNumber() ? n : 0;
+}
+
+std::string portNameError(const std::string& name)
+{
+    if (name.empty()) {
+        return "no port name given";
+    }
+    const std::string bare = name.rfind("\\\\.\\", 0) == 0 ? name.substr(4) : name;
+    if (bare.find_first_of("/\\") != std::string::npos ||
+        withUpperCom(bare).compare(0, 3, "COM") != 0 || comNameNumber(bare) != 0) {
+        return {};
+    }
+    return "'" + name + "' is no port name (" + comNamesText() + ")";
+}
+
 std::optional<ResolvedPort> resolveCommonPort(const std::string& name, const char* pathSeparators)
 {
     ResolvedPort port;
-    if (name.empty()) {
-        port.error = "no port name given";
+    if (std::string error = portNameError(name); !error.empty()) {
+        port.error = std::move(error);
         return port;
     }
     if (name.find_first_of(pathSeparators) != std::string::npos) {
@@ -54,7 +94,7 @@ std::string resolvePortName(const std::string& name, std::string* error)
 std::vector<PortListing> listComPorts(const std::function<void(PortListing&)>& describe)
 {
     std::vector<PortListing> list;
-    for (int n = 1; n <= 10; ++n) {
+    for (int n = 1; n <= kListedComNames; ++n) {
         PortListing entry;
         entry.name = "COM" + std::to_string(n);
         const ResolvedPort port = resolvePort(entry.name);

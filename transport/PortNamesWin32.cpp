@@ -1,14 +1,21 @@
 // Port names on Windows: "COMn" is TARNEL_COMn when it is set and not
 // empty, otherwise the device \\.\COMn (the prefix reaches every n, COM10
 // and above too). A name holding '\' or '/' is a device path and is used as
-// it stands. Windows has no device folder to count ports in; the listing
-// shows the name Windows gives each device, where it has one.
+// it stands, unless it is a COM name that cannot be (\\.\COM0). Windows
+// has no device folder to count ports in; the listing shows the name
+// Windows gives each device, where it has one.
 #include <cstdlib>
+#include <limits>
 
 #include "platform/PortFriendlyName.h"
 #include "transport/PortNamesCommon.h"
 
 namespace transport {
+
+int lastComNumber()
+{
+    return std::numeric_limits<int>::max();
+}
 
 std::string deviceDir()
 {

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <string_view>
 
 #include "transport/PortNames.h"
 
@@ -24,15 +25,19 @@ std::string trimmed(const std::string& text)
     return text.substr(first, last - first + 1);
 }
 
-// n of "COMn" in any letter case (as the command line takes it), else 0.
-int comNumberOf(const std::string& name)
+// A line without its comment: a '#' at its start or after white space
+// starts one ("COM3 = ttyUSB0  # bench 2"); one inside a word is kept.
+std::string withoutComment(const std::string& line)
 {
-    std::string upper = name;
-    for (std::size_t i = 0; i < upper.size() && i < 3; ++i) {
-        upper[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(upper[i])));
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        if (line[i] == '#' && (i == 0 || line[i - 1] == ' ' || line[i - 1] == '\t')) {
+            return line.substr(0, i);
+        }
     }
-    return comNumber(upper);
+    return line;
 }
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 }  // namespace
 
@@ -52,12 +57,15 @@ PortsFile parsePortsFile(const std::string& text, const std::string& path)
     PortsFile file;
     file.path = path;
     file.exists = true;
+    file.text = text;
     std::map<int, int> lineOf;  // n -> line that gave it
-    std::istringstream in(text);
+    // A byte order mark, as some editors write, is no part of the first line.
+    std::istringstream in(text.starts_with(kByteOrderMark) ? text.substr(kByteOrderMark.size())
+                                                           : text);
     std::string raw;
     for (int number = 1; std::getline(in, raw); ++number) {
-        const std::string line = trimmed(raw);
-        if (line.empty() || line[0] == '#') {
+        const std::string line = trimmed(withoutComment(raw));
+        if (line.empty()) {
             continue;
         }
         auto fail = [&](const std::string& what) {
@@ -70,16 +78,16 @@ PortsFile parsePortsFile(const std::string& text, const std::string& path)
         }
         const std::string name = trimmed(line.substr(0, equals));
         const std::string device = trimmed(line.substr(equals + 1));
-        const int n = comNumberOf(name);
+        const int n = comNameNumber(name);
         if (n == 0) {
-            fail("'" + name + "' is no port name (COM1, COM2, ...)");
+            fail("'" + name + "' is no port name (" + comNamesText() + ")");
             continue;
         }
         if (device.empty()) {
             fail(name + " has no device after '='");
             continue;
         }
-        if (comNumberOf(device) != 0) {
+        if (comNameNumber(device) != 0 || !portNameError(device).empty()) {
             fail(name + " = " + device +
                  ": give a device (a path or a by-id name), not a port name");
             continue;
@@ -120,20 +128,26 @@ PortsFile readPortsFile(const std::string& path)
     return parsePortsFile(text.str(), path);
 }
 
-std::string portsFileText(const std::map<int, std::string>& ports)
+std::string portsFileText(const std::string& kept, const std::map<int, std::string>& added)
 {
     std::string text =
-        "# COM names fixed to devices, read by tarnel and tarnel-cli before the n-th device\n"
-        "# (written by tarnel-cli ports --save). A line: COMn = device path or by-id name.\n";
-    for (const auto& [n, device] : ports) {
+        !kept.empty()
+            ? kept
+            : "# COM names fixed to devices, read by tarnel and tarnel-cli before the n-th device\n"
+              "# (written by tarnel-cli ports --save). A line: COMn = device path or by-id name.\n";
+    if (text.back() != '\n') {
+        text += '\n';
+    }
+    for (const auto& [n, device] : added) {
         text += "COM" + std::to_string(n) + " = " + device + "\n";
     }
     return text;
 }
 
-bool writePortsFile(const std::map<int, std::string>& ports, const std::string& path,
+bool writePortsFile(const PortsFile& file, const std::map<int, std::string>& added,
                     std::string* error)
 {
+    const std::string& path = file.path;
     auto failWith = [&](const std::string& what) {
         if (error) {
             *error = what;
@@ -154,7 +168,7 @@ bool writePortsFile(const std::map<int, std::string>& ports, const std::string& 
     const std::string temporary = path + ".new-" + std::to_string(std::random_device{}());
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << portsFileText(ports);
+        out << portsFileText(file.text, added);
         out.close();
         if (!out) {
             fs::remove(temporary, ec);

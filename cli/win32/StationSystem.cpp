@@ -12,11 +12,14 @@ namespace cli {
 
 namespace {
 
-std::atomic<int> g_stops{0};
+StopRequests g_stops;
 
-BOOL WINAPI onConsoleEvent(DWORD)
+BOOL WINAPI onConsoleEvent(DWORD event)
 {
-    g_stops.fetch_add(1);
+    if (g_stops.count.load() == 0) {
+        g_stops.byCtrlC.store(event == CTRL_C_EVENT);
+    }
+    g_stops.count.fetch_add(1);
     return TRUE;
 }
 
@@ -27,7 +30,7 @@ void countStopRequests()
     SetConsoleCtrlHandler(onConsoleEvent, TRUE);
 }
 
-const std::atomic<int>& stopRequests()
+const StopRequests& stopRequests()
 {
     return g_stops;
 }

@@ -89,6 +89,52 @@ TEST_F(CipherCommand, ReplacesAnExistingFileOnlyWithForce)
     EXPECT_EQ(namesIn(m_dir.path()), (std::set<std::string>{"out.moc"}));
 }
 
+// A file replaced keeps its owner and group where the user may give them
+// (root may: the case here), as well as its permissions.
+TEST_F(CipherCommand, ForceKeepsTheOwnerOfTheReplacedFile)
+{
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only a privileged user may give a file another owner";
+    }
+    writeFile(file("out.moc"), "keep me");
+    ASSERT_EQ(::chown(file("out.moc").c_str(), 65534, 65534), 0);
+    ::chmod(file("out.moc").c_str(), 0604);
+    ProgramRun forced = cli({"encipher", kExampleMot, file("out.moc"), "--force"});
+    ASSERT_EQ(forced.exitCode, 0) << forced.err;
+    EXPECT_EQ(readFile(file("out.moc")), readFile(kExampleMoc));
+    struct stat st {};
+    ASSERT_EQ(::stat(file("out.moc").c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 65534u);
+    EXPECT_EQ(st.st_gid, 65534u);
+    EXPECT_EQ(st.st_mode & 07777, 0604u);
+}
+
+// With --force a link is written through, as an editor does: the file it
+// leads to gets the content (and keeps its permissions), the link stays; a
+// link that leads nowhere makes the file it names.
+TEST_F(CipherCommand, ForceWritesThroughALink)
+{
+    std::filesystem::create_directory(file("real"));
+    writeFile(file("real/fw.moc"), "old");
+    ::chmod(file("real/fw.moc").c_str(), 0600);
+    std::filesystem::create_symlink("real/fw.moc", file("out.moc"));
+    ProgramRun through = cli({"encipher", kExampleMot, file("out.moc"), "--force"});
+    ASSERT_EQ(through.exitCode, 0) << through.err;
+    EXPECT_TRUE(std::filesystem::is_symlink(file("out.moc")));
+    EXPECT_EQ(readFile(file("real/fw.moc")), readFile(kExampleMoc));
+    struct stat st {};
+    ASSERT_EQ(::stat(file("real/fw.moc").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_EQ(namesIn(file("real")), (std::set<std::string>{"fw.moc"}));
+
+    std::filesystem::create_symlink("real/new.mot", file("out.mot"));
+    ProgramRun dangling = cli({"decipher", kExampleMoc, file("out.mot"), "--force"});
+    ASSERT_EQ(dangling.exitCode, 0) << dangling.err;
+    EXPECT_TRUE(std::filesystem::is_symlink(file("out.mot")));
+    EXPECT_EQ(readFile(file("real/new.mot")), readFile(kExampleMot));
+    EXPECT_EQ(namesIn(m_dir.path()), (std::set<std::string>{"out.moc", "out.mot", "real"}));
+}
+
 // A link where the output goes counts as a file there, even when it leads
 // nowhere.
 TEST_F(CipherCommand, ALinkInTheWayIsAnExistingFile)
@@ -200,8 +246,15 @@ TEST_F(CipherCommand, AnUnwritableFolderGetsNothing)
     std::filesystem::create_directory(folder);
     ::chmod(m_dir.path().c_str(), 0755);
     ::chmod(folder.c_str(), 0555);
-    const std::string command = "'" + std::string(TARNEL_CLI) + "' encipher '" + kExampleMot +
-                                "' '" + folder + "/out.moc' 2>/dev/null";
+    // Copies beside the folder: the clone itself may lie where nobody cannot go.
+    const std::string program = file("tarnel-cli");
+    const std::string firmware = file("example.mot");
+    std::filesystem::copy_file(TARNEL_CLI, program);
+    std::filesystem::copy_file(kExampleMot, firmware);
+    ::chmod(program.c_str(), 0755);
+    ::chmod(firmware.c_str(), 0644);
+    const std::string command =
+        "'" + program + "' encipher '" + firmware + "' '" + folder + "/out.moc' 2>/dev/null";
     auto exitStatus = [&] {
         const int status = std::system(command.c_str());
         return std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1);
@@ -209,6 +262,11 @@ TEST_F(CipherCommand, AnUnwritableFolderGetsNothing)
     // The folder's mode binds a privileged user not at all: as nobody then.
     std::string status;
     if (::geteuid() == 0) {
+        const std::string unreachable = testsupport::unreachableAsNobody({program, firmware});
+        if (!unreachable.empty()) {
+            GTEST_SKIP() << "nobody cannot reach " << unreachable
+                         << ": the temporary folder lies behind a private folder";
+        }
         const testsupport::NobodyRun run = testsupport::runAsNobody(exitStatus);
         if (!run.gaveUpRoot) {
             GTEST_SKIP() << "could not run as nobody";

@@ -177,4 +177,20 @@ INSTANTIATE_TEST_SUITE_P(
                   "5 an instrument", "130 interrupted"})),
     [](const auto& info) { return info.param.name; });
 
+// A name that can never be a port is refused before a word of the upload is
+// printed; COM names end at COM10, as in the ports file.
+TEST(CliPortNames, NamesThatCanNeverBePortsAreUsageErrors)
+{
+    for (const std::string name : {"COM0", "COM01", "COM", "", "COM1x", "COM11", "com0"}) {
+        SCOPED_TRACE("'" + name + "'");
+        ProgramRun cli = runCli({"upload", exampleMot(), "--port", name});
+        EXPECT_EQ(cli.exitCode, 2) << cli.err;
+        EXPECT_EQ(cli.out, "");
+        const std::string says =
+            name.empty() ? "no port name given" : "'" + name + "' is no port name (COM1 to COM10)";
+        EXPECT_EQ(cli.err.rfind("tarnel-cli upload: " + says + "\n", 0), 0u) << cli.err;
+        EXPECT_NE(cli.err.find(kUsage), std::string::npos) << cli.err;
+    }
+}
+
 }  // namespace

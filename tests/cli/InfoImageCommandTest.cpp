@@ -172,6 +172,35 @@ TEST_F(Cli, InfoListsDiagnosticsWithLineNumbers)
     }
 }
 
+// A record in a line that is not read as one, and bytes given twice, are
+// named too: the image the upload sends lacks or changes them.
+TEST_F(Cli, InfoNamesRecordsNotReadAndBytesOverwritten)
+{
+    const std::string page = testsupport::recordLine('2', 0x000100, 6, {1, 2, 3, 4});
+    const std::string text = page + "\r\n" +                                                   // 1
+                             "  " + testsupport::recordLine('2', 0x000200, 6, {5}) + "\r\n" +  // 2
+                             testsupport::recordLine('2', 0x000102, 6, {6}) + "\r\n";          // 3
+    const testsupport::ProgramRun r = runCli("info --json " + write("d.mot", text));
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const auto j = nlohmann::json::parse(r.out);
+    std::vector<std::pair<int, std::string>> seen;
+    for (const auto& d : j["diagnostics"]) {
+        seen.emplace_back(d["line"], d["kind"]);
+    }
+    const std::vector<std::pair<int, std::string>> expected = {{2, "misplaced-record"},
+                                                               {3, "overwritten"}};
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(j["pages"], 1);
+
+    const testsupport::ProgramRun plainText = runCli("info " + m_dir.file("d.mot"));
+    EXPECT_NE(plainText.out.find("line 2: S2 record in column 3 is not read as one"),
+              std::string::npos)
+        << plainText.out;
+    EXPECT_NE(plainText.out.find("line 3: 1 byte(s) of page 0x0001 written by an earlier record"),
+              std::string::npos)
+        << plainText.out;
+}
+
 // Runs tarnel-cli with a pseudo-terminal of the given width as standard
 // output and gives what it wrote there.
 std::string runCliOnTerminal(const std::vector<std::string>& arguments, int columns)

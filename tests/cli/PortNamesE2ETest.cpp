@@ -130,6 +130,53 @@ TEST(PortNamesCli, SavedNamesStayWithTheirAdapters)
                     "\nCOM1 = " + dev.byIdDir() + "/" + kAdapterA + "\n"));
 }
 
+// The user's lines stay as written and in their order; saved are only
+// by-id names, and never a second name for a device that has one.
+TEST(PortNamesCli, SaveKeepsTheFileAndAddsOnlyLastingNames)
+{
+    testsupport::CPtyPair a;
+    testsupport::CPtyPair b;
+    testsupport::CPtyPair c;
+    testsupport::CPtyPair d;
+    CDeviceFolder dev;
+    dev.addNode("ttyUSB0", a.slavePath());
+    const std::string linkA = dev.addById(kAdapterA, "ttyUSB0");
+    dev.addNode("ttyUSB1", b.slavePath());
+    const std::string linkB = dev.addById(kAdapterB, "ttyUSB1");
+    dev.addNode("ttyUSB2", c.slavePath());  // no by-id name
+    const std::string mine =
+        "# bench 2, do not touch\n"
+        "\n"
+        "COM5 = " +
+        linkB +
+        "  # the spare\n"
+        "# COM6 = ttyS0 when the bench has one";
+    dev.writePortsFile(mine);
+    auto env = machineOf(dev);
+    env["TARNEL_COM4"] = d.slavePath();
+
+    const ProgramRun save = runCli({"ports", "--save"}, env);
+    ASSERT_EQ(save.exitCode, 0) << save.err;
+    EXPECT_EQ(testsupport::readFile(dev.portsFile()), mine + "\nCOM1 = " + linkA + "\n");
+    EXPECT_TRUE(
+        has(save.err, "COM2 is not saved: its device " + dev.devDir() + "/ttyUSB1 is COM5 already"))
+        << save.err;
+    EXPECT_TRUE(has(save.err, "COM3 is not saved: " + dev.devDir() + "/ttyUSB2 has no by-id name"))
+        << save.err;
+    EXPECT_TRUE(has(save.err, "COM4 is not saved: TARNEL_COM4 makes it " + d.slavePath()))
+        << save.err;
+    EXPECT_TRUE(has(save.out, "COM1 = " + linkA + "  (was the 1st device")) << save.out;
+    EXPECT_TRUE(has(save.out, "COM5 = " + linkB + "  (kept)")) << save.out;
+
+    // A file that already gives one adapter two names is told so.
+    dev.writePortsFile("COM1 = " + linkA + "\nCOM2 = ttyUSB0\n");
+    const ProgramRun twice = runCli({"ports", "--save"}, env);
+    EXPECT_EQ(twice.exitCode, 0) << twice.err;
+    EXPECT_TRUE(has(twice.err, "COM1 and COM2 of " + dev.portsFile() + " are both " +
+                                   std::filesystem::canonical(a.slavePath()).string()))
+        << twice.err;
+}
+
 TEST(PortNamesCli, BrokenPortsFileIsNamedByLineAndNotPassedOver)
 {
     testsupport::CPtyPair a;

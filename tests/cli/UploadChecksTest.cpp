@@ -56,6 +56,12 @@ std::string withChecksum(std::string line, const char* checksum)
     return line;
 }
 
+// Any checksum but the record's own.
+std::string withWrongChecksum(const std::string& line)
+{
+    return withChecksum(line, line.ends_with("00") ? "01" : "00");
+}
+
 std::string withDigit(std::string line, std::size_t at, char digit)
 {
     line[at] = digit;
@@ -183,6 +189,40 @@ INSTANTIATE_TEST_SUITE_P(
                   firmware::encipherText(fileOf({kHeader, s2(0x010000)})) + std::string(1, '\0') +
                       firmware::encipherText(fileOf({s2(0x010010), kEnd})),
                   {{3, {"reading stopped at a NUL byte"}}}},
+        // A line that holds a record but is not read as one: its page is not sent.
+        CheckCase{"IndentedRecord",
+                  "indented.mot",
+                  fileOf({kHeader, s2(0x010000), "  " + s2(0x010100), s2(0x010200), kEnd}),
+                  {{3, {"S2 record in column 3 is not read", "not sent"}}}},
+        CheckCase{"TabIndentedRecord",
+                  "tab.mot",
+                  fileOf({kHeader, "\t" + s2(0x010000), s2(0x010100)}),
+                  {{2, {"S2 record in column 2 is not read"}}}},
+        CheckCase{"TextBeforeTheMark",
+                  "prefix.mot",
+                  fileOf({kHeader, "x" + s2(0x010000), s2(0x010100)}),
+                  {{2, {"S2 record in column 2 is not read"}}}},
+        CheckCase{"ByteOrderMarkBeforeTheHeader",
+                  "bom.mot",
+                  fileOf({"\xEF\xBB\xBF" + kHeader, s2(0x010000)}),
+                  {{1, {"S0 record in column 4 is not read"}}}},
+        CheckCase{"OtherLetterAsTheMark",
+                  "mark.mot",
+                  fileOf({kHeader, s2(0x010000), withDigit(s2(0x010100), 0, 'X'), s2(0x010200)}),
+                  {{3, {"'X' where the record mark S belongs", "not read", "not sent"}}}},
+        CheckCase{"NotRecordsThatHoldNone",
+                  "notes.mot",
+                  fileOf({"", "# built by hand", "  S9030000FC", kHeader, s2(0x010000),
+                          "S9030000FC", "end of file S2 data follows nowhere"}),
+                  {}},
+        CheckCase{"S1WithData",
+                  "s1.mot",
+                  fileOf({kHeader, s2(0x010000), recordLine('1', 0x0100, 4, bytes(3)), kEnd}),
+                  {{3, {"S1 record with 3 data byte(s) is not sent"}}}},
+        CheckCase{"OverwrittenBytes",
+                  "overlap.mot",
+                  fileOf({kHeader, s2(0x010000), s2(0x010008), s2(0x010018, 4), kEnd}),
+                  {{3, {"8 byte(s) of page 0x0100 written by an earlier record are overwritten"}}}},
         CheckCase{"SeveralInLineOrder",
                   "several.mot",
                   fileOf({kHeader, s2(0x010000), withChecksum(s2(0x010100), "00"),
@@ -208,7 +248,7 @@ TEST(UploadCheckFiles, ManyWarningsAreCountedAndTheFirstKept)
 {
     std::vector<std::string> lines;
     for (std::uint32_t i = 0; i < 1500; ++i) {
-        lines.push_back(withChecksum(s2(0x010000 + 16 * (i % 16)), "00"));
+        lines.push_back(withWrongChecksum(s2(0x010000 + 16 * i)));
     }
     testsupport::TempDir dir;
     testsupport::writeFile(dir.file("many.mot"), fileOf(lines));
@@ -268,8 +308,8 @@ TEST_F(UploadCheckOutput, CleanFileSaysNothingEvenWhenStrict)
 TEST_F(UploadCheckOutput, PrintsTheFirstFiftyAndCountsTheRest)
 {
     std::vector<std::string> lines;
-    for (int i = 0; i < 120; ++i) {
-        lines.push_back(withChecksum(s2(0x010000), "00"));
+    for (std::uint32_t i = 0; i < 120; ++i) {
+        lines.push_back(withWrongChecksum(s2(0x010000 + 16 * i)));
     }
     const std::string path = write(fileOf(lines));
     std::ostringstream err;

@@ -71,6 +71,13 @@ const std::vector<StrictCase>& cases()
          "page 0x0200 comes back"},
         {"BytesBeyondTheLastPage", "last.mot", fileOf({kHeader, s2(0xFFFFF8), kEnd}), 2,
          "8 bytes beyond page 0xFFFF dropped"},
+        // Of three pages one is in a line not read as a record: two are sent.
+        {"IndentedRecord", "indented.mot",
+         fileOf({kHeader, page, "  " + s2(0x020100), s2(0x020200), kEnd}), 3,
+         "S2 record in column 3 is not read as one"},
+        {"OtherLetterAsTheMark", "mark.mot",
+         fileOf({kHeader, page, damaged(s2(0x020100), 0, 'T'), s2(0x020200), kEnd}), 3,
+         "'T' where the record mark S belongs"},
         {"EncipheredReadingStopped", "short.moc",
          firmware::encipherText(fileOf({kHeader, page, "S9", s2(0x020100), kEnd})), 3,
          "ends the enciphered file; 2 line(s) after it not read"},

@@ -40,6 +40,13 @@ TEST(FirmwareFilePermission, FileWithoutReadPermissionIsAnOpenError)
         EXPECT_EQ(readLocked(), 0);
         return;
     }
+    // A folder on the way that nobody may not enter would refuse the file
+    // with the same error, whatever the file's own mode.
+    const std::string unreachable = testsupport::unreachableAsNobody({dir.path()});
+    if (!unreachable.empty()) {
+        GTEST_SKIP() << "nobody cannot reach " << unreachable
+                     << ": the temporary folder lies behind a private folder";
+    }
     const testsupport::NobodyRun run =
         testsupport::runAsNobody([&] { return std::to_string(readLocked()); });
     ASSERT_NE(run.exitStatus, -1);

@@ -252,7 +252,7 @@ TEST(RecordDispatcher, ReportsWhatTheDecodingDrops)
     CRecordDispatcher image(makeLines({"hello", s2(0x000010, {3}), recordLine('5', 1, 4, {0}),
                                        badSum, "S2060000ZZ0000"}),
                             &diagnostics);
-    ASSERT_EQ(diagnostics.seen.size(), 4u);
+    ASSERT_EQ(diagnostics.seen.size(), 5u);
     EXPECT_EQ(diagnostics.seen[0].kind, CDiagnostic::NotRecord);
     EXPECT_EQ(diagnostics.seen[0].line, 1);
     EXPECT_EQ(diagnostics.seen[1].kind, CDiagnostic::IgnoredType);
@@ -263,8 +263,63 @@ TEST(RecordDispatcher, ReportsWhatTheDecodingDrops)
     EXPECT_EQ(diagnostics.seen[3].kind, CDiagnostic::BadChecksum);
     EXPECT_EQ(diagnostics.seen[3].line, 5);
     EXPECT_EQ(diagnostics.seen[3].value, -1);
+    // "ZZ" reads as offset 0, where the record of line 4 wrote.
+    EXPECT_EQ(diagnostics.seen[4].kind, CDiagnostic::Overwritten);
+    EXPECT_EQ(diagnostics.seen[4].line, 5);
+    EXPECT_EQ(diagnostics.seen[4].value, 1);
     EXPECT_EQ(image.blockCount(2), 1);  // the bad checksum does not stop its data
     EXPECT_EQ(image.getBlock(2, 0)->recordCount, 3);
+}
+
+// A line that holds a record where none is read is named with the column
+// of its mark; the image is the same as without the line.
+TEST(RecordDispatcher, ReportsRecordsThatAreNotReadAsRecords)
+{
+    const std::string page = s2(0x000100, {1, 2, 3});
+    struct Case {
+        std::string line;
+        int column;  // 0: an ordinary line that is not a record
+        char mark;
+    };
+    const std::vector<Case> cases{
+        {"   " + page, 4, 'S'},           {"\t" + page, 2, 'S'},
+        {"\xEF\xBB\xBF" + page, 4, 'S'},  {"line 7: " + page, 9, 'S'},
+        {"T" + page.substr(1), 1, 'T'},   {"  s" + page.substr(1), 3, 's'},
+        {"   S9030000FC", 0, 0},           // shorter than a record from its mark
+        {"# S2 data follow below", 0, 0},  // no hex digits after the type
+        {"7" + page.substr(1), 0, 0},      // a digit is no mark
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        CDiagnosticLog diagnostics;
+        CRecordDispatcher image(makeLines({c.line}), &diagnostics);
+        ASSERT_EQ(diagnostics.seen.size(), 1u);
+        EXPECT_EQ(image.blockCount(2), 0);
+        if (c.column == 0) {
+            EXPECT_EQ(diagnostics.seen[0].kind, CDiagnostic::NotRecord);
+            continue;
+        }
+        EXPECT_EQ(diagnostics.seen[0].kind, CDiagnostic::MisplacedRecord);
+        EXPECT_EQ(diagnostics.seen[0].value, c.column);
+        EXPECT_EQ(diagnostics.seen[0].other, c.mark << 8 | '2');
+    }
+}
+
+// Bytes given twice within one page are counted once per record that gives
+// them again; a page opened anew starts with none given.
+TEST(RecordDispatcher, ReportsBytesThatALaterRecordOverwrites)
+{
+    CDiagnosticLog diagnostics;
+    CRecordDispatcher image(
+        makeLines({s2(0x000100, run(0, 16)), s2(0x000104, run(0, 4)), s2(0x000120, run(0, 4)),
+                   s2(0x000200, run(0, 4)), s2(0x000100, run(0, 8))}),
+        &diagnostics);
+    ASSERT_EQ(diagnostics.seen.size(), 1u);
+    EXPECT_EQ(diagnostics.seen[0].kind, CDiagnostic::Overwritten);
+    EXPECT_EQ(diagnostics.seen[0].line, 2);
+    EXPECT_EQ(diagnostics.seen[0].value, 4);
+    EXPECT_EQ(diagnostics.seen[0].other, 0x0001);
+    EXPECT_EQ(image.blockCount(2), 3);
 }
 
 }  // namespace

@@ -215,4 +215,18 @@ NobodyRun runAsNobody(const std::function<std::string()>& task)
     return run;
 }
 
+std::string unreachableAsNobody(const std::vector<std::string>& paths)
+{
+    const NobodyRun run = runAsNobody([&paths] {
+        for (const std::string& path : paths) {
+            // access() checks with the real user, which the child has become.
+            if (::access(path.c_str(), R_OK) != 0) {
+                return path;
+            }
+        }
+        return std::string();
+    });
+    return run.gaveUpRoot ? run.text : std::string();
+}
+
 }  // namespace testsupport

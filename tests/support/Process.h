@@ -37,6 +37,7 @@ public:
     bool running();
     void terminate();  // SIGTERM
     void signal(int number);
+    int pid() const { return m_pid; }
     // The signal that ended the child, 0 when it exited (or still runs).
     int endedBySignal() const { return m_signal; }
 
@@ -77,5 +78,12 @@ struct NobodyRun {
     std::string text;         // what the task returned
 };
 NobodyRun runAsNobody(const std::function<std::string()>& task);
+
+// The first of `paths` that nobody cannot reach, "" when it reaches them all.
+// A clone under /root or in a private mktemp -d folder holds the built
+// programs and the examples behind a folder nobody may not enter; a test
+// copies what it runs as nobody into its own temporary folder and skips,
+// naming the path, when even that lies behind a private folder.
+std::string unreachableAsNobody(const std::vector<std::string>& paths);
 
 }  // namespace testsupport

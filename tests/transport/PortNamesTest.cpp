@@ -90,12 +90,40 @@ TEST(PortNames, EnvironmentPathsAndErrors)
         EXPECT_EQ(transport::resolvePortName(bad, &error), "") << bad;
         EXPECT_FALSE(error.empty()) << bad;
     }
-    ::unsetenv("TARNEL_COM200");
     testsupport::TempDir dev;  // the numbering counts the nodes of a folder of our own
     CScopedEnvironment devDir("TARNEL_DEV_DIR", dev.path());
+    CScopedEnvironment com7("TARNEL_COM7", std::nullopt);
+    CScopedEnvironment config("XDG_CONFIG_HOME", dev.file("no-config"));
     error.clear();
-    EXPECT_EQ(transport::resolvePortName("COM200", &error), "");
-    EXPECT_NE(error.find("TARNEL_COM200"), std::string::npos) << error;
+    EXPECT_EQ(transport::resolvePortName("COM7", &error), "");
+    EXPECT_NE(error.find("TARNEL_COM7"), std::string::npos) << error;
+    // The names end at COM10, whatever is set or plugged in.
+    CScopedEnvironment com11("TARNEL_COM11", "/dev/pts/77");
+    error.clear();
+    EXPECT_EQ(transport::resolvePortName("COM11", &error), "");
+    EXPECT_EQ(error, "'COM11' is no port name (COM1 to COM10)");
+}
+
+// One rule for what can never be a port, for the ports file and every
+// command line alike.
+TEST(PortNames, NamesThatCanNeverBePorts)
+{
+    const std::pair<const char*, bool> cases[] = {
+        {"COM1", true},    {"COM10", true},
+        {"com3", true},    {"/dev/ttyUSB0", true},
+        {"ttyUSB0", true}, {"usb-FTDI_FT232R_A1-if00-port0", true},
+        {"./COM0", true},  {"\\\\.\\COM3", true},
+        {"CO", true},      {"", false},
+        {"COM", false},    {"COM0", false},
+        {"COM01", false},  {"COM1x", false},
+        {"COM11", false},  {"com0", false},
+        {"COM-1", false},  {"\\\\.\\COM0", false},
+    };
+    for (const auto& [name, mayBe] : cases) {
+        EXPECT_EQ(transport::portNameError(name).empty(), mayBe) << name;
+    }
+    EXPECT_EQ(transport::comNameNumber("com10"), 10);
+    EXPECT_EQ(transport::comNameNumber("COM11"), 0);
 }
 
 TEST(PortNames, ByIdNameOfALinkedDevice)

@@ -19,23 +19,35 @@ using transport::PortSource;
 constexpr const char* kAdapterA = "usb-FTDI_FT232R_A10K2B7X-if00-port0";
 constexpr const char* kAdapterB = "usb-Prolific_PL2303_B77-if00-port0";
 
+// Good lines, and what editors and users add: a byte order mark, a
+// comment after an entry (a '#' inside a name is kept).
 TEST(PortsFile, GoodLines)
 {
-    const std::string text =
-        "# fixed on the line's bench\n"
-        "\n"
-        "COM3 = /dev/serial/by-id/usb-FTDI_FT232R_A10K2B7X-if00-port0\n"
-        "  com1=ttyS0  \r\n"
-        "\t# indented comment\n"
-        "COM10 =usb-Prolific_PL2303_B77-if00-port0";
-    const transport::PortsFile file = transport::parsePortsFile(text, "ports");
-    EXPECT_TRUE(file.ok()) << file.errors.front();
-    const std::map<int, std::string> expected = {
-        {1, "ttyS0"},
-        {3, "/dev/serial/by-id/usb-FTDI_FT232R_A10K2B7X-if00-port0"},
-        {10, "usb-Prolific_PL2303_B77-if00-port0"},
+    const struct {
+        std::string text;
+        std::map<int, std::string> ports;
+    } cases[] = {
+        {"# fixed on the line's bench\n"
+         "\n"
+         "COM3 = /dev/serial/by-id/usb-FTDI_FT232R_A10K2B7X-if00-port0\n"
+         "  com1=ttyS0  \r\n"
+         "\t# indented comment\n"
+         "COM10 =usb-Prolific_PL2303_B77-if00-port0",
+         {{1, "ttyS0"},
+          {3, "/dev/serial/by-id/usb-FTDI_FT232R_A10K2B7X-if00-port0"},
+          {10, "usb-Prolific_PL2303_B77-if00-port0"}}},
+        {"\xEF\xBB\xBF"
+         "COM1 = /dev/ttyS0  # on-board\n"
+         "COM2 = /dev/serial/by-id/usb-A#1-if00-port0\t# a '#' in the name\n"
+         "COM3=ttyUSB0 #bench 2\n"
+         "# COM4 = /dev/ttyS1\n",
+         {{1, "/dev/ttyS0"}, {2, "/dev/serial/by-id/usb-A#1-if00-port0"}, {3, "ttyUSB0"}}},
     };
-    EXPECT_EQ(file.ports, expected);
+    for (const auto& c : cases) {
+        const transport::PortsFile file = transport::parsePortsFile(c.text, "ports");
+        EXPECT_TRUE(file.ok()) << file.errors.front();
+        EXPECT_EQ(file.ports, c.ports) << c.text;
+    }
 }
 
 // Each bad line is named by file and line, and a file with one maps nothing.
@@ -47,7 +59,9 @@ TEST(PortsFile, MalformedLinesAreNamedByLine)
     };
     const Case cases[] = {
         {"COM3 /dev/ttyUSB0", "expected 'COMn = device'"},
-        {"COM0 = /dev/ttyUSB0", "'COM0' is no port name"},
+        {"COM0 = /dev/ttyUSB0", "'COM0' is no port name (COM1 to COM10)"},
+        {"COM11 = /dev/ttyUSB0", "'COM11' is no port name (COM1 to COM10)"},
+        {"COM3 = COM11", "not a port name"},
         {"ttyUSB0 = /dev/ttyUSB1", "'ttyUSB0' is no port name"},
         {" = /dev/ttyUSB1", "'' is no port name"},
         {"COM3 =", "COM3 has no device"},
@@ -100,9 +114,12 @@ TEST(PortsFile, WrittenThroughATemporaryFileAndReadBack)
     const std::string path = dir.file("config/tarnel/ports");
     const std::map<int, std::string> ports = {{2, "/dev/serial/by-id/x"}, {7, "/dev/ttyS0"}};
     std::string error;
-    ASSERT_TRUE(transport::writePortsFile({{1, "/old"}}, path, &error)) << error;
-    ASSERT_TRUE(transport::writePortsFile(ports, path, &error)) << error;
-    EXPECT_EQ(transport::readPortsFile(path).ports, ports);
+    ASSERT_TRUE(transport::writePortsFile(transport::readPortsFile(path), {{1, "/old"}}, &error))
+        << error;
+    ASSERT_TRUE(transport::writePortsFile(transport::readPortsFile(path), ports, &error)) << error;
+    const std::map<int, std::string> all = {
+        {1, "/old"}, {2, "/dev/serial/by-id/x"}, {7, "/dev/ttyS0"}};
+    EXPECT_EQ(transport::readPortsFile(path).ports, all);
     // Nothing is left beside it.
     std::vector<std::string> names;
     for (const auto& e : std::filesystem::directory_iterator(dir.file("config/tarnel"))) {
@@ -112,8 +129,21 @@ TEST(PortsFile, WrittenThroughATemporaryFileAndReadBack)
 
     // Where the folder cannot be made, nothing is written and the reason given.
     testsupport::writeFile(dir.file("plain"), "");
-    EXPECT_FALSE(transport::writePortsFile(ports, dir.file("plain/tarnel/ports"), &error));
+    transport::PortsFile elsewhere;
+    elsewhere.path = dir.file("plain/tarnel/ports");
+    EXPECT_FALSE(transport::writePortsFile(elsewhere, ports, &error));
     EXPECT_NE(error.find(dir.file("plain/tarnel")), std::string::npos) << error;
+}
+
+// Entries are added after the lines of the file, which stay as written.
+TEST(PortsFile, AddedEntriesFollowTheLinesAsWritten)
+{
+    const std::string mine = "# bench 2\r\nCOM5 = ttyS0  # the spare\n\n# end";
+    EXPECT_EQ(transport::portsFileText(mine, {{1, "/dev/serial/by-id/a"}, {3, "b"}}),
+              mine + "\nCOM1 = /dev/serial/by-id/a\nCOM3 = b\n");
+    const std::string fresh = transport::portsFileText("", {{2, "c"}});
+    EXPECT_EQ(fresh.rfind("# COM names fixed to devices", 0), 0u) << fresh;
+    EXPECT_TRUE(fresh.ends_with(".\nCOM2 = c\n")) << fresh;
 }
 
 // Two adapters with by-id links and an on-board port, as the COM names see

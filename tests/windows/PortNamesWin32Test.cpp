@@ -12,6 +12,7 @@ using testsupport::CScopedEnvironment;
 struct NameCase {
     const char* name;
     const char* path;  // empty: refused
+    const char* refusal = "is neither a port name";
 };
 
 class PortNamesWin32 : public ::testing::TestWithParam<NameCase> {};
@@ -23,19 +24,23 @@ TEST_P(PortNamesWin32, MapsName)
     const std::string path = transport::resolvePortName(GetParam().name, &error);
     EXPECT_EQ(path, GetParam().path);
     if (path.empty()) {
-        EXPECT_NE(error.find("is neither a port name"), std::string::npos) << error;
+        EXPECT_NE(error.find(GetParam().refusal), std::string::npos) << error;
         EXPECT_NE(error.find(GetParam().name), std::string::npos) << error;
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Names, PortNamesWin32,
-    ::testing::Values(NameCase{"COM1", "\\\\.\\COM1"}, NameCase{"COM3", "\\\\.\\COM3"},
-                      NameCase{"COM10", "\\\\.\\COM10"}, NameCase{"COM256", "\\\\.\\COM256"},
-                      NameCase{"\\\\.\\COM7", "\\\\.\\COM7"},
-                      NameCase{"C:/ports/line", "C:/ports/line"}, NameCase{"COM0", ""},
-                      NameCase{"COM03", ""}, NameCase{"com3", ""}, NameCase{"COM", ""},
-                      NameCase{"ttyUSB0", ""}));
+    ::testing::Values(
+        NameCase{"COM1", "\\\\.\\COM1"}, NameCase{"COM3", "\\\\.\\COM3"},
+        NameCase{"COM10", "\\\\.\\COM10"}, NameCase{"COM256", "\\\\.\\COM256"},
+        NameCase{"\\\\.\\COM7", "\\\\.\\COM7"}, NameCase{"COM11", "\\\\.\\COM11"},
+        NameCase{"C:/ports/line", "C:/ports/line"}, NameCase{"com3", ""}, NameCase{"ttyUSB0", ""},
+        // COM and no number from 1 without leading zeros: never a device.
+        NameCase{"COM0", "", "is no port name (COM1, COM2, ...: COM and a number"},
+        NameCase{"COM03", "", "is no port name"}, NameCase{"COM", "", "is no port name"},
+        NameCase{"COM1x", "", "is no port name"}, NameCase{"\\\\.\\COM0", "", "is no port name"},
+        NameCase{"\\\\.\\COM01", "", "is no port name"}));
 
 TEST(PortNamesWin32Environment, VariableNamesThePort)
 {

@@ -58,6 +58,28 @@ TEST_F(PortWatcher, TellsTheLinksThereAndEveryOneMadeOrRemoved)
     EXPECT_EQ(changesOf(*watcher, 2), (std::vector<std::string>{"+usb-D", "-usb-B"}));
 }
 
+// ln -sf makes its new link under a temporary name and renames it over the
+// old one; names with a dot in front are never ports. A link made and gone
+// again before the watcher looks is not told; one that went and came back
+// is (an instrument plugged in again).
+TEST_F(PortWatcher, TellsNothingOfLinksMadeAndGoneUnseen)
+{
+    fs::create_directories(m_byId);
+    link("usb-A");
+    auto watcher = cli::makePortWatcher(m_byId.string());
+    EXPECT_EQ(changesOf(*watcher, 1), (std::vector<std::string>{"+usb-A"}));
+
+    link("CuXw3Lk9");
+    fs::rename(m_byId / "CuXw3Lk9", m_byId / "usb-A");
+    link(".tmp.usb-B");
+    link("usb-C");
+    fs::remove(m_byId / "usb-C");
+    link("usb-D");
+    fs::remove(m_byId / "usb-A");
+    link("usb-A");
+    EXPECT_EQ(changesOf(*watcher, 3), (std::vector<std::string>{"+usb-D", "-usb-A", "+usb-A"}));
+}
+
 // udev removes serial/by-id with the last adapter and makes it again with
 // the next; the watch follows, also from a folder that is not there yet.
 TEST_F(PortWatcher, FollowsTheFolderAsItGoesAndComesBack)

@@ -38,13 +38,32 @@ TEST(StationDisplay, PlainLinesTellComingsGoingsAndTotals)
     std::ostringstream out;
     auto display = cli::makeStationLines(out);
     oneAppearance(*display, "usb-A");
-    display->onStopping(false, 2);
+    display->onStopping(false, 2, cli::StopCause::CtrlC);
     EXPECT_EQ(linesOf(out.str()),
               (std::vector<std::string>{
                   "usb-A: attached", "usb-A: connecting, 1 page to send", "usb-A: connected",
                   "usb-A: page 1/1 (0x0100)", "usb-A: 1 page sent",
                   "total: 1 done, 0 failed, 0 running", "usb-A: detached",
                   "stopping: letting 2 uploads finish (Ctrl-C again interrupts them)"}));
+}
+
+// "Ctrl-C again" only after Ctrl-C: after SIGTERM or a hang-up a second
+// signal interrupts.
+TEST(StationDisplay, StoppingSaysWhatInterruptsTheUploads)
+{
+    const std::vector<std::pair<cli::StopCause, std::string>> cases{
+        {cli::StopCause::CtrlC, "stopping: letting 1 upload finish (Ctrl-C again interrupts them)"},
+        {cli::StopCause::Signal,
+         "stopping: letting 1 upload finish (a second signal interrupts them)"},
+    };
+    for (const auto& [cause, line] : cases) {
+        std::ostringstream out;
+        cli::makeStationLines(out)->onStopping(false, 1, cause);
+        EXPECT_EQ(out.str(), line + "\n");
+        std::ostringstream interrupting;
+        cli::makeStationLines(interrupting)->onStopping(true, 1, cause);
+        EXPECT_EQ(interrupting.str(), "stopping: interrupting 1 upload\n");
+    }
 }
 
 TEST(StationDisplay, JsonHasUploadsEventsAndAttachedDetached)

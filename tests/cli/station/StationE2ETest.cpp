@@ -7,8 +7,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <thread>
+#include <tuple>
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -151,6 +153,26 @@ protected:
     }
     void unplugAdapterA() { std::filesystem::remove(m_folder.byIdDir() + "/" + kAdapterA); }
 
+    // A link in the by-id folder to no device: its upload fails at once,
+    // which shows how far the station is.
+    void plugNothing(const std::string& byId)
+    {
+        std::filesystem::create_symlink(m_dir.file("no-such-device"),
+                                        m_folder.byIdDir() + "/" + byId);
+    }
+
+    // A station (--json) under way, its file read and its folder watched:
+    // the failed upload of a link to no device shows it.
+    std::unique_ptr<CProcess> stationUnderWay()
+    {
+        plugNothing("usb-X");
+        auto station = startStation({"--json"});
+        if (!waitForEvent(*station, "error", "usb-X", 10s)) {
+            ADD_FAILURE() << "not under way: " << station->out() << station->err();
+        }
+        return station;
+    }
+
     // Waits until the station's --json output has the event.
     static bool waitForEvent(CProcess& process, const std::string& type, const std::string& port,
                              std::chrono::milliseconds limit = 40s)
@@ -279,15 +301,26 @@ TEST_F(StationE2E, AVanishedDeviceFailsAloneWithTheLineGone)
     EXPECT_EQ(g[0]["pagesSent"], 2);
 }
 
-// Ctrl-C while an upload runs: it finishes, nothing new is started, and
-// the station ends with its result.
-TEST_F(StationE2E, CtrlCLetsTheRunningUploadFinishAndStartsNoOther)
+// Ctrl-C (or SIGTERM, or the terminal's hang-up) while an upload runs: it
+// finishes, nothing new is started, and the station ends with its result.
+// Only after Ctrl-C is "Ctrl-C again" what interrupts.
+struct StopCase {
+    int signal;
+    const char* says;
+};
+void PrintTo(const StopCase& c, std::ostream* os)
+{
+    *os << "signal " << c.signal;
+}
+class StationStopE2E : public StationE2E, public ::testing::WithParamInterface<StopCase> {};
+
+TEST_P(StationStopE2E, LetsTheRunningUploadFinishAndStartsNoOther)
 {
     m_file = firmwareFile(1);
     auto station = startStation({"--json"});
     SimProcess a = plugSim("usb-A");
     ASSERT_TRUE(waitForEvent(*station, "connected", "usb-A")) << station->out() << station->err();
-    station->signal(SIGINT);
+    station->signal(GetParam().signal);
     SimProcess late = plugSim("usb-L");
     auto status = station->wait(40s);
 
@@ -297,14 +330,28 @@ TEST_F(StationE2E, CtrlCLetsTheRunningUploadFinishAndStartsNoOther)
     EXPECT_EQ(eventsOf(all, "done", "usb-A").size(), 1u) << station->out();
     EXPECT_TRUE(a.report()["completed"].get<bool>());
     EXPECT_TRUE(eventsOf(all, "start", "usb-L").empty()) << station->out();
-    EXPECT_NE(station->err().find("stopping: letting 1 upload finish (Ctrl-C again interrupts"),
+    EXPECT_NE(station->err().find(std::string("stopping: letting 1 upload finish (") +
+                                  GetParam().says + " interrupts them)"),
               std::string::npos)
         << station->err();
+    if (GetParam().signal != SIGINT) {
+        EXPECT_EQ(station->err().find("Ctrl-C"), std::string::npos) << station->err();
+    }
     EXPECT_EQ(late.report(1s)["bytes"], 0) << "never opened";
     const auto records = finished(logRecords(m_log));
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0]["result"], "done");
 }
+
+INSTANTIATE_TEST_SUITE_P(Signals, StationStopE2E,
+                         ::testing::Values(StopCase{SIGINT, "Ctrl-C again"},
+                                           StopCase{SIGTERM, "a second signal"},
+                                           StopCase{SIGHUP, "a second signal"}),
+                         [](const auto& info) {
+                             return std::string(info.param.signal == SIGINT    ? "CtrlC"
+                                                : info.param.signal == SIGTERM ? "Term"
+                                                                               : "HangUp");
+                         });
 
 // A second Ctrl-C stops the running uploads at their next byte, as upload's
 // one does: exit 130, the port let go, the record says interrupted.
@@ -355,11 +402,8 @@ TEST_F(StationE2E, TerminalShowsAStatusLinePerDeviceAndTheTotals)
 TEST_F(StationE2E, AFileChangedSinceTheStartIsNotSent)
 {
     m_file = firmwareFile(1);
-    // A link to no device: its upload fails at once, which shows the
-    // station is under way with the file read.
-    std::filesystem::create_symlink(m_dir.file("no-such-device"), m_folder.byIdDir() + "/usb-X");
-    auto station = startStation({"--json"});
-    ASSERT_TRUE(waitForEvent(*station, "error", "usb-X", 10s)) << station->out() << station->err();
+    auto station = stationUnderWay();
+    ASSERT_FALSE(HasFailure());
     testsupport::writeFile(m_file, testsupport::writeS2Records({{0x010000, {1, 2, 3}}}));
     SimProcess b = plugSim("usb-B");
     ASSERT_TRUE(waitForEvent(*station, "error", "usb-B", 10s)) << station->out();
@@ -378,6 +422,111 @@ TEST_F(StationE2E, AFileChangedSinceTheStartIsNotSent)
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0]["exitCode"], 3);
     EXPECT_EQ(records[0]["pagesSent"], 0);
+}
+
+// A file gone since the start is said to be gone (not changed): nothing is
+// sent, and its record has the tool's own message and no string-table id.
+TEST_F(StationE2E, AFileGoneSinceTheStartIsNotSentAndSaysSo)
+{
+    m_file = firmwareFile(1);
+    auto station = stationUnderWay();
+    ASSERT_FALSE(HasFailure());
+    std::filesystem::remove(m_file);
+    plugNothing("usb-Y");
+    ASSERT_TRUE(waitForEvent(*station, "error", "usb-Y", 10s)) << station->out();
+    station->signal(SIGINT);
+    auto status = station->wait(10s);
+
+    ASSERT_TRUE(status) << "still running after Ctrl-C";
+    const auto errors = eventsOf(events(station->out()), "error", "usb-Y");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0]["exitCode"], 3);
+    EXPECT_EQ(errors[0]["message"], "Could not open file.") << errors[0].dump();
+    const std::string detail = errors[0]["detail"];
+    EXPECT_NE(detail.find(m_file + " can no longer be read (No such file"), std::string::npos)
+        << detail;
+    EXPECT_EQ(detail.find("has changed"), std::string::npos) << detail;
+    EXPECT_NE(
+        station->err().find("usb-Y: Could not open file. (" + m_file + " can no longer be read"),
+        std::string::npos)
+        << station->err();
+    const auto records = recordsOf(finished(logRecords(m_log)), "usb-Y");
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0]["result"], "failed");
+    EXPECT_TRUE(records[0]["id"].is_null()) << records[0].dump();
+    EXPECT_EQ(records[0]["message"], "Could not open file.");
+    EXPECT_EQ(records[0]["detail"], detail);
+    EXPECT_EQ(records[0]["exitCode"], 3);
+    EXPECT_EQ(records[0]["pagesSent"], 0);
+}
+
+// One station at a time on a folder, known by its real path: a second one
+// (here through a link to the folder) refuses to start, names the first's
+// process, and leaves no trace in its log; once the first has ended, the
+// folder is free.
+TEST_F(StationE2E, ASecondStationOnTheFolderRefusesToStart)
+{
+    m_file = firmwareFile(1);
+    auto first = stationUnderWay();
+    ASSERT_FALSE(HasFailure());
+    const std::string link = m_dir.file("by-id-link");
+    std::filesystem::create_symlink(m_folder.byIdDir(), link);
+    const std::string secondLog = m_dir.file("second.jsonl");
+    const auto second =
+        runCli({"station", m_file, "--watch", link, "--log", secondLog}, environment(), 10s);
+
+    EXPECT_EQ(second.exitCode, 4) << second.err;
+    EXPECT_NE(
+        second.err.find(canonical(m_folder.byIdDir()) + " is watched by another station (process " +
+                        std::to_string(first->pid())),
+        std::string::npos)
+        << second.err;
+    EXPECT_EQ(second.out, "");
+    EXPECT_FALSE(std::filesystem::exists(secondLog));
+    EXPECT_TRUE(first->running());
+
+    first->signal(SIGINT);
+    ASSERT_TRUE(first->wait(10s));
+    auto again = startStation({"--json"});
+    EXPECT_TRUE(waitForEvent(*again, "error", "usb-X", 10s)) << again->out() << again->err();
+    again->signal(SIGINT);
+    EXPECT_EQ(again->wait(10s), std::optional<int>(4)) << again->err();
+}
+
+// Without --watch the station watches serial/by-id of the device folder
+// (TARNEL_DEV_DIR here), as --port looks names up there; with --watch DIR
+// the record's byId is the link's name in DIR.
+TEST_F(StationE2E, WatchesTheDeviceFoldersByIdAndLogsTheLinksName)
+{
+    m_file = firmwareFile(1);
+    const std::string lab = m_dir.file("lab");
+    std::filesystem::create_directory(lab);
+    const std::string labLog = m_dir.file("lab.jsonl");
+    testsupport::CProcess byDefault(
+        {cliPath(), "station", m_file, "--settle", "50", "--json", "--count", "1", "--log", m_log},
+        environment());
+    testsupport::CProcess watching({cliPath(), "station", m_file, "--watch", lab, "--settle", "50",
+                                    "--json", "--count", "1", "--log", labLog},
+                                   environment());
+    SimProcess a = plugSim("usb-A");
+    SimProcess b = startSim({"--link", lab + "/bench-1"});
+    const auto defaultStatus = byDefault.wait(40s);
+    const auto watchingStatus = watching.wait(40s);
+
+    ASSERT_TRUE(defaultStatus) << "still running: " << byDefault.out() << byDefault.err();
+    EXPECT_EQ(*defaultStatus, 0) << byDefault.err();
+    EXPECT_EQ(eventsOf(events(byDefault.out()), "done", "usb-A").size(), 1u) << byDefault.out();
+    ASSERT_TRUE(watchingStatus) << "still running: " << watching.out() << watching.err();
+    EXPECT_EQ(*watchingStatus, 0) << watching.err();
+    for (const auto& [log, name, sim] :
+         {std::tuple{m_log, "usb-A", &a}, std::tuple{labLog, "bench-1", &b}}) {
+        const auto records = finished(logRecords(log));
+        ASSERT_EQ(records.size(), 1u) << testsupport::readFile(log);
+        EXPECT_EQ(records[0]["result"], "done");
+        EXPECT_EQ(records[0]["port"], name);
+        EXPECT_EQ(records[0]["byId"], name) << records[0].dump();
+        EXPECT_EQ(records[0]["device"], sim->port);
+    }
 }
 
 // The file is checked before anything is watched: one that cannot be sent
@@ -399,6 +548,13 @@ TEST_F(StationE2E, RefusesToStartOnAFileThatFailsTheCheck)
         {{"station", noPages, "--watch", m_folder.byIdDir()}, 3, "empty.mot"},
         {{"station", badChecksum, "--watch", m_folder.byIdDir(), "--strict"}, 3, "damaged.mot"},
         {{"station", noPages, "--watch", m_dir.file("no-such-folder")}, 2, "no such folder"},
+        {{"station", noPages, "--watch", noPages}, 2, "empty.mot: not a folder"},
+        {{"station", noPages, "--count", "0"},
+         2,
+         "--count: must be a whole number from 1 to 2147483647, not 0"},
+        {{"station", noPages, "--settle", "-1"},
+         2,
+         "--settle: must be a whole number from 0 to 2147483647, not -1"},
     };
     for (const Case& c : cases) {
         const auto run = runCli(c.args, environment(), 10s);

@@ -175,9 +175,16 @@ public:
         std::lock_guard lock(m_mutex);
         m_totals = {done, failed, running};
     }
-    void onStopping(bool interrupting, int running) override
+    void onStopping(bool interrupting, int running, cli::StopCause cause) override
     {
         add(std::string(interrupting ? "interrupting " : "stopping ") + std::to_string(running));
+        std::lock_guard lock(m_mutex);
+        m_causes.push_back(cause);
+    }
+    std::vector<cli::StopCause> causes()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_causes;
     }
     std::vector<std::string> lines()
     {
@@ -198,6 +205,7 @@ private:
     }
     std::mutex m_mutex;
     std::vector<std::string> m_lines;
+    std::vector<cli::StopCause> m_causes;
     std::array<int, 3> m_totals{};
 };
 
@@ -219,12 +227,12 @@ protected:
         });
     }
     // Ctrl-C.
-    void stop() { m_stops.fetch_add(1); }
+    void stop() { m_stops.count.fetch_add(1); }
     // Its exit code, once it has ended.
     int finish()
     {
         if (!testsupport::waitUntil([this] { return m_ended.load(); }, 10s, 1ms)) {
-            m_stops.store(2);
+            m_stops.count.store(2);
             m_uploads.release("*");
         }
         m_thread.join();
@@ -233,7 +241,7 @@ protected:
     void TearDown() override
     {
         if (m_thread.joinable()) {
-            m_stops.store(2);
+            m_stops.count.store(2);
             m_thread.join();
         }
     }
@@ -249,7 +257,7 @@ protected:
     CFakeWatcher m_watcher;
     CFakeUploads m_uploads;
     CStationLog m_log;
-    std::atomic<int> m_stops{0};
+    cli::StopRequests m_stops;
     std::atomic<bool> m_ended{false};
     int m_exitCode = -1;
     std::thread m_thread;
@@ -415,6 +423,29 @@ TEST_F(Station, FirstStopLetsTheRunningUploadsFinish)
     const auto lines = m_log.lines();
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "stopping 1"), 1) << "told once";
 }
+
+// What the observer is told stopped the station: Ctrl-C, or another
+// signal (after which "Ctrl-C again" would be wrong).
+class StationStop : public Station, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(StationStop, TellsWhatStoppedIt)
+{
+    const bool byCtrlC = GetParam();
+    m_uploads.hold("usb-A");
+    start({1ms, 0});
+    m_watcher.plug("usb-A");
+    ASSERT_TRUE(waitForStart("usb-A"));
+    m_stops.byCtrlC.store(byCtrlC);
+    stop();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !m_log.causes().empty(); }, 10s, 1ms));
+    m_uploads.release("usb-A");
+    EXPECT_EQ(finish(), 0);
+    EXPECT_EQ(m_log.causes(), (std::vector<cli::StopCause>{byCtrlC ? cli::StopCause::CtrlC
+                                                                   : cli::StopCause::Signal}));
+}
+
+INSTANTIATE_TEST_SUITE_P(CtrlCOrSignal, StationStop, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "CtrlC" : "Signal"; });
 
 // The second stop interrupts them.
 TEST_F(Station, SecondStopInterruptsTheRunningUploads)

@@ -121,6 +121,24 @@ INSTANTIATE_TEST_SUITE_P(
                                  "interrupted", 130}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A failure of the tool's own (the firmware file gone since the station
+// started) has no string-table id: null, its message and detail apart.
+TEST(UploadLog, AFailureOfTheToolsOwnHasNoId)
+{
+    const PortResult r =
+        result(UploadFailure{0, 0, "/lab/fw.mot can no longer be read (No such file or directory)",
+                             3, "Could not open file."},
+               0);
+    LoggedUpload upload;
+    upload.result = &r;
+    const nlohmann::ordered_json record = cli::logRecord("", firmware(), upload);
+    EXPECT_EQ(record["result"], "failed");
+    EXPECT_TRUE(record["id"].is_null()) << record.dump();
+    EXPECT_EQ(record["message"], "Could not open file.");
+    EXPECT_EQ(record["detail"], "/lab/fw.mot can no longer be read (No such file or directory)");
+    EXPECT_EQ(record["exitCode"], 3);
+}
+
 // Before its first byte an upload has a record of its start: the same
 // fields as its end, up to the result, which says "started".
 TEST(UploadLog, TheStartIsRecordedWithoutAResult)

@@ -6,7 +6,19 @@
 
 namespace app {
 
+using platform::DeviceState;
 using transport::CPortScanner;
+
+namespace {
+
+// "<path>: busy" said of the path just named: "busy".
+std::string withoutPath(const std::string& reason, const std::string& path)
+{
+    const std::string prefix = path + ": ";
+    return reason.starts_with(prefix) ? reason.substr(prefix.size()) : reason;
+}
+
+}  // namespace
 
 std::vector<int> CSystemPortScan::scanPorts()
 {
@@ -34,19 +46,24 @@ std::string CSystemPortScan::describePort(const std::string& name)
     return byId.empty() ? text : text + " (" + byId + ")";
 }
 
-// The names that map to a device, each on its line; of those that map to
-// none only the first, whose reason tells of the rest too.
+// The names that map to a device, each on its line, with why it cannot be
+// opened (as `tarnel-cli ports` finds it: the scan has just opened them
+// all); of those that map to none only the first, whose reason tells of the
+// rest too.
 std::string CSystemPortScan::describeNoPort()
 {
     std::string text = "No port among COM" + std::to_string(CPortScanner::kFirstPort) + " to COM" +
                        std::to_string(CPortScanner::kLastPort) + " could be opened.";
     bool unmappedShown = false;
-    for (int n = CPortScanner::kFirstPort; n <= CPortScanner::kLastPort; ++n) {
-        const std::string name = "COM" + std::to_string(n);
-        const bool mapped = !transport::resolvePortName(name).empty();
-        if (mapped || !unmappedShown) {
-            text += "\n" + describePort(name);
-            unmappedShown = unmappedShown || !mapped;
+    for (const transport::PortListing& port : transport::listPorts()) {
+        const bool mapped = !port.path.empty();
+        if (!mapped && unmappedShown) {
+            continue;
+        }
+        unmappedShown = unmappedShown || !mapped;
+        text += "\n" + describePort(port.name);
+        if (mapped && !port.openable && platform::deviceState(port.path) == DeviceState::Present) {
+            text += " (cannot be opened: " + withoutPath(port.reason, port.path) + ")";
         }
     }
     return text;

@@ -94,11 +94,15 @@ void CTarnelView::loadAnimations()
     // The current directory, res/ and ../res/ first; then the installed data.
     for (auto [animation, name] : {std::pair{FormAnimation::Connect, "connect.gif"},
                                    std::pair{FormAnimation::Disconnect, "disconnect.gif"}}) {
-        if (m_form.loadAnimation(animation, name) == 0) {
+        int frames = m_form.loadAnimation(animation, name);
+        if (frames == 0) {
             const std::string installed = installedDataFile(name);
             if (!installed.empty()) {
-                m_form.loadAnimation(animation, installed);
+                frames = m_form.loadAnimation(animation, installed);
             }
+        }
+        if (m_form.eventLogActive()) {
+            m_form.logEvent(std::string("animation\t") + name + "\t" + std::to_string(frames));
         }
     }
 }
@@ -164,7 +168,8 @@ void CTarnelView::updatePortTooltip()
 }
 
 // The field shows the file's name; its tooltip the whole path, from the root
-// also when the file was named relative to the working directory.
+// also when the file was named relative to the working directory, with the
+// system's own separators (a path typed with "/" on Windows shows "\").
 void CTarnelView::updateFileTooltip()
 {
     const std::string& path = m_document.GetPathName();
@@ -173,8 +178,8 @@ void CTarnelView::updateFileTooltip()
         return;
     }
     std::error_code ec;
-    const std::filesystem::path full = std::filesystem::absolute(platform::pathFromUtf8(path), ec);
-    m_form.setFileTooltip(ec ? path : platform::utf8FromPath(full));
+    std::filesystem::path full = std::filesystem::absolute(platform::pathFromUtf8(path), ec);
+    m_form.setFileTooltip(ec ? path : platform::utf8FromPath(full.make_preferred()));
 }
 
 void CTarnelView::resetDisplay()
@@ -196,6 +201,11 @@ bool CTarnelView::uploadEnabled() const
 
 // The memory image is never replaced under a running upload.
 bool CTarnelView::fileOpenEnabled() const
+{
+    return !m_document.m_busy;
+}
+
+bool CTarnelView::aboutEnabled() const
 {
     return !m_document.m_busy;
 }

@@ -69,6 +69,9 @@ public:
     // The update handlers of the frame ask these.
     bool uploadEnabled() const;
     bool fileOpenEnabled() const;
+    // The About box is a modal loop of its own, which would hold a run's
+    // pauses: out of reach while the document is busy.
+    bool aboutEnabled() const;
 
     bool isRunning() const { return m_runDepth > 0; }
     CTarnelDoc& document() { return m_document; }

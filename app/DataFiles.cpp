@@ -10,12 +10,11 @@ namespace app {
 
 std::string installedDataFile(const std::string& name)
 {
-    const std::string program = platform::programFile();
-    if (program.empty()) {
+    const std::string folder = platform::programDataFolder();
+    if (folder.empty()) {
         return {};
     }
-    const auto file = platform::pathFromUtf8(program).parent_path().parent_path() / "share" /
-                      "tarnel" / platform::pathFromUtf8(name);
+    const auto file = platform::pathFromUtf8(folder) / platform::pathFromUtf8(name);
     std::error_code ec;
     return std::filesystem::is_regular_file(file, ec) ? platform::utf8FromPath(file)
                                                       : std::string{};

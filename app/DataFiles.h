@@ -4,8 +4,10 @@
 
 namespace app {
 
-// The installed program's data: <prefix>/share/tarnel, found from the
-// program's own path (<prefix>/bin/tarnel). Empty when the file is not there.
+// A data file of the installed program, in the folder that its own path
+// gives (platform::programDataFolder: <prefix>/share/tarnel on Linux, res
+// beside tarnel.exe on Windows), whatever the working folder. Empty when the
+// file is not there.
 std::string installedDataFile(const std::string& name);
 
 }  // namespace app

@@ -3,17 +3,14 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/BootTime.h"
+
 namespace platform {
 namespace {
 
 class CSystemClock final : public CClock {
 public:
-    std::uint32_t tickCount() override
-    {
-        using namespace std::chrono;
-        return static_cast<std::uint32_t>(
-            duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-    }
+    std::uint32_t tickCount() override { return static_cast<std::uint32_t>(bootTimeMs()); }
     std::uint64_t microseconds() override
     {
         using namespace std::chrono;

@@ -9,7 +9,9 @@ namespace platform {
 class CClock {
 public:
     virtual ~CClock() = default;
-    // Milliseconds since an arbitrary start; wraps at 2^32.
+    // Milliseconds since an arbitrary start; wraps at 2^32. The real clock
+    // counts the time the machine was suspended too, so a pause that spans
+    // a sleep of the machine shows its whole length.
     virtual std::uint32_t tickCount() = 0;
     // Microseconds since an arbitrary start, for spans shorter than a
     // millisecond (the line time of one character). Only differences over
@@ -25,7 +27,7 @@ public:
     virtual bool followsRealTime() const { return true; }
 };
 
-// The real clock (steady clock, thread sleep).
+// The real clock (the system's boot time, thread sleep).
 CClock& systemClock();
 
 }  // namespace platform

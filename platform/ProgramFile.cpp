@@ -14,4 +14,13 @@ std::string programFile()
     return ec ? std::string{} : utf8FromPath(program);
 }
 
+std::string programDataFolder()
+{
+    const std::string program = programFile();
+    if (program.empty()) {
+        return {};
+    }
+    return utf8FromPath(pathFromUtf8(program).parent_path().parent_path() / "share" / "tarnel");
+}
+
 }  // namespace platform

@@ -9,4 +9,10 @@ namespace platform {
 // on Windows.
 std::string programFile();
 
+// The folder of the installed program's data files, found from its own
+// path: <prefix>/share/tarnel for <prefix>/bin/tarnel on Linux, the folder
+// res beside the program on Windows (as its installer lays them out).
+// Empty when the program's path is not known.
+std::string programDataFolder();
+
 }  // namespace platform

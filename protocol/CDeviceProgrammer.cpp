@@ -6,6 +6,7 @@
 
 #include "firmware/DataBlock.h"
 #include "platform/CDocumentBase.h"
+#include "platform/LineTime.h"
 #include "platform/TextFormat.h"
 #include "protocol/CDeviceProgrammerAnswer.h"
 #include "protocol/CDeviceProgrammerSteps.h"
@@ -19,6 +20,21 @@ using firmware::DataBlock;
 using platform::hexByte;
 using transport::CKoraComm;
 using transport::CSerialCommState;
+
+namespace {
+
+// "page 0x0102": the page number as the boot loader takes it.
+std::string pageName(const DataBlock& page)
+{
+    if (page.addressLength < 2 || !page.address) {
+        return "page";
+    }
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%02X%02X", page.address[1], page.address[0]);
+    return "page " + std::string(text);
+}
+
+}  // namespace
 
 CDeviceProgrammer::CDeviceProgrammer(platform::CClock& clock, std::function<void()> pump,
                                      std::unique_ptr<platform::ISerialPort> port)
@@ -42,6 +58,7 @@ void CDeviceProgrammer::setDocument(platform::CDocumentBase* document)
 
 int CDeviceProgrammer::openPort(const std::string& name)
 {
+    m_lineRate = 0;  // a port opens at the driver's rate
     return m_link ? m_link->open(name) : 0;
 }
 
@@ -63,7 +80,11 @@ int CDeviceProgrammer::setLineState(int baudRate, int byteSize, int parity, int 
     const CSerialCommState state(
         static_cast<std::uint32_t>(baudRate), static_cast<std::uint8_t>(byteSize),
         static_cast<std::uint8_t>(parity), static_cast<std::uint8_t>(stopBits));
-    return m_link->setState(state);
+    const int set = m_link->setState(state);
+    if (set) {
+        m_lineRate = state.m_baudRate;
+    }
+    return set;
 }
 
 int CDeviceProgrammer::setReadTimeout(unsigned milliseconds)
@@ -136,6 +157,23 @@ void CDeviceProgrammer::pump()
     }
 }
 
+template <class After>
+void CDeviceProgrammer::checkPause(std::uint32_t startMs, std::uint32_t pauseMs,
+                                   std::size_t bytesBefore, const After& after)
+{
+    const std::uint32_t tookMs = m_clock.tickCount() - startMs;
+    // The pause counts from the end of the bytes on the line (see
+    // pauseAfterWrite): their line time belongs to its length.
+    const auto lineMs = static_cast<std::uint32_t>(
+        (platform::lineMicroseconds(bytesBefore, m_lineRate) + 999) / 1000);
+    if (!m_link || tookMs <= pauseMs + lineMs + programmer_steps::kHeldUpToleranceMs) {
+        return;
+    }
+    throw CMessageError(messages::IDS_HELD_UP, "the " + std::to_string(pauseMs) +
+                                                   " ms pause after " + after() + " lasted " +
+                                                   std::to_string(tookMs) + " ms");
+}
+
 DataBlock* CDeviceProgrammer::command(int id)
 {
     return m_document ? m_document->getCommand(id) : nullptr;
@@ -177,10 +215,16 @@ bool CDeviceProgrammer::sendBytes(const std::uint8_t* data, const DataBlock& blo
                                     std::to_string(bytes.size()) + " (" + hexByte(bytes[i]) +
                                     ") not written: " + m_link->lastError());
         }
-        if (delayMs > 0) {
-            m_link->pauseAfterWrite(static_cast<std::uint32_t>(delayMs));
+        const std::uint32_t pauseMs = delayMs > 0 ? static_cast<std::uint32_t>(delayMs) : 0;
+        const std::uint32_t start = m_clock.tickCount();
+        if (pauseMs > 0) {
+            m_link->pauseAfterWrite(pauseMs);
         }
         pump();
+        checkPause(start, pauseMs, 1, [&] {
+            return "byte " + std::to_string(i + 1) + " of " + std::to_string(bytes.size()) + " (" +
+                   hexByte(bytes[i]) + ")";
+        });
     }
     return true;
 }
@@ -192,7 +236,9 @@ void CDeviceProgrammer::connect()
         return;
     }
     setReadTimeout(kSequenceReadTimeoutMs);
+    const std::uint32_t settleStart = m_clock.tickCount();
     m_clock.sleep(kSettleMs);
+    checkPause(settleStart, kSettleMs, 0, [] { return std::string("the port's set-up"); });
     AnswerWindow window;
     for (const Step& step : kWakeUp) {
         if (&step == &kWakeUp[std::size(kWakeUp) - 1]) {
@@ -246,6 +292,7 @@ int CDeviceProgrammer::writePage(const DataBlock& page)
     if (!m_link) {
         return 0;
     }
+    m_packetWritten = 0;
     std::vector<std::uint8_t> packet = buildPagePacket(page);
     if (packet.empty()) {
         throw CMessageError(
@@ -255,24 +302,26 @@ int CDeviceProgrammer::writePage(const DataBlock& page)
     setReadTimeout(kPageReadTimeoutMs);
     const unsigned written = m_link->write(packet.data(), static_cast<unsigned>(packet.size()));
     if (written != packet.size()) {
-        std::string where;
-        if (page.addressLength >= 2) {
-            char text[16];
-            std::snprintf(text, sizeof text, "0x%02X%02X", page.address[1], page.address[0]);
-            where = " for page " + std::string(text);
-        }
+        const std::string where = page.addressLength >= 2 ? " for " + pageName(page) : "";
         throw CMessageError(messages::IDS_WRITE_INCONSISTENT,
                             "wrote " + std::to_string(written) + " of " +
                                 std::to_string(packet.size()) + " packet bytes" + where + ": " +
                                 m_link->lastError());
     }
+    m_packetWritten = static_cast<int>(written);
     packet = {};
+    const std::uint32_t start = m_clock.tickCount();
     pump();
     if (!m_link) {
         return static_cast<int>(written);
     }
     m_link->pauseAfterWrite(kAfterPacketMs);
-    sendCommand(kPageEnd.commandId, static_cast<int>(kPageEnd.pauseMs));
+    checkPause(start, kAfterPacketMs, written, [&] { return "the packet of " + pageName(page); });
+    try {
+        sendCommand(kPageEnd.commandId, static_cast<int>(kPageEnd.pauseMs));
+    } catch (const CMessageError& e) {
+        throw CMessageError(e.id(), pageName(page) + ": " + e.what());
+    }
     return static_cast<int>(written);
 }
 

@@ -38,8 +38,9 @@ class ICommandSource;
 // the device end of an in-memory line).
 //
 // Failures of the exchange are raised as CMessageError with the message id
-// (103 no answer, 106 no packet, 112 short write) and the layer's detail;
-// the other operations return 0 and lastError() tells why.
+// (103 no answer, 106 no packet, 112 short write, 114 a pause held up more
+// than a second beyond its length, measured on the clock) and the layer's
+// detail; the other operations return 0 and lastError() tells why.
 class CDeviceProgrammer {
 public:
     explicit CDeviceProgrammer(platform::CClock& clock = platform::systemClock(),
@@ -80,8 +81,12 @@ public:
     // the detail says what the link had seen instead.
     void connect();
     // Sends one page packet, pauses, sends the end command; returns the
-    // packet bytes written. Raises 106 (no packet) or 112 (short write).
+    // packet bytes written. Raises 106 (no packet), 112 (short write) or 114
+    // (held up); packetWritten() then tells whether the packet had gone out.
     int writePage(const firmware::DataBlock& page);
+    // The bytes of the last writePage's packet when it went out whole (also
+    // when the pause or the end command after it failed), else 0.
+    int packetWritten() const { return m_packetWritten; }
     // Closes the transfer. True once its last byte has gone out: the pause
     // after it (and a release of the link by the pump then) takes nothing
     // from a transfer that the instrument has whole.
@@ -98,12 +103,21 @@ public:
 
 private:
     void pump();
+    // Raises 114 when the pause of `pauseMs` after `bytesBefore` bytes
+    // written, begun at `startMs` (by the clock), has lasted beyond it and
+    // the bytes' line time by more than the tolerance, naming what it
+    // followed (after(): the text). Nothing once the link has been released.
+    template <class After>
+    void checkPause(std::uint32_t startMs, std::uint32_t pauseMs, std::size_t bytesBefore,
+                    const After& after);
     firmware::DataBlock* command(int id);
 
     platform::CClock& m_clock;
     std::function<void()> m_pump;
     std::unique_ptr<transport::CKoraComm> m_link;
     ICommandSource* m_document = nullptr;  // not owned
+    int m_packetWritten = 0;
+    std::uint32_t m_lineRate = 0;  // the rate last set on the open port (0: the driver's)
 };
 
 }  // namespace protocol

@@ -39,6 +39,12 @@ inline constexpr std::uint32_t kPageReadTimeoutMs = 150;
 // Before the first command.
 inline constexpr std::uint32_t kSettleMs = 50;
 
+// A pause (with the pump after it) that lasts longer than its length by more
+// than this has outlasted what the boot loader is known to wait: the
+// window's pump was held (a menu, the window moved) or the machine slept.
+// The boot loader cannot say that it gave up, so the run stops there.
+inline constexpr std::uint32_t kHeldUpToleranceMs = 1000;
+
 // Wake-up: after these the boot loader must have answered 0xB0.
 inline constexpr Step kWakeUp[] = {{kWake1, 50}, {kNull, 50}, {kClear, 50}, {kWake2, 100}};
 

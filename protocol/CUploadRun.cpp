@@ -111,13 +111,17 @@ bool CUploadRun::transfer(const std::string& label)
             if (!page) {
                 break;
             }
-            // An interrupt during the page's pauses still leaves its packet
-            // sent: it counts as the instrument counts it.
-            const int written = m_programmer.writePage(*page);
-            if (written > 0) {
-                ++m_pagesSent;
-                m_observer.pageDone(i, *page, written + kRecordWeight * page->recordCount);
+            // A page whose packet went out counts as the instrument counts
+            // it, also when an interrupt, a hang-up or a held-up pause ends
+            // the run in the pauses after it.
+            int written = 0;
+            try {
+                written = m_programmer.writePage(*page);
+            } catch (const CMessageError&) {
+                pageSent(i, *page, m_programmer.packetWritten());
+                throw;
             }
+            pageSent(i, *page, written);
         }
         if (m_cancelled()) {
             return false;
@@ -132,6 +136,14 @@ bool CUploadRun::transfer(const std::string& label)
         return false;
     }
     return true;
+}
+
+void CUploadRun::pageSent(int index, const DataBlock& page, int written)
+{
+    if (written > 0) {
+        ++m_pagesSent;
+        m_observer.pageDone(index, page, written + kRecordWeight * page.recordCount);
+    }
 }
 
 void CUploadRun::raise(RunStep step, int id, const std::string& detail)

@@ -94,6 +94,8 @@ public:
 private:
     // Listen, connect, every page, finish; false when it did not go through.
     bool transfer(const std::string& label);
+    // Counts the page and tells the observer when `written` packet bytes went out.
+    void pageSent(int index, const firmware::DataBlock& page, int written);
     void raise(RunStep step, int id, const std::string& detail);
 
     CDeviceProgrammer& m_programmer;

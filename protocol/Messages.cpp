@@ -21,6 +21,7 @@ constexpr std::array<std::string_view, kLastMessageId - kFirstMessageId + 1> kTe
     "Timeout error",
     "Bytes written inconsistent with desired write.",
     "No firmware pages to upload.",
+    "The transfer was held up: upload again.",
 }};
 
 }  // namespace

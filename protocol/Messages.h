@@ -22,10 +22,13 @@ enum MessageId : int {
     IDS_TIMEOUT = 111,  // shown instead of the raised id after a time-out
     IDS_WRITE_INCONSISTENT = 112,
     IDS_NO_PAGES = 113,
+    // A pause of the sequence lasted far beyond its length (the window held
+    // the pump, the machine slept): the boot loader may have given up.
+    IDS_HELD_UP = 114,
 };
 
 inline constexpr int kFirstMessageId = IDS_ERROR_CAPTION;
-inline constexpr int kLastMessageId = IDS_NO_PAGES;
+inline constexpr int kLastMessageId = IDS_HELD_UP;
 
 // The text of a message id, or an empty view for a number that is none.
 std::string_view messageText(int id);

@@ -7,7 +7,7 @@
 namespace res {
 namespace {
 
-// Sorted by id; texts in UTF-8. The messages (102 to 113) are the
+// Sorted by id; texts in UTF-8. The messages (102 to 114) are the
 // protocol's own.
 constexpr std::array<std::pair<int, std::string_view>, 12> kStrings{{
     {32771, "Start upload presently opened file.\nUpload"},

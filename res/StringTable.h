@@ -22,6 +22,7 @@ enum StringId : int {
     IDS_TIMEOUT = protocol::messages::IDS_TIMEOUT,
     IDS_WRITE_INCONSISTENT = protocol::messages::IDS_WRITE_INCONSISTENT,
     IDS_NO_PAGES = protocol::messages::IDS_NO_PAGES,
+    IDS_HELD_UP = protocol::messages::IDS_HELD_UP,
     IDS_PROMPT_UPLOAD = 32771,
     IDS_APP_TITLE = 57344,
     IDS_IDLE_MESSAGE = 57345,

@@ -67,7 +67,10 @@ std::string pageName(int page)
 
 }  // namespace
 
-CBootLoaderChecker::CBootLoaderChecker(std::uint32_t toleranceMs) : m_toleranceMs(toleranceMs) {}
+CBootLoaderChecker::CBootLoaderChecker(std::uint32_t toleranceMs, std::uint32_t patienceMs)
+    : m_toleranceMs(toleranceMs), m_patienceMs(patienceMs)
+{
+}
 
 bool CBootLoaderChecker::connected() const
 {
@@ -120,6 +123,10 @@ void CBootLoaderChecker::checkPause(std::uint64_t atUs)
         tightest = {m_pauseAfter, m_pauseMs, gapExactMs};
     }
     const std::int64_t left = room + gap - pause;
+    if (m_patienceMs != 0 && gap > pause + m_patienceMs) {
+        addViolation("gave up: the pause after " + m_pauseAfter + " was " + std::to_string(gap) +
+                     " ms, " + std::to_string(pause) + " ms expected");
+    }
     if (left + m_toleranceMs < 0) {
         addViolation("pause after " + m_pauseAfter + " was " + std::to_string(gap) +
                      " ms, at least " + std::to_string(pause) + " ms expected");

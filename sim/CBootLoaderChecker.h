@@ -23,7 +23,9 @@ class CBootLoaderChecker {
 public:
     static constexpr std::size_t kPageSize = 256;
 
-    explicit CBootLoaderChecker(std::uint32_t toleranceMs = 10);
+    // patienceMs: a pause longer than the host owes by more than this is
+    // noted as the boot loader giving up (0: it waits for ever).
+    explicit CBootLoaderChecker(std::uint32_t toleranceMs = 10, std::uint32_t patienceMs = 0);
 
     void receive(std::uint8_t byte, std::uint32_t atMs)
     {
@@ -73,6 +75,7 @@ private:
     void onPageByte(std::uint8_t byte);
 
     std::uint32_t m_toleranceMs;
+    std::uint32_t m_patienceMs;
     Phase m_phase = Phase::Connect;
     std::size_t m_step = 0;  // position in the connect sequence
     std::size_t m_bytes = 0;

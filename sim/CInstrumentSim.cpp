@@ -30,7 +30,10 @@ constexpr std::uint64_t kSpinUs = 2000;
 
 CInstrumentSim::CInstrumentSim(platform::CClock& clock, SimOptions options,
                                std::unique_ptr<ISimLine> line)
-    : m_clock(clock), m_options(options), m_line(std::move(line)), m_checker(options.toleranceMs)
+    : m_clock(clock),
+      m_options(options),
+      m_line(std::move(line)),
+      m_checker(options.toleranceMs, options.patienceMs)
 {
     m_checker.report().timing = options.wire ? "wire" : "arrival";
 }

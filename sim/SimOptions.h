@@ -18,6 +18,8 @@ struct SimOptions {
     bool wire = true;
     std::uint32_t toleranceMs = 10;  // a pause may be this much shorter than required (the
                                      // reading thread may be scheduled late on a busy machine)
+    std::uint32_t patienceMs = 0;    // gives up on a pause longer than required by more than
+                                     // this (0: waits for ever)
 };
 
 }  // namespace sim

@@ -99,6 +99,8 @@ int main(int argc, char** argv)
                    "close the line after this many pages, as an unplugged adapter does");
     app.add_option("--tolerance", options.toleranceMs,
                    "ms by which a pause may fall short (default 10)");
+    app.add_option("--patience", options.patienceMs,
+                   "give up on a pause longer than required by more than this many ms");
     bool noWire = false;
     app.add_flag("--no-wire", noWire,
                  "measure each pause between the times the bytes arrive, not between the end of "

@@ -158,6 +158,8 @@ bool CMainFrame::isCommandEnabled(int commandId) const
             return view && view->uploadEnabled();
         case res::ID_FILE_OPEN:
             return view && view->fileOpenEnabled();
+        case res::ID_APP_ABOUT:
+            return !view || view->aboutEnabled();
         default:
             return true;
     }
@@ -172,7 +174,7 @@ void CMainFrame::updateCommands()
 void CMainFrame::updateMenus()
 {
     if (wxMenuBar* bar = GetMenuBar()) {
-        for (int id : {res::ID_UPLOAD, res::ID_FILE_OPEN}) {
+        for (int id : {res::ID_UPLOAD, res::ID_FILE_OPEN, res::ID_APP_ABOUT}) {
             bar->Enable(toToolkitId(id), isCommandEnabled(id));
         }
     }

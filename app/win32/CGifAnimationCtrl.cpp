@@ -3,7 +3,9 @@
 #include <chrono>
 #include <cstdlib>
 
+#include "platform/TestScript.h"
 #include "platform/win32/CWin32DeviceContext.h"
+#include "platform/win32/ScreenDpi.h"
 
 namespace app::win32 {
 
@@ -55,9 +57,17 @@ void CGifAnimationCtrl::onPaint()
 {
     PAINTSTRUCT paint;
     HDC dc = BeginPaint(m_hwnd, &paint);
-    platform::win32::CWin32DeviceContext device(dc);
+    const int dpi = platform::win32::screenDpi();
+    platform::win32::CWin32DeviceContext device(dc, dpi);
     m_animation.paint(device);
     EndPaint(m_hwnd, &paint);
+    // For the tests of the real program: how large the first frame came out.
+    const SIZE painted = device.paintedExtent();
+    if (!m_paintLogged && painted.cx > 0) {
+        m_paintLogged = true;
+        platform::testLog("painted\t" + std::to_string(GetDlgCtrlID(m_hwnd)) + "\t" +
+                          std::to_string(painted.cx) + "x" + std::to_string(painted.cy));
+    }
     // One line per paint of a playing animation: control id, steady-clock
     // microseconds, frame index.
     if (m_repaintLog && IsWindowVisible(m_hwnd) && m_animation.isRunning()) {

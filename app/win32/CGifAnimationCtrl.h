@@ -36,6 +36,7 @@ private:
     indicator::CGifAnimation m_animation;
     HWND m_hwnd = nullptr;
     std::unique_ptr<std::ofstream> m_repaintLog;  // TARNEL_REPAINT_LOG, as on the other desktop
+    bool m_paintLogged = false;
 };
 
 }  // namespace app::win32

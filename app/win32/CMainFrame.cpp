@@ -8,6 +8,8 @@
 #include "app/win32/CTarnelForm.h"
 #include "platform/win32/ErrorText.h"
 #include "platform/win32/MessagePump.h"
+#include "platform/win32/ModalLoops.h"
+#include "platform/win32/ScreenDpi.h"
 #include "res/Resources.h"
 #include "res/StringTable.h"
 
@@ -43,17 +45,11 @@ bool registerWindowClass(HINSTANCE instance, WNDPROC procedure)
     return RegisterClassExW(&windowClass) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
 }
 
-// The program declares itself DPI-aware (its manifest), so the system does
-// not stretch it: the frame's place and size, given for 96 dots per inch,
-// grow with the screen's as the dialog-unit form inside does.
+// The frame's place and size, given for 96 dots per inch, grow with the
+// screen's as the dialog-unit form inside does (see ScreenDpi.h).
 int scaled(int pixels)
 {
-    HDC screen = GetDC(nullptr);
-    const int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSX) : USER_DEFAULT_SCREEN_DPI;
-    if (screen) {
-        ReleaseDC(nullptr, screen);
-    }
-    return MulDiv(pixels, dpi, USER_DEFAULT_SCREEN_DPI);
+    return platform::win32::scaledToScreen(pixels);
 }
 
 }  // namespace
@@ -68,6 +64,9 @@ CMainFrame::~CMainFrame()
     m_form.reset();
     if (m_accelerators) {
         DestroyAcceleratorTable(m_accelerators);
+    }
+    if (m_toolbarImages) {
+        DeleteObject(m_toolbarImages);
     }
 }
 
@@ -89,7 +88,7 @@ bool CMainFrame::create(HINSTANCE instance)
         }
         return false;
     }
-    platform::win32::setMessageRoute({m_hwnd, m_accelerators, nullptr});
+    platform::win32::setMessageRoute({m_hwnd, m_accelerators, nullptr, {}});
     return true;
 }
 
@@ -102,7 +101,8 @@ bool CMainFrame::createForm(HINSTANCE instance, CTarnelDoc& document)
         return false;
     }
     m_form = std::move(form);
-    platform::win32::setMessageRoute({m_hwnd, m_accelerators, m_form->hwnd()});
+    platform::win32::setMessageRoute(
+        {m_hwnd, m_accelerators, m_form->hwnd(), [this] { return holdsModalLoops(); }});
     return true;
 }
 
@@ -136,6 +136,31 @@ LRESULT CMainFrame::handle(UINT message, WPARAM wParam, LPARAM lParam)
         case WM_INITMENUPOPUP:
             updateMenus(reinterpret_cast<HMENU>(wParam));
             return 0;
+        // While a run is on, the menus and moves that would start one of the
+        // system's modal loops are refused; Alt+F4 and the close box work.
+        case WM_SYSCOMMAND:
+            if (holdsModalLoops() && platform::win32::startsModalLoop(wParam)) {
+                return 0;
+            }
+            break;
+        case WM_CONTEXTMENU:
+            if (holdsModalLoops()) {
+                return 0;
+            }
+            break;
+        case WM_NCLBUTTONDOWN:
+            // The close box tracks the button in a loop of its own until it
+            // is let go: the close comes with the release instead.
+            if (holdsModalLoops() && wParam == HTCLOSE) {
+                return 0;
+            }
+            break;
+        case WM_NCLBUTTONUP:
+            if (holdsModalLoops() && wParam == HTCLOSE) {
+                PostMessageW(m_hwnd, WM_CLOSE, 0, 0);
+                return 0;
+            }
+            break;
         case WM_NOTIFY:
             return onNotify(*reinterpret_cast<const NMHDR*>(lParam));
         case WM_LBUTTONDOWN:
@@ -200,13 +225,23 @@ bool CMainFrame::OnCreate()
         return false;
     }
     SendMessageW(m_toolBar, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
-    const int size = res::kToolbarImageSize;
+    const int size = platform::win32::scaledToScreen(res::kToolbarImageSize);
     SendMessageW(m_toolBar, TB_SETBITMAPSIZE, 0, MAKELPARAM(size, size));
     int images = 0;
     for (const auto& button : res::toolbar()) {
         images = button.image + 1 > images ? button.image + 1 : images;
     }
     TBADDBITMAP strip{m_instance, static_cast<UINT_PTR>(res::IDR_MAINFRAME)};
+    if (size != res::kToolbarImageSize) {
+        // The strip with the buttons' colours mapped, as the toolbar maps
+        // one of the resources, at the screen's density.
+        HBITMAP mapped = CreateMappedBitmap(m_instance, res::IDR_MAINFRAME, 0, nullptr, 0);
+        m_toolbarImages = platform::win32::scaledBitmap(mapped);
+        if (mapped && m_toolbarImages != mapped) {
+            DeleteObject(mapped);
+        }
+        strip = {nullptr, reinterpret_cast<UINT_PTR>(m_toolbarImages)};
+    }
     if (SendMessageW(m_toolBar, TB_ADDBITMAP, static_cast<WPARAM>(images),
                      reinterpret_cast<LPARAM>(&strip)) == -1) {
         return false;
@@ -249,6 +284,18 @@ CTarnelView* CMainFrame::GetActiveView() const
     return m_form ? &m_form->view() : nullptr;
 }
 
+SIZE CMainFrame::toolButtonSize() const
+{
+    const auto size = static_cast<DWORD>(SendMessageW(m_toolBar, TB_GETBUTTONSIZE, 0, 0));
+    return SIZE{LOWORD(size), HIWORD(size)};
+}
+
+bool CMainFrame::holdsModalLoops() const
+{
+    const CTarnelView* view = GetActiveView();
+    return view && view->isRunning();
+}
+
 void CMainFrame::pumpMessages()
 {
     platform::win32::pumpPending([this] { return m_closing; });
@@ -262,6 +309,8 @@ bool CMainFrame::isCommandEnabled(int commandId) const
             return view && view->uploadEnabled();
         case res::ID_FILE_OPEN:
             return view && view->fileOpenEnabled();
+        case res::ID_APP_ABOUT:
+            return !view || view->aboutEnabled();
         default:
             return true;
     }
@@ -289,7 +338,7 @@ void CMainFrame::updateMenus(HMENU menu)
     if (!menu) {
         return;
     }
-    for (int id : {res::ID_UPLOAD, res::ID_FILE_OPEN}) {
+    for (int id : {res::ID_UPLOAD, res::ID_FILE_OPEN, res::ID_APP_ABOUT}) {
         EnableMenuItem(menu, static_cast<UINT>(id),
                        MF_BYCOMMAND | (isCommandEnabled(id) ? MF_ENABLED : MF_GRAYED));
     }

@@ -35,6 +35,8 @@ public:
     HWND hwnd() const { return m_hwnd; }
     CTarnelForm* form() const { return m_form.get(); }
     CTarnelView* GetActiveView() const;
+    // A toolbar button's size on the screen.
+    SIZE toolButtonSize() const;
 
     // Dispatches the messages waiting now; stops when closing or quitting.
     void pumpMessages();
@@ -59,6 +61,8 @@ private:
     bool OnCreate();
     void routeCommand(int commandId);
     void runCommand(int commandId);
+    // A run is on the stack: the system's modal loops are kept out.
+    bool holdsModalLoops() const;
     void OnClose();
     void OnDestroy();
     void completeClose();
@@ -75,6 +79,7 @@ private:
     HWND m_hwnd = nullptr;
     HWND m_toolBar = nullptr;
     HACCEL m_accelerators = nullptr;
+    HBITMAP m_toolbarImages = nullptr;  // the strip at the screen's density, when made
     bool m_destroyPending = false;
     bool m_contextHelp = false;
     std::wstring m_tooltipText;  // the toolbar's tooltip now shown

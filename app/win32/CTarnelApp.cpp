@@ -82,9 +82,13 @@ bool CTarnelApp::InitInstance(const std::optional<std::string>& path)
     RECT client{};
     GetWindowRect(m_frame->hwnd(), &outer);
     GetClientRect(m_frame->hwnd(), &client);
+    const SIZE banner = m_frame->form() ? m_frame->form()->bannerSize() : SIZE{};
+    const SIZE button = m_frame->toolButtonSize();
     platform::testLog("ready\tframe " + std::to_string(outer.right - outer.left) + "x" +
                       std::to_string(outer.bottom - outer.top) + "\tform " +
-                      std::to_string(client.right) + "x" + std::to_string(client.bottom));
+                      std::to_string(client.right) + "x" + std::to_string(client.bottom) +
+                      "\tbanner " + std::to_string(banner.cx) + "x" + std::to_string(banner.cy) +
+                      "\ttool " + std::to_string(button.cx) + "x" + std::to_string(button.cy));
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include "platform/win32/CNamedMutex.h"
 #include "platform/win32/ErrorText.h"
 #include "platform/win32/MessagePump.h"
+#include "platform/win32/ScreenDpi.h"
 #include "res/ResourceIds.h"
 
 namespace app::win32 {
@@ -71,6 +72,9 @@ CTarnelForm::~CTarnelForm()
     if (m_doneBrush) {
         DeleteObject(m_doneBrush);
     }
+    if (m_banner) {
+        DeleteObject(m_banner);
+    }
 }
 
 bool CTarnelForm::create(HINSTANCE instance, HWND parent, int top)
@@ -93,8 +97,44 @@ SIZE CTarnelForm::size() const
     return SIZE{rect.right - rect.left, rect.bottom - rect.top};
 }
 
+HWND CTarnelForm::banner() const
+{
+    for (HWND child = GetWindow(m_hwnd, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        if ((GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) == SS_BITMAP) {
+            return child;
+        }
+    }
+    return nullptr;
+}
+
+SIZE CTarnelForm::bannerSize() const
+{
+    RECT rect{};
+    if (HWND child = banner()) {
+        GetWindowRect(child, &rect);
+    }
+    return SIZE{rect.right - rect.left, rect.bottom - rect.top};
+}
+
+void CTarnelForm::scaleBanner()
+{
+    if (HWND child = banner()) {
+        auto* shown = reinterpret_cast<HBITMAP>(SendMessageW(child, STM_GETIMAGE, IMAGE_BITMAP, 0));
+        HBITMAP scaled = platform::win32::scaledBitmap(shown);
+        if (scaled != shown) {
+            // The control takes the size of its new picture.
+            SendMessageW(child, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(scaled));
+            if (m_banner) {
+                DeleteObject(m_banner);
+            }
+            m_banner = scaled;
+        }
+    }
+}
+
 void CTarnelForm::attachControls()
 {
+    scaleBanner();
     m_connectAnimation.attach(item(res::IDC_CONNECT_ANIMATION));
     m_disconnectAnimation.attach(item(res::IDC_DISCONNECT_ANIMATION));
     // Typing may not make the name longer than 20 characters; a longer name

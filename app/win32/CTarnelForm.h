@@ -33,6 +33,8 @@ public:
     bool create(HINSTANCE instance, HWND parent, int top);
     HWND hwnd() const { return m_hwnd; }
     SIZE size() const;
+    // The banner picture's size on the screen.
+    SIZE bannerSize() const;
     CTarnelView& view() const { return *m_view; }
 
     // IUploadForm
@@ -67,6 +69,9 @@ private:
     static INT_PTR CALLBACK dialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
     INT_PTR handle(UINT message, WPARAM wParam, LPARAM lParam);
     void attachControls();
+    // The banner at the screen's density, as the dialog units scale the form.
+    void scaleBanner();
+    HWND banner() const;
     void addTooltip(HWND control);
     void setTooltip(HWND control, const std::string& text);
     HWND item(int id) const { return GetDlgItem(m_hwnd, id); }
@@ -78,6 +83,7 @@ private:
     HWND m_tooltip = nullptr;
     HBRUSH m_doneBrush = nullptr;
     HFONT m_doneFont = nullptr;
+    HBITMAP m_banner = nullptr;  // the banner's copy at the screen's density, when made
     CGifAnimationCtrl m_disconnectAnimation;
     CGifAnimationCtrl m_connectAnimation;
     // Last: it goes before the controls it drives.

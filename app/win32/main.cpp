@@ -8,6 +8,7 @@
 #include "app/win32/CTarnelApp.h"
 #include "platform/ProjectVersion.h"
 #include "platform/win32/ErrorText.h"
+#include "platform/win32/ParentConsole.h"
 #include "platform/win32/TimerResolution.h"
 #include "res/Resources.h"
 
@@ -32,6 +33,7 @@ int main()
 {
     const std::vector<std::string> args = arguments();
     if (args.size() == 2 && args[1] == "--version") {
+        platform::win32::useParentConsole();
         std::cout << "tarnel " << platform::kProjectVersion << " ("
                   << res::versionString("ProductName") << ' '
                   << res::versionString("ProductVersion") << ", "

@@ -3,6 +3,8 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/win32/ModalLoops.h"
+
 namespace platform::win32 {
 namespace {
 
@@ -42,6 +44,9 @@ void setMessageRoute(const CMessageRoute& route)
 
 void dispatchMessage(MSG& message)
 {
+    if (g_route.holdModalLoops && opensModalLoop(message) && g_route.holdModalLoops()) {
+        return;
+    }
     if (g_route.frame && g_route.accelerators &&
         TranslateAcceleratorW(g_route.frame, g_route.accelerators, &message)) {
         return;

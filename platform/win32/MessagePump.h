@@ -11,11 +11,14 @@
 namespace platform::win32 {
 
 // Where keyboard messages go before they are dispatched: the frame's
-// accelerators, then the form's dialog navigation (Tab, arrows).
+// accelerators, then the form's dialog navigation (Tab, arrows). While
+// `holdModalLoops` says so, input that would open a menu is dropped (its
+// modal loop would hold the thread's work; see ModalLoops.h).
 struct CMessageRoute {
     HWND frame = nullptr;
     HACCEL accelerators = nullptr;
     HWND dialog = nullptr;
+    std::function<bool()> holdModalLoops;
 };
 void setMessageRoute(const CMessageRoute& route);
 

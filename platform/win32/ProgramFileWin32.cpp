@@ -26,4 +26,13 @@ std::string programFile()
     }
 }
 
+std::string programDataFolder()
+{
+    const std::string program = programFile();
+    if (program.empty()) {
+        return {};
+    }
+    return utf8FromPath(pathFromUtf8(program).parent_path() / "res");
+}
+
 }  // namespace platform

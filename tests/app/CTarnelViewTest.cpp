@@ -444,6 +444,12 @@ protected:
     std::unique_ptr<CTarnelView> m_view;  // last: goes before the line and the clock
 };
 
+// A whole path as the file tooltip shows it: with the system's separators.
+std::string asShown(const std::string& path)
+{
+    return platform::utf8FromPath(platform::pathFromUtf8(path).make_preferred());
+}
+
 TEST_F(TarnelView, FirstInitialUpdateFillsTheFormScansOnceAndTakesTheLock)
 {
     m_found = {2, 10};
@@ -456,10 +462,12 @@ TEST_F(TarnelView, FirstInitialUpdateFillsTheFormScansOnceAndTakesTheLock)
     m_view->OnInitialUpdate();
     // COM2 came first, COM10 then took index 0: the entry at the remembered
     // index is COM10, and that is the port chosen and stored.
-    EXPECT_EQ(m_form.m_steps, (Steps({"file a.moc.mot", "file tooltip " + path, "background",
-                                      "load Connect connect.gif", "load Disconnect disconnect.gif",
-                                      "add COM2=2 at 0", "add COM10=10 at 0", "select 0",
-                                      "port tooltip device of COM10"})));
+    EXPECT_EQ(m_form.m_steps,
+              (Steps({"file a.moc.mot", "file tooltip " + asShown(path), "background",
+                      "load Connect connect.gif", "log animation\tconnect.gif\t4",
+                      "load Disconnect disconnect.gif", "log animation\tdisconnect.gif\t4",
+                      "add COM2=2 at 0", "add COM10=10 at 0", "select 0",
+                      "port tooltip device of COM10"})));
     EXPECT_EQ(m_view->m_portText, "COM10");
     EXPECT_EQ(m_doc.m_port, "COM10");
     EXPECT_EQ(m_lockName, "tarnel.exe");
@@ -473,8 +481,9 @@ TEST_F(TarnelView, FirstInitialUpdateFillsTheFormScansOnceAndTakesTheLock)
     openFirmware(1, "b.mot");
     m_view->OnInitialUpdate();
     EXPECT_EQ(m_form.m_steps,
-              Steps({"file b.mot", "file tooltip " + m_dir.file("b.mot"), "background",
-                     "load Connect connect.gif", "load Disconnect disconnect.gif"}) +
+              Steps({"file b.mot", "file tooltip " + asShown(m_dir.file("b.mot")), "background",
+                     "load Connect connect.gif", "log animation\tconnect.gif\t4",
+                     "load Disconnect disconnect.gif", "log animation\tdisconnect.gif\t4"}) +
                   kResetDisplay);
     EXPECT_EQ(m_scans, 1);
     EXPECT_FALSE(m_lockReleased);
@@ -537,6 +546,19 @@ TEST_F(TarnelView, FileTooltipKeepsNamesThatAreNotAscii)
     const std::string whole = platform::utf8FromPath(
         platform::pathFromUtf8(m_dir.file("Prüfstand/fw-Ω.mot")).make_preferred());
     EXPECT_EQ(m_form.m_steps[1], "file tooltip " + whole);
+}
+
+// A whole path written with "/" (as typed, or handed over by another
+// program) shows the system's own separators: backslashes on Windows.
+TEST_F(TarnelView, FileTooltipShowsTheSystemsSeparators)
+{
+    std::string typed = m_dir.file("fw.mot");
+    std::replace(typed.begin(), typed.end(), '\\', '/');
+    openFirmware(1, "fw.mot");
+    m_doc.SetPathName(typed);
+    makeView();
+    m_view->OnInitialUpdate();
+    EXPECT_EQ(m_form.m_steps[1], "file tooltip " + asShown(m_dir.file("fw.mot")));
 }
 
 struct LockCase {
@@ -789,6 +811,32 @@ INSTANTIATE_TEST_SUITE_P(Cases, FailedRun,
                                        {"wrote 10 of 259 packet bytes for page 0x0101"},
                                        true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The window's pump held for 2 s in the pause after the first packet (a
+// menu, the window moved): the box says so with the pause's detail, the page
+// counts, nothing more goes out and no "Done" is shown.
+TEST_F(TarnelView, HeldUpRunIsShownAndNeverDone)
+{
+    startWithFirmware(2);
+    bool held = false;
+    m_onSleep = [&] {
+        if (!held && received() >= kConnectBytes + kPageBytes - 1) {
+            held = true;
+            m_clock.advance(2000);
+        }
+    };
+    m_view->OnUpload();
+    EXPECT_TRUE(held);
+    EXPECT_EQ(m_form.m_steps, runStarted() +
+                                  Steps({"pos " + std::to_string(kPageProgress),
+                                         "box The transfer was held up: upload again."}) +
+                                  kRunEnded);
+    ASSERT_EQ(m_form.m_boxes.size(), 1u);
+    EXPECT_THAT(m_form.m_boxes[0].detail,
+                HasSubstr("the 140 ms pause after the packet of page 0x0100 lasted"));
+    EXPECT_EQ(m_view->m_cancelled, 1);
+    EXPECT_EQ(received(), kConnectBytes + kPageBytes - 1);
+}
 
 TEST_F(TarnelView, LatchedViewOnlyShowsAndHidesTheConnectAnimation)
 {

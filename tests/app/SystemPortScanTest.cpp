@@ -45,4 +45,23 @@ TEST_F(SystemPortScan, FindsADeviceByItsUtf8Name)
     EXPECT_EQ(describeCom5(path), "COM5: " + path);
 }
 
+// Without a port that opens, the tooltip lists every name with its device,
+// and for one that is there but cannot be opened says why, as `tarnel-cli
+// ports` does (here a plain file: there, but no serial port).
+TEST_F(SystemPortScan, WithoutAPortTellsWhyADeviceThatIsThereCannotBeOpened)
+{
+    const std::string path = m_dir.file("not-a-port");
+    testsupport::writeFile(path, "");
+    CScopedEnvironment port("TARNEL_COM5", path);
+    const std::string text = app::CSystemPortScan().describeNoPort();
+    EXPECT_EQ(text.rfind("No port among COM1 to COM10 could be opened.\n", 0), 0u) << text;
+    const std::string com5 = "\nCOM5: " + path + " (cannot be opened: ";
+    const auto at = text.find(com5);
+    ASSERT_NE(at, std::string::npos) << text;
+    EXPECT_NE(text[at + com5.size()], ')') << "a reason: " << text;
+    EXPECT_EQ(text.find(path + ": ", at + 1), std::string::npos) << "the path once: " << text;
+    const std::string com4 = m_dir.file("no-such-port-4");
+    EXPECT_NE(text.find("\nCOM4: " + com4 + " (no such device)"), std::string::npos) << text;
+}
+
 }  // namespace

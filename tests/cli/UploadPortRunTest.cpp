@@ -53,6 +53,32 @@ private:
     int m_left;
 };
 
+// The virtual clock, on a machine that sleeps for `heldMs` in the `nth`
+// pause of at least `ms` (a laptop suspended mid-upload).
+class CSuspendingClock final : public platform::CClock {
+public:
+    CSuspendingClock(platform::CVirtualClock& clock, std::uint32_t ms, int nth,
+                     std::uint32_t heldMs)
+        : m_clock(clock), m_ms(ms), m_left(nth), m_heldMs(heldMs)
+    {
+    }
+    std::uint32_t tickCount() override { return m_clock.tickCount(); }
+    void sleep(std::uint32_t ms) override
+    {
+        if (ms >= m_ms && --m_left == 0) {
+            m_clock.advance(m_heldMs);
+        }
+        m_clock.sleep(ms);
+    }
+    bool followsRealTime() const override { return m_clock.followsRealTime(); }
+
+private:
+    platform::CVirtualClock& m_clock;
+    std::uint32_t m_ms;
+    int m_left;
+    std::uint32_t m_heldMs;
+};
+
 struct InterruptAt {
     std::uint32_t ms = 0;  // none
     int nth = 0;
@@ -79,7 +105,8 @@ protected:
     // Uploads a file of two pages into a simulated instrument on the virtual
     // clock; the instrument takes the bytes before each pause, which lasts
     // until the link's reader has handled what it sent.
-    PortResult upload(sim::SimOptions options, bool interruptFirst = false, InterruptAt at = {})
+    PortResult upload(sim::SimOptions options, bool interruptFirst = false, InterruptAt at = {},
+                      std::uint32_t suspendedMs = 0)
     {
         testsupport::writeFile(m_file, testsupport::writeS2Records(
                                            {{0x020000, std::vector<std::uint8_t>(512, 0x33)}}));
@@ -93,11 +120,16 @@ protected:
         const testsupport::CPacedInstrument pacing(clock, instrument);
         std::atomic<bool> interrupted{interruptFirst};
         CInterruptingClock interrupting(clock, interrupted, at.ms, at.nth);
+        // The suspend comes in the pause after the first page's packet: the
+        // fourth of 200 ms or more, after the connect's three of 1000 ms.
+        CSuspendingClock suspending(clock, 200, 4, suspendedMs);
         PortResult result;
         {
             CUploadTrace trace(m_tracePath);
-            result = uploadToPort("sim", m_device, m_file, bytes, m_events, &trace, interrupted,
-                                  interrupting);
+            platform::CClock& paced =
+                suspendedMs ? static_cast<platform::CClock&>(suspending) : interrupting;
+            result =
+                uploadToPort("sim", m_device, m_file, bytes, m_events, &trace, interrupted, paced);
         }
         instrument.drain();
         instrument.close();
@@ -164,6 +196,26 @@ TEST_F(UploadPortRun, SilentInstrumentIsAnInstrumentErrorAfterTheWakeUp)
     EXPECT_TRUE(notes[1].starts_with("failed: Could not connect to device. (no answer 0xB0"))
         << notes[1];
     EXPECT_EQ(m_report.bytes, 20u);
+}
+
+// The machine slept for a minute in the pause after the first page's
+// packet: the instrument may have given up meanwhile, so the upload is not
+// done but fails as the instrument's (exit 5) with the held-up message, the
+// page whose packet went out counted.
+TEST_F(UploadPortRun, MachineThatSleptMidUploadIsHeldUpNotDone)
+{
+    const PortResult result = upload({}, false, {}, 60000);
+    ASSERT_TRUE(result.failure);
+    EXPECT_EQ(result.exitCode(), 5);
+    EXPECT_EQ(result.failure->id, 114);
+    EXPECT_NE(
+        result.failure->detail.find("the 140 ms pause after the packet of page 0x0200 lasted"),
+        std::string::npos)
+        << result.failure->detail;
+    EXPECT_EQ(result.pagesSent, 1);
+    EXPECT_EQ(m_events.events,
+              (std::vector<std::string>{"sim start 2", "sim connected", "sim page 1/2 512",
+                                        "sim failure 114/114 exit 5"}));
 }
 
 // An interrupt that came before the run began: no port is opened and not a

@@ -1,5 +1,6 @@
 // What the window does while a run is on the stack: commands held back from
 // menus, keys and toolbar alike, a close that waits for the run.
+#include <wx/dialog.h>
 #include <wx/textctrl.h>
 
 #include "app/CTarnelDoc.h"
@@ -51,16 +52,30 @@ TEST_F(RunControlTest, OpenAndUploadAreDisabledWhileARunIsOn)
     after(300, [&] {
         checked = true;
         ASSERT_TRUE(view()->isRunning());
-        // Menus and toolbar both follow the busy flag at once.
-        EXPECT_FALSE(frame()->menuItemEnabled(res::ID_FILE_OPEN));
-        EXPECT_FALSE(frame()->menuItemEnabled(res::ID_UPLOAD));
-        EXPECT_FALSE(frame()->toolEnabled(res::ID_FILE_OPEN));
-        EXPECT_FALSE(frame()->toolEnabled(res::ID_UPLOAD));
+        // Menus and toolbar both follow the busy flag at once. The About box
+        // too: its modal loop would hold the run's pauses.
+        for (const int id : {res::ID_FILE_OPEN, res::ID_UPLOAD, res::ID_APP_ABOUT}) {
+            EXPECT_FALSE(frame()->menuItemEnabled(id)) << id;
+            EXPECT_FALSE(frame()->toolEnabled(id)) << id;
+        }
         // Commands from any source ask the update handler: nothing happens.
+        // (An About box that came all the same is closed, and noted.)
+        bool aboutShown = false;
+        after(200, [&] {
+            for (wxWindow* top : wxTopLevelWindows) {
+                if (auto* dialog = wxDynamicCast(top, wxDialog); dialog && dialog->IsModal()) {
+                    aboutShown = true;
+                    dialog->EndModal(wxID_OK);
+                }
+            }
+        });
         command(res::ID_FILE_OPEN);
         command(res::ID_UPLOAD);
+        command(res::ID_APP_ABOUT);
         command(res::ID_FILE_OPEN, Source::Toolbar);
         command(res::ID_UPLOAD, Source::Toolbar);
+        command(res::ID_APP_ABOUT, Source::Toolbar);
+        EXPECT_FALSE(aboutShown);
         EXPECT_EQ(m_fileDialogs, 0);
         EXPECT_TRUE(form()->m_connectAnimation->IsShown());
         // A real click on the toolbar's Upload, as a user gives it.
@@ -75,8 +90,10 @@ TEST_F(RunControlTest, OpenAndUploadAreDisabledWhileARunIsOn)
     EXPECT_EQ(m_boxes.size(), 1u) << "a second run started";
     // After the run the menus and the toolbar follow at once.
     EXPECT_TRUE(frame()->menuItemEnabled(res::ID_FILE_OPEN));
+    EXPECT_TRUE(frame()->menuItemEnabled(res::ID_APP_ABOUT));
     EXPECT_TRUE(frame()->toolEnabled(res::ID_FILE_OPEN));
     EXPECT_TRUE(frame()->toolEnabled(res::ID_UPLOAD));
+    EXPECT_TRUE(frame()->toolEnabled(res::ID_APP_ABOUT));
     // The same click works on a button that is enabled.
     clickTool(res::ID_FILE_OPEN);
     EXPECT_TRUE(runUntil([this] { return m_fileDialogs == 1; }, std::chrono::seconds(5)));

@@ -626,7 +626,8 @@ TEST(ProgrammerLineFaults, HeldUpWriteGivesUpAfterTwiceItsLineTimePlusTwoSeconds
 // time-out, so 103 is raised with the link not timed out (the stop of the
 // reader then ends the read as a time-out); only when the run is held up
 // (the window's message pump in a modal loop for 5 s) has the read timed
-// out by the check, and the run shows 111 "Timeout error" instead of 103.
+// out, and then the held-up pause itself ends the run (114, which the run
+// shows as 111 "Timeout error").
 TEST(ProgrammerLineFaults, LineErrorWhileWaitingForTheAnswer)
 {
     const struct {
@@ -639,7 +640,7 @@ TEST(ProgrammerLineFaults, LineErrorWhileWaitingForTheAnswer)
     } cases[] = {
         {"answer after the error", true, false, 0, 0, {0xB0}},
         {"no answer", false, false, 103, 0, {}},
-        {"no answer, the run held up for 5 s", false, true, 103, 1, {}},
+        {"no answer, the run held up for 5 s", false, true, 114, 1, {}},
     };
     for (const std::uint32_t lineError : {platform::kFrameError, platform::kOverrunError,
                                           platform::kParityError, platform::kBreak}) {
@@ -673,7 +674,12 @@ TEST(ProgrammerLineFaults, LineErrorWhileWaitingForTheAnswer)
             EXPECT_EQ(error, c.error);
             EXPECT_EQ(rig.m_programmer.hasTimedOut(), c.timedOutAtCheck);
             EXPECT_EQ(rig.readByLink(), c.read);
-            EXPECT_EQ(rig.m_segments, c.error ? wakeUp() : join({wakeUp(), prepare()}));
+            // Held up in the pause after the first byte: nothing more went out.
+            std::vector<LineSegment> heldAt = wakeUp();
+            heldAt.resize(2);
+            EXPECT_EQ(rig.m_segments, c.heldUp  ? heldAt
+                                      : c.error ? wakeUp()
+                                                : join({wakeUp(), prepare()}));
             if (!c.answers) {
                 rig.m_programmer.stopListening();
                 EXPECT_EQ(rig.m_programmer.hasTimedOut(), 1);

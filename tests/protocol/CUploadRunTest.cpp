@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -351,21 +352,25 @@ TEST_F(UploadRun, ShortPacketWriteIs112AndEndsTheTransfer)
 
 // The link's last read timed out (a line error made the reader wait for a
 // byte that never came): 111 "Timeout error" is shown, the raised id kept.
+// The read's time-out is cut to 100 ms here, so that it strikes within the
+// wake-up's own pauses.
 TEST_F(UploadRun, TimeOutOfTheLinkReplacesTheRaisedId)
 {
     m_answers = false;
-    bool struck = false;
+    std::optional<std::uint32_t> struckAt;
+    bool timedOut = false;
     m_onPause = [&](std::uint32_t) {
-        if (struck) {
-            return;
+        if (!struckAt) {
+            struckAt = m_clock.tickCount();
+            const std::size_t waits = m_far.waits();
+            m_programmer.setReadTimeout(100);
+            m_far.injectLineError(1);
+            // The reader takes the error and waits for a byte.
+            ASSERT_TRUE(m_far.awaitWaits(waits + 2));
+        } else if (!timedOut && m_clock.tickCount() - *struckAt > 100) {
+            timedOut = true;
+            ASSERT_TRUE(waitUntil([this] { return m_programmer.hasTimedOut() != 0; }));
         }
-        struck = true;
-        const std::size_t waits = m_far.waits();
-        m_far.injectLineError(1);
-        // The reader takes the error and waits for a byte up to 5000 ms.
-        ASSERT_TRUE(m_far.awaitWaits(waits + 2));
-        m_clock.advance(5001);
-        ASSERT_TRUE(waitUntil([this] { return m_programmer.hasTimedOut() != 0; }));
     };
     EXPECT_FALSE(run());
     ASSERT_EQ(m_errors.size(), 1u);
@@ -482,6 +487,112 @@ TEST_F(UploadRun, ShutDownDuringAPagesPausesCountsThatPage)
     EXPECT_EQ(m_pagesSent, 2);
     EXPECT_TRUE(m_errors.empty());
     EXPECT_EQ(m_programmer.link(), nullptr);
+}
+
+struct HoldCase {
+    const char* name;
+    // Where the time is held: in the n-th call of the pump, or, when
+    // `pauseMs` is set, in the n-th pause of at least that length (a pause
+    // after bytes also waits out their line time; the machine slept).
+    int nth;
+    std::uint32_t pauseMs;
+    std::uint32_t holdMs;
+    // Empty: the run goes through. Else what the detail of 114 says, the
+    // step it stopped in, and the pages counted.
+    std::string detail;
+    RunStep step;
+    int pagesSent;
+};
+void PrintTo(const HoldCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class UploadRunHeldUp : public UploadRun, public ::testing::WithParamInterface<HoldCase> {};
+
+// A pause (with the pump after it) that lasts more than a second beyond its
+// length may have outlasted the boot loader's patience, and it cannot tell:
+// the run stops there with 114, naming the pause and how long it took, and
+// is never done. A page whose packet went out before is counted. A hold of
+// up to a second beyond is let be.
+TEST_P(UploadRunHeldUp, EndsTheRunOnlyBeyondASecond)
+{
+    const HoldCase& c = GetParam();
+    int pumps = 0;
+    int pauses = 0;
+    m_pump = [&] {
+        if (c.pauseMs == 0 && ++pumps == c.nth) {
+            m_clock.advance(c.holdMs);
+        }
+    };
+    m_onPause = [&](std::uint32_t ms) {
+        if (c.pauseMs != 0 && ms >= c.pauseMs && ++pauses == c.nth) {
+            m_clock.advance(c.holdMs);
+        }
+    };
+    const bool done = run();
+    if (c.detail.empty()) {
+        EXPECT_TRUE(done);
+        EXPECT_TRUE(m_errors.empty());
+        EXPECT_EQ(m_pagesSent, 3);
+        return;
+    }
+    EXPECT_FALSE(done);
+    ASSERT_EQ(m_errors.size(), 1u);
+    EXPECT_EQ(m_errors[0].id, protocol::messages::IDS_HELD_UP);
+    EXPECT_EQ(m_errors[0].step, c.step);
+    EXPECT_EQ(m_errors[0].detail, c.detail);
+    EXPECT_EQ(m_pagesSent, c.pagesSent);
+    EXPECT_EQ(m_pagesDone, c.pagesSent);
+    EXPECT_EQ(protocol::messages::messageText(m_errors[0].id),
+              "The transfer was held up: upload again.");
+    EXPECT_NE(m_log.back().find("-> false"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pauses, UploadRunHeldUp,
+    ::testing::Values(
+        HoldCase{"TwoSecondsInTheWakeUp", 2, 0, 2000,
+                 "command 2: the 50 ms pause after byte 2 of 2 (0xB1) lasted 2051 ms",
+                 RunStep::Connect, 0},
+        HoldCase{"AfterAPagePacket", 41, 0, 2000,
+                 "the 140 ms pause after the packet of page 0x0100 lasted 2140 ms",
+                 RunStep::SendPages, 1},
+        HoldCase{"JustOverASecond", 3, 0, 1001,
+                 "command 13: the 50 ms pause after byte 1 of 1 (0x00) lasted 1052 ms",
+                 RunStep::Connect, 0},
+        HoldCase{"AfterAPagesEndCommand", 44, 0, 2000,
+                 "page 0x0101: command 12: the 50 ms pause after byte 1 of 1 (0x70) lasted 2051 ms",
+                 RunStep::SendPages, 2},
+        HoldCase{"InTheFinish", 48, 0, 2000,
+                 "command 7: the 1000 ms pause after byte 1 of 1 (0xFD) lasted 3001 ms",
+                 RunStep::Finish, 3},
+        HoldCase{"MachineSleptInTheErase", 1, 1000, 60000,
+                 "command 10: the 1000 ms pause after byte 1 of 2 (0xA7) lasted 61001 ms",
+                 RunStep::Connect, 0},
+        HoldCase{"MachineSleptBeforeTheWakeUp", 1, 50, 5000,
+                 "the 50 ms pause after the port's set-up lasted 5050 ms", RunStep::Connect, 0},
+        HoldCase{"NineTenthsOfASecond", 41, 0, 900, {}, RunStep::SendPages, 0},
+        HoldCase{"ASecondExactly", 3, 0, 1000, {}, RunStep::Connect, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A hang-up after a page's packet (its end command does not go out): the
+// page counts, as the instrument took it.
+TEST_F(UploadRun, HangUpAfterAPacketCountsThatPage)
+{
+    m_onCall = [this](const std::string& what) {
+        if (what.starts_with("page 0 ")) {
+            m_far.hangUpAfter(kPageBytes - 1);  // the next packet, not its 70
+        }
+    };
+    EXPECT_FALSE(run());
+    ASSERT_EQ(m_errors.size(), 1u);
+    EXPECT_EQ(m_errors[0].raisedId, protocol::messages::IDS_WRITE_INCONSISTENT);
+    EXPECT_NE(m_errors[0].detail.find("page 0x0101: command 12: byte 1 of 1 (0x70) not written"),
+              std::string::npos)
+        << m_errors[0].detail;
+    EXPECT_EQ(m_pagesSent, 2);
+    EXPECT_EQ(m_pagesDone, 2);
 }
 
 // The link's reader cannot start (here: one runs already): reported as 107

@@ -27,6 +27,7 @@ constexpr MessageRow kMessages[] = {
     {111, "Timeout error"},
     {112, "Bytes written inconsistent with desired write."},
     {113, "No firmware pages to upload."},
+    {114, "The transfer was held up: upload again."},
 };
 
 TEST(Messages, EveryIdHasItsTextAndTheStringTableTheSame)
@@ -38,19 +39,20 @@ TEST(Messages, EveryIdHasItsTextAndTheStringTableTheSame)
     EXPECT_EQ(protocol::messages::IDS_CANNOT_CONNECT, 103);
     EXPECT_EQ(protocol::messages::IDS_TIMEOUT, 111);
     EXPECT_EQ(protocol::messages::IDS_NO_PAGES, 113);
+    EXPECT_EQ(protocol::messages::IDS_HELD_UP, 114);
     EXPECT_EQ(static_cast<int>(res::IDS_WRITE_INCONSISTENT),
               protocol::messages::IDS_WRITE_INCONSISTENT);
 }
 
 TEST(Messages, NumbersOutsideTheVocabularyHaveNoText)
 {
-    for (const int id : {0, -1, 101, 114, 32771, 57344}) {
+    for (const int id : {0, -1, 101, 115, 32771, 57344}) {
         EXPECT_TRUE(protocol::messages::messageText(id).empty()) << id;
     }
     // The string table still has its prompts and titles.
     EXPECT_EQ(res::loadString(res::IDS_APP_TITLE), "Tarnel");
     EXPECT_EQ(res::tooltipOf(res::IDS_PROMPT_UPLOAD), "Upload");
-    EXPECT_TRUE(res::loadString(114).empty());
+    EXPECT_TRUE(res::loadString(115).empty());
 }
 
 }  // namespace

@@ -97,6 +97,34 @@ void readTogether(std::vector<Arrival>& a, std::size_t from, std::size_t to, std
 
 // The host oversleeps every pause it keeps by ms (the bytes of one write
 // stay together).
+// A boot loader with patience notes a pause held beyond it as giving up
+// (it cannot tell the host); without patience, or within it, it waits.
+TEST(CBootLoaderChecker, PatienceNotesAPauseHeldBeyondIt)
+{
+    const struct {
+        std::uint32_t patienceMs;
+        std::int32_t heldMs;
+        const char* violation;
+    } cases[] = {
+        {2000, 3000,
+         "gave up: the pause after the data of page 0x0012 was 3140 ms, 140 ms expected\n"},
+        {2000, 1900, ""},
+        {0, 60000, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.heldMs);
+        auto bytes = arrivals(upload(kPages));
+        shift(bytes, 40 + 259, c.heldMs);  // the 0x70 after the first packet
+        CBootLoaderChecker checker(5, c.patienceMs);
+        for (const auto& a : bytes) {
+            checker.receive(a.byte, a.atMs);
+        }
+        checker.lineClosed(bytes.back().atMs + 1000, true);
+        EXPECT_EQ(joined(checker.report().violations), c.violation);
+        EXPECT_TRUE(checker.completed());
+    }
+}
+
 void oversleepEveryPause(std::vector<Arrival>& a, std::uint32_t ms)
 {
     std::uint32_t extra = 0;

@@ -221,6 +221,11 @@ bool CDeviceProgrammer::sendBytes(const std::uint8_t* data, const DataBlock& blo
             m_link->pauseAfterWrite(pauseMs);
         }
         pump();
+        // Once the last byte of the transfer is out the instrument has it
+        // all: a longer wait for its last pause harms nothing.
+        if (m_closingLastCommand && i + 1 == bytes.size()) {
+            continue;
+        }
         checkPause(start, pauseMs, 1, [&] {
             return "byte " + std::to_string(i + 1) + " of " + std::to_string(bytes.size()) + " (" +
                    hexByte(bytes[i]) + ")";
@@ -332,8 +337,13 @@ bool CDeviceProgrammer::finish()
         return false;
     }
     setReadTimeout(kSequenceReadTimeoutMs);
+    struct Reset {
+        bool& flag;
+        ~Reset() { flag = false; }
+    } reset{m_closingLastCommand};  // also when a command throws
     bool whole = true;
     for (const Step& step : kFinish) {
+        m_closingLastCommand = &step == &kFinish[std::size(kFinish) - 1];
         whole = sendCommand(step.commandId, static_cast<int>(step.pauseMs)) && whole;
     }
     return whole;

@@ -117,7 +117,8 @@ private:
     std::unique_ptr<transport::CKoraComm> m_link;
     ICommandSource* m_document = nullptr;  // not owned
     int m_packetWritten = 0;
-    std::uint32_t m_lineRate = 0;  // the rate last set on the open port (0: the driver's)
+    bool m_closingLastCommand = false;  // finish sends the transfer's last command
+    std::uint32_t m_lineRate = 0;       // the rate last set on the open port (0: the driver's)
 };
 
 }  // namespace protocol

@@ -514,7 +514,8 @@ class UploadRunHeldUp : public UploadRun, public ::testing::WithParamInterface<H
 // length may have outlasted the boot loader's patience, and it cannot tell:
 // the run stops there with 114, naming the pause and how long it took, and
 // is never done. A page whose packet went out before is counted. A hold of
-// up to a second beyond is let be.
+// up to a second beyond is let be, and so is any hold once the last byte
+// of the transfer is out.
 TEST_P(UploadRunHeldUp, EndsTheRunOnlyBeyondASecond)
 {
     const HoldCase& c = GetParam();
@@ -564,9 +565,11 @@ INSTANTIATE_TEST_SUITE_P(
         HoldCase{"AfterAPagesEndCommand", 44, 0, 2000,
                  "page 0x0101: command 12: the 50 ms pause after byte 1 of 1 (0x70) lasted 2051 ms",
                  RunStep::SendPages, 2},
-        HoldCase{"InTheFinish", 48, 0, 2000,
-                 "command 7: the 1000 ms pause after byte 1 of 1 (0xFD) lasted 3001 ms",
+        HoldCase{"InTheFinish", 47, 0, 2000,
+                 "command 12: the 15 ms pause after byte 1 of 1 (0x70) lasted 2016 ms",
                  RunStep::Finish, 3},
+        // After the closing FD the instrument has every byte: done.
+        HoldCase{"AfterTheLastByte", 48, 0, 2000, {}, RunStep::Finish, 3},
         HoldCase{"MachineSleptInTheErase", 1, 1000, 60000,
                  "command 10: the 1000 ms pause after byte 1 of 2 (0xA7) lasted 61001 ms",
                  RunStep::Connect, 0},

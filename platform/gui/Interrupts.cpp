@@ -29,10 +29,11 @@ void catchInterrupts(std::function<void(int signal)> onInterrupt)
 {
     // One a signal, for the life of the process (the sources stay).
     static std::array<CCaught, 3> caught;
-    const int numbers[] = {SIGINT, SIGTERM, SIGHUP};
-    for (std::size_t i = 0; i < caught.size(); ++i) {
-        caught[i] = CCaught{onInterrupt, numbers[i]};
-        g_unix_signal_add(numbers[i], onSignal, &caught[i]);
+    constexpr std::array<int, 3> kNumbers = {SIGINT, SIGTERM, SIGHUP};
+    for (std::size_t i = 0; i < kNumbers.size(); ++i) {
+        caught[i].onInterrupt = onInterrupt;
+        caught[i].signal = kNumbers[i];
+        g_unix_signal_add(kNumbers[i], onSignal, &caught[i]);
     }
 }
 

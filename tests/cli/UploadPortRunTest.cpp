@@ -126,10 +126,10 @@ protected:
         PortResult result;
         {
             CUploadTrace trace(m_tracePath);
-            platform::CClock& paced =
-                suspendedMs ? static_cast<platform::CClock&>(suspending) : interrupting;
+            platform::CClock* paced =
+                suspendedMs ? static_cast<platform::CClock*>(&suspending) : &interrupting;
             result =
-                uploadToPort("sim", m_device, m_file, bytes, m_events, &trace, interrupted, paced);
+                uploadToPort("sim", m_device, m_file, bytes, m_events, &trace, interrupted, *paced);
         }
         instrument.drain();
         instrument.close();

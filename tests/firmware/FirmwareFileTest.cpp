@@ -84,7 +84,8 @@ TEST_F(FirmwareFile, ExtensionDecidesTheFormInAnyCase)
     for (const auto& [path, expected] : cases) {
         SCOPED_TRACE(path);
         if (expected < 0) {
-            const auto error = thrown<CTextError>([&] { CFirmwareFile file(path); });
+            const std::string name = path;  // a lambda takes no structured binding
+            const auto error = thrown<CTextError>([&] { CFirmwareFile file(name); });
             ASSERT_TRUE(error);
             EXPECT_STREQ(error->what(), "Invalid file name");
         } else {

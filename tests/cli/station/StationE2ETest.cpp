@@ -728,9 +728,14 @@ TEST(LogNotKept, TheUploadExitsSixAndSaysHowItEnded)
         << cut.err;
     EXPECT_NE(cut.err.find("the upload itself: done, 1 page sent"), std::string::npos) << cut.err;
     EXPECT_NE(cut.out.find("verified: 1 page"), std::string::npos) << cut.out;
+    // The start whole, the end not at all. (The records' lengths vary by a
+    // byte or two between runs: the pseudo-terminal's number, the time.)
     const std::string kept = testsupport::readFile(log);
-    ASSERT_EQ(kept.size(), before.size() + startLength) << kept;
-    EXPECT_EQ(nlohmann::json::parse(kept.substr(before.size()))["result"], "started");
+    ASSERT_EQ(kept.substr(0, before.size()), before);
+    const std::string rest = kept.substr(before.size());
+    ASSERT_FALSE(rest.empty()) << "the start is missing";
+    EXPECT_EQ(rest.find('\n'), rest.size() - 1) << "one whole line: " << rest;
+    EXPECT_EQ(nlohmann::json::parse(rest)["result"], "started");
 }
 
 // A station goes on with a link whose name is not UTF-8, and logs it with

@@ -11,6 +11,7 @@
 #include "platform/Utf8Path.h"
 #include "protocol/CDeviceProgrammer.h"
 #include "protocol/Messages.h"
+#include "protocol/RunErrors.h"
 #include "transport/CIoState.h"
 #include "transport/CKoraComm.h"
 
@@ -379,10 +380,8 @@ int CTarnelView::reportError(int messageId, const std::string& detail)
         m_programmer->purgeInput(0);
     }
     const std::string caption = textOf(protocol::messages::IDS_ERROR_CAPTION);
-    std::string text = textOf(messageId);
-    if ((m_programmer && m_programmer->hasTimedOut()) || messageId == 0 || text.empty()) {
-        text = textOf(protocol::messages::IDS_TIMEOUT);
-    }
+    const std::string text =
+        textOf(protocol::shownMessageId(messageId, m_programmer && m_programmer->hasTimedOut()));
     if (m_form.messageBox(text, caption, kErrorBoxStyle, detail) == platform::IDCANCEL) {
         if (m_programmer) {
             m_programmer->closePort();

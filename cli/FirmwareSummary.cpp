@@ -8,6 +8,7 @@
 #include "firmware/CFirmwareFile.h"
 #include "firmware/CLineList.h"
 #include "firmware/CTextError.h"
+#include "protocol/RunErrors.h"
 
 namespace cli {
 
@@ -63,7 +64,7 @@ FirmwareSummary readFirmwareFile(const std::string& path, bool keepBytes)
             summary.s2Records += line.m_type == 2;
         }
         summary.image = std::make_unique<CRecordDispatcher>(std::move(lines), &keep);
-        if (keepBytes && summary.image->blockCount(2) == 0) {
+        if (keepBytes && protocol::uploadPageCount(summary.image.get()) == 0) {
             summary.bytes = std::string();
         } else if (keepBytes && !summary.enciphered) {
             summary.bytes.assign(summary.image->text());

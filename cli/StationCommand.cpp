@@ -19,6 +19,7 @@
 #include "firmware/ReadWholeFile.h"
 #include "platform/MessageBox.h"
 #include "protocol/Messages.h"
+#include "protocol/RunErrors.h"
 #include "transport/ByIdNames.h"
 
 namespace cli {
@@ -89,7 +90,7 @@ int checkFirmware(const FirmwareSummary& firmware, bool strict)
         std::cerr << "tarnel-cli station: " << errorLine(firmware) << '\n';
         return EXIT_FILE_ERROR;
     }
-    if (!firmware.image || firmware.image->blockCount(2) == 0) {
+    if (protocol::uploadPageCount(firmware.image.get()) == 0) {
         std::cerr << "tarnel-cli station: " << firmware.path << ": "
                   << protocol::messages::messageText(protocol::messages::IDS_NO_PAGES) << '\n';
         return EXIT_FILE_ERROR;
@@ -150,7 +151,7 @@ int runStation(const StationCommandOptions& options, const std::string& usage)
     if (!options.log.empty()) {
         try {
             log = openUploadLog(options.log, options.file, firmware.bytes,
-                                static_cast<int>(firmware.image->blockCount(2)));
+                                protocol::uploadPageCount(firmware.image.get()));
         } catch (const std::exception& e) {
             return usageError(e.what());
         }

@@ -22,6 +22,7 @@
 #include "cli/UploadVerify.h"
 #include "platform/MessageBox.h"
 #include "protocol/Messages.h"
+#include "protocol/RunErrors.h"
 #include "transport/PortNames.h"
 
 namespace cli {
@@ -153,7 +154,7 @@ int runUpload(const UploadOptions& options, const std::string& usage)
         std::cerr << "tarnel-cli upload: " << errorLine(firmware) << '\n';
         return EXIT_FILE_ERROR;
     }
-    if (!firmware.image || firmware.image->blockCount(2) == 0) {
+    if (protocol::uploadPageCount(firmware.image.get()) == 0) {
         std::cerr << "tarnel-cli upload: " << options.file << ": "
                   << protocol::messages::messageText(protocol::messages::IDS_NO_PAGES) << '\n';
         return EXIT_FILE_ERROR;
@@ -177,7 +178,7 @@ int runUpload(const UploadOptions& options, const std::string& usage)
     if (!options.log.empty()) {
         try {
             log = openUploadLog(options.log, options.file, firmware.bytes,
-                                firmware.image->blockCount(2));
+                                protocol::uploadPageCount(firmware.image.get()));
         } catch (const std::exception& e) {
             return usageError(e.what());
         }

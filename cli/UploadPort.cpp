@@ -9,6 +9,7 @@
 #include "protocol/CDeviceProgrammer.h"
 #include "protocol/CUploadRun.h"
 #include "protocol/Messages.h"
+#include "protocol/RunErrors.h"
 
 namespace cli {
 
@@ -71,15 +72,10 @@ public:
             return;  // the run stops at the first: nothing comes after it
         }
         m_error = error;
-        if (isExchange(error.step)) {
+        if (protocol::isExchangeStep(error.step)) {
             // What the boot loader sent after the failure is not read.
             m_programmer.purgeInput(0);
         }
-    }
-
-    static bool isExchange(RunStep step)
-    {
-        return step == RunStep::Connect || step == RunStep::SendPages || step == RunStep::Finish;
     }
 
     bool failed() const { return m_error.has_value(); }
@@ -128,7 +124,7 @@ PortResult uploadToPort(const std::string& label, const std::string& port, const
     doc.SetPathName(file);
     doc.OnOpenDocument(file, firmware::CLineList::copyOf(bytes));
     if (doc.m_image) {
-        result.pages = doc.m_image->blockCount(CUploadRun::kPageRecordType);
+        result.pages = protocol::uploadPageCount(doc.m_image.get());
     }
     // The file's fault, told before any port is touched (also after an interrupt).
     if (result.pages == 0) {

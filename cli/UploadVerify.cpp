@@ -11,6 +11,7 @@
 #include "cli/JsonText.h"
 #include "cli/UploadProgress.h"
 #include "firmware/CRecordDispatcher.h"
+#include "protocol/RunErrors.h"
 
 namespace cli {
 
@@ -23,7 +24,7 @@ namespace {
 std::vector<std::string> differences(const CRecordDispatcher& image, const sim::SimReport& report)
 {
     std::vector<std::string> found;
-    const int expected = image.blockCount(2);
+    const int expected = protocol::uploadPageCount(&image);
     if (static_cast<std::size_t>(expected) != report.pages.size()) {
         found.push_back("the file has " + pagesText(expected) + ", the instrument received " +
                         std::to_string(report.pages.size()));

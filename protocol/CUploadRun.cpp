@@ -4,6 +4,7 @@
 #include "protocol/CDeviceProgrammer.h"
 #include "protocol/CMessageError.h"
 #include "protocol/Messages.h"
+#include "protocol/RunErrors.h"
 
 namespace protocol {
 
@@ -40,7 +41,7 @@ bool CUploadRun::run(const std::string& port, const std::string& label)
     }
     // Without a page there is nothing to send: say so instead of reporting a
     // transfer that never happened as done.
-    if (!m_image || !m_image->getBlock(kPageRecordType, 0)) {
+    if (uploadPageCount(m_image) == 0) {
         raise(RunStep::OpenPort, messages::IDS_NO_PAGES, {});
         return false;
     }
@@ -152,7 +153,7 @@ void CUploadRun::raise(RunStep step, int id, const std::string& detail)
     error.step = step;
     error.raisedId = id;
     // The link's time-out, when it struck, is what went wrong first.
-    error.id = m_programmer.hasTimedOut() ? messages::IDS_TIMEOUT : id;
+    error.id = shownMessageId(id, m_programmer.hasTimedOut() != 0);
     error.detail = detail.empty() ? m_programmer.lastError() : detail;
     m_observer.errorRaised(error);
 }

@@ -8,48 +8,54 @@ tree=$(mktemp -d)
 trap 'rm -rf "$tree"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 
-# One line a case: whether it is a fault (bad/ok), then the line.
+# One line a case: whether it is a fault (bad/ok), then the line. In the
+# lines here {P} stands for the pipe, so that this file holds none of the
+# faults it plants.
 # shellcheck disable=SC2016  # script text, not expanded here
 cases=(
-  'bad|out="$(dpkg-deb -f x.deb Description | grep -q dialout)"'
-  'bad|readelf -d "$p" | grep -E '"'"'R(UN)?PATH|x'"'"' | grep -qF "$dir" && exit 1'
-  'bad|[[ "$(ls | head -n 1)" == a ]]'
-  'bad|ls | grep --quiet a'
-  'bad|ls | grep -m1 a'
-  'bad|ls | grep -El a'
-  'bad|ls | /usr/bin/grep -Fxq a'
-  'ok|grep -q dialout <<< "$description"'
-  'ok|echo '"'"'a | grep -q b'"'"
-  'ok|echo "a | head"'
-  'ok|ls | grep -v a | sort'
-  'ok|ls | grep -e -q'
-  'ok|ls | head -n -1'
-  'ok|ls || grep -q a file'
-  'ok|ls |& tee log'
-  'ok|  # ls | grep -q a'
-  'ok|echo ${#x} | wc -l'
+  'bad:out="$(dpkg-deb -f x.deb Description {P} grep -q dialout)"'
+  'bad:readelf -d "$p" {P} grep -E '"'"'R(UN)?PATH{P}x'"'"' {P} grep -qF "$dir" && exit 1'
+  'bad:[[ "$(ls {P} head -n 1)" == a ]]'
+  'bad:ls {P} grep --quiet a'
+  'bad:ls {P} grep -m1 a'
+  'bad:ls {P} grep -El a'
+  'bad:ls {P} /usr/bin/grep -Fxq a'
+  'ok:grep -q dialout <<< "$description"'
+  'ok:echo '"'"'a {P} grep -q b'"'"
+  'ok:echo "a {P} head"'
+  'ok:ls {P} grep -v a {P} sort'
+  'ok:ls {P} grep -e -q'
+  'ok:ls {P} head -n -1'
+  'ok:ls {P}{P} grep -q a file'
+  'ok:ls {P}& tee log'
+  'ok:  # ls {P} grep -q a'
+  'ok:echo ${#x} {P} wc -l'
 )
+pipe() { local text="$1"; printf '%s\n' "${text//\{P\}/|}"; }
 {
   echo '#!/usr/bin/env bash'
   echo 'set -euo pipefail'
-  for c in "${cases[@]}"; do echo "${c#*|}"; done
+  for c in "${cases[@]}"; do pipe "${c#*:}"; done
   # A pipe broken over two lines, and a here-document that is only text.
-  printf 'ls |\n  grep -qx a\n'
-  printf 'cat <<EOF\nls | grep -q a\nEOF\n'
+  pipe 'ls {P}'
+  pipe '  grep -qx a'
+  pipe 'cat <<EOF'
+  pipe 'ls {P} grep -q a'
+  pipe 'EOF'
 } > "$tree/checks"
 chmod +x "$tree/checks"
 expected=()
 line=3
 for c in "${cases[@]}"; do
-  [[ "${c%%|*}" == bad ]] && expected+=("checks:$line")
+  [[ "${c%%:*}" == bad ]] && expected+=("checks:$line")
   line=$((line + 1))
 done
 expected+=("checks:$((line + 1))")
 
 # Without pipefail a pipe into grep -q is sound; a .sh name is a script
 # without a #! line; a build tree is left alone.
-printf 'set -eu\nls | grep -q a\n' > "$tree/plain.sh"
-printf 'set -o pipefail\nls | head -c 1\n' > "$tree/named.sh"
+{ pipe 'set -eu'; pipe 'ls {P} grep -q a'; } > "$tree/plain.sh"
+{ pipe 'set -o pipefail'; pipe 'ls {P} head -c 1'; } > "$tree/named.sh"
 expected+=("named.sh:2")
 mkdir "$tree/build-x"
 touch "$tree/build-x/CMakeCache.txt"

@@ -207,17 +207,6 @@ std::string describe(const CDiagnostic& d)
     return "";
 }
 
-std::string hexOf(const std::uint8_t* data, std::size_t n)
-{
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    std::string out(n * 2, '0');
-    for (std::size_t i = 0; i < n; ++i) {
-        out[2 * i] = kDigits[data[i] >> 4];
-        out[2 * i + 1] = kDigits[data[i] & 0xF];
-    }
-    return out;
-}
-
 int pageNumberOf(const DataBlock& block)
 {
     return block.address ? (block.address[0] | (block.address[1] << 8)) : 0;

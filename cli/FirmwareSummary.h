@@ -46,8 +46,6 @@ std::string errorLine(const FirmwareSummary& summary);
 std::string describe(const firmware::CDiagnostic& diagnostic);
 const char* kindName(firmware::CDiagnostic::Kind kind);
 
-// Upper-case hex of bytes.
-std::string hexOf(const std::uint8_t* data, std::size_t n);
 // Page number of a block, from its two address bytes (low byte first).
 int pageNumberOf(const firmware::DataBlock& block);
 

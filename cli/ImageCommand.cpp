@@ -6,6 +6,7 @@
 #include "cli/Commands.h"
 #include "cli/FirmwareCommand.h"
 #include "cli/FirmwareSummary.h"
+#include "platform/TextFormat.h"
 
 namespace cli {
 
@@ -21,9 +22,9 @@ nlohmann::ordered_json blocksOf(const CRecordDispatcher* image, int type)
         return list;
     }
     for (int i = 0; const DataBlock* block = image->getBlock(type, i); ++i) {
-        list.push_back(
-            {{"address", pageNumberOf(*block)},
-             {"data", hexOf(block->data.get(), static_cast<std::size_t>(block->length))}});
+        list.push_back({{"address", pageNumberOf(*block)},
+                        {"data", platform::hexText(block->data.get(),
+                                                   static_cast<std::size_t>(block->length))}});
     }
     return list;
 }
@@ -34,10 +35,10 @@ nlohmann::ordered_json jsonOf(const FirmwareSummary& s)
     nlohmann::ordered_json pages = nlohmann::ordered_json::array();
     if (s.image) {
         for (int i = 0; const DataBlock* page = s.image->getBlock(2, i); ++i) {
-            pages.push_back(
-                {{"page", pageNumberOf(*page)},
-                 {"records", page->recordCount},
-                 {"data", hexOf(page->data.get(), static_cast<std::size_t>(page->length))}});
+            pages.push_back({{"page", pageNumberOf(*page)},
+                             {"records", page->recordCount},
+                             {"data", platform::hexText(page->data.get(),
+                                                        static_cast<std::size_t>(page->length))}});
         }
     }
     j["pages"] = std::move(pages);
@@ -51,8 +52,9 @@ nlohmann::ordered_json jsonOf(const FirmwareSummary& s)
 void printText(const FirmwareSummary& s)
 {
     for (int i = 0; const DataBlock* page = s.image->getBlock(2, i); ++i) {
-        std::printf("page 0x%04X  %3d records  %s\n", pageNumberOf(*page), page->recordCount,
-                    hexOf(page->data.get(), static_cast<std::size_t>(page->length)).c_str());
+        std::printf(
+            "page 0x%04X  %3d records  %s\n", pageNumberOf(*page), page->recordCount,
+            platform::hexText(page->data.get(), static_cast<std::size_t>(page->length)).c_str());
     }
 }
 

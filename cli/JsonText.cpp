@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "cli/FirmwareSummary.h"
+#include "platform/TextFormat.h"
 
 namespace cli {
 
@@ -79,7 +80,8 @@ void putName(nlohmann::ordered_json& object, const std::string& key, const std::
 {
     object[key] = name;
     if (!isUtf8(name)) {
-        object[bytesKey] = hexOf(reinterpret_cast<const std::uint8_t*>(name.data()), name.size());
+        object[bytesKey] =
+            platform::hexText(reinterpret_cast<const std::uint8_t*>(name.data()), name.size());
     }
 }
 

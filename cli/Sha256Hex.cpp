@@ -1,4 +1,5 @@
 #include "cli/Sha256.h"
+#include "platform/TextFormat.h"
 
 namespace cli {
 
@@ -6,13 +7,8 @@ std::string sha256Hex(std::string_view bytes)
 {
     CSha256 hash;
     hash.update(bytes);
-    static const char kDigits[] = "0123456789abcdef";
-    std::string hex;
-    for (const std::uint8_t byte : hash.finish()) {
-        hex += kDigits[byte >> 4];
-        hex += kDigits[byte & 0x0F];
-    }
-    return hex;
+    const std::array<std::uint8_t, 32> digest = hash.finish();
+    return platform::hexText(digest.data(), digest.size(), true);
 }
 
 }  // namespace cli

@@ -11,6 +11,17 @@ std::string hexByte(std::uint8_t b)
     return text;
 }
 
+std::string hexText(const std::uint8_t* data, std::size_t count, bool lowerCase)
+{
+    const char* digits = lowerCase ? "0123456789abcdef" : "0123456789ABCDEF";
+    std::string text(count * 2, '0');
+    for (std::size_t i = 0; i < count; ++i) {
+        text[2 * i] = digits[data[i] >> 4];
+        text[2 * i + 1] = digits[data[i] & 0x0F];
+    }
+    return text;
+}
+
 std::string ordinal(int n)
 {
     const int tens = n % 100;

@@ -1,17 +1,12 @@
 #include "sim/SimReport.h"
 
+#include "platform/TextFormat.h"
+
 namespace sim {
 
 std::string toHex(const std::vector<std::uint8_t>& bytes)
 {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    std::string text;
-    text.reserve(bytes.size() * 2);
-    for (std::uint8_t b : bytes) {
-        text.push_back(kDigits[b >> 4]);
-        text.push_back(kDigits[b & 0x0F]);
-    }
-    return text;
+    return platform::hexText(bytes.data(), bytes.size());
 }
 
 nlohmann::json pageToJson(const ReceivedPage& page)

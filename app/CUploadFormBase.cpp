@@ -6,8 +6,8 @@
 
 namespace app {
 
-int CUploadFormBase::messageBox(const std::string& text, const std::string& caption,
-                                unsigned style, const std::string& detail)
+int CUploadFormBase::messageBox(const std::string& text, const std::string& caption, unsigned style,
+                                const std::string& detail)
 {
     return platform::messageBox(text, caption, style, detail);
 }

@@ -50,8 +50,9 @@ CMainFrame::CMainFrame(CTarnelApp& app, CTarnelDoc& document)
       m_controller(*this, document)
 {
     // Menu items, shortcuts and toolbar buttons alike.
-    Bind(wxEVT_MENU,
-         [this](wxCommandEvent& event) { m_controller.routeCommand(fromToolkitId(event.GetId())); });
+    Bind(wxEVT_MENU, [this](wxCommandEvent& event) {
+        m_controller.routeCommand(fromToolkitId(event.GetId()));
+    });
     Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
     Bind(wxEVT_IDLE, &CMainFrame::OnIdle, this);
     Bind(wxEVT_MENU_OPEN, [this](wxMenuEvent& event) {

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Rebuilds res/connect.gif and res/disconnect.gif from make-animations.cpp.
 set -euo pipefail
-root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 tmp="$(mktemp -d)"
 trap 'rm -rf "$tmp"' EXIT
 "${CXX:-c++}" -std=c++20 -O2 -Wall -Wextra -o "$tmp/make-animations" \
-  "$root/res/tools/make-animations.cpp" "$root/res/tools/GifWriter.cpp"
+  "$root/tools/make-animations.cpp" "$root/tools/GifWriter.cpp"
 "$tmp/make-animations" "$root/res"
 echo "wrote $root/res/connect.gif and $root/res/disconnect.gif"

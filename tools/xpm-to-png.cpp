@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/OutputFile.h"
+
 namespace {
 
 struct Picture {
@@ -242,9 +244,7 @@ int main(int argc, char** argv)
         }
     }
     const std::vector<std::uint8_t> png = encodePng(picture);
-    std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
-    if (!out.flush()) {
+    if (!tools::writeFile(argv[2], png)) {
         std::cerr << "xpm-to-png: cannot write " << argv[2] << '\n';
         return 1;
     }

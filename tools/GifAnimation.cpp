@@ -66,7 +66,11 @@ void CGifAnimation::frame(const std::vector<std::uint8_t>& pixels, int delay)
                                     static_cast<std::uint8_t>(delay >> 8), 0};
     check(EGifPutExtension(m_gif, GRAPHICS_EXT_FUNC_CODE, 4, control), "graphic control block");
     check(EGifPutImageDesc(m_gif, 0, 0, m_width, m_height, false, nullptr), "image descriptor");
-    // EGifPutLine masks the pixels it is given in place.
+    // giflib's LZW is the greedy one the files were first written with, but
+    // where the last pixel's code fills the table to a power of two it
+    // widens the end code by a bit; neither animation ends there
+    // (ResAnimations compares them with the checked-in files). EGifPutLine
+    // masks the pixels it is given in place.
     std::vector<GifPixelType> line(pixels.begin(), pixels.end());
     check(EGifPutLine(m_gif, line.data(), static_cast<int>(line.size())), "image data");
 }

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "cli/ExitCode.h"
+
 namespace cli {
 
 using namespace std::chrono_literals;
@@ -41,7 +43,7 @@ int CStation::run(const StopRequests& stops)
     std::mutex endedMutex;
     std::vector<std::pair<std::string, PortResult>> ended;  // guarded by endedMutex
     int running = 0;
-    int exitCode = 0;
+    int exitCode = EXIT_DONE;
     int stopsTold = 0;  // the stop requests the observer has heard of
 
     for (;;) {

@@ -11,6 +11,7 @@
 #include "app/gui/CHelpWindow.h"
 #include "app/gui/CTarnelApp.h"
 #include "app/gui/CTarnelForm.h"
+#include "platform/gui/Accelerators.h"
 #include "platform/gui/CommandIds.h"
 #include "platform/gui/MessagePump.h"
 #include "res/Resources.h"
@@ -28,11 +29,6 @@ constexpr int kFramePosition = 100;
 wxString fromView(std::string_view text)
 {
     return wxString::FromUTF8(text.data(), text.size());
-}
-
-int toolkitKey(int key)
-{
-    return key == res::VK_F1 ? WXK_F1 : key;
 }
 
 }  // namespace
@@ -91,14 +87,7 @@ bool CMainFrame::OnCreate()
 
     std::vector<wxAcceleratorEntry> entries;
     for (const auto& accel : res::accelerators()) {
-        int flags = wxACCEL_NORMAL;
-        if (accel.modifiers & res::MOD_CTRL) {
-            flags |= wxACCEL_CTRL;
-        }
-        if (accel.modifiers & res::MOD_SHIFT) {
-            flags |= wxACCEL_SHIFT;
-        }
-        entries.emplace_back(flags, toolkitKey(accel.key), toToolkitId(accel.command));
+        entries.push_back(platform::gui::toolkitAccelerator(accel));
     }
     SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(entries.size()), entries.data()));
 

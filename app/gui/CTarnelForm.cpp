@@ -10,7 +10,6 @@
 #include "app/CTarnelView.h"
 #include "app/gui/CGifAnimationCtrl.h"
 #include "app/gui/CMainFrame.h"
-#include "platform/MessageBox.h"
 #include "platform/TestScript.h"
 #include "platform/gui/CInstanceLock.h"
 #include "platform/gui/CStaticText.h"
@@ -53,8 +52,8 @@ std::unique_ptr<IInstanceLock> lockInstance(const std::string& name, InstanceLoc
 }  // namespace
 
 CTarnelForm::CTarnelForm(CMainFrame& frame, CTarnelDoc& document,
-                         std::unique_ptr<platform::CClock> clock)
-    : wxPanel(&frame, wxID_ANY), m_frame(frame)
+                         std::unique_ptr<platform::CClock> clock, platform::BoxReporter boxes)
+    : wxPanel(&frame, wxID_ANY), m_frame(frame), m_boxes(std::move(boxes))
 {
     buildControls();
     CTarnelView::Services services;
@@ -247,10 +246,10 @@ void CTarnelForm::stopAnimation(FormAnimation which)
     animation(which)->stop();
 }
 
-int CTarnelForm::messageBox(const std::string& text, const std::string& caption, unsigned style,
-                            const std::string& detail)
+platform::Answer CTarnelForm::messageBox(const std::string& text, const std::string& caption,
+                                         platform::BoxStyle style, const std::string& detail)
 {
-    return platform::messageBox(text, caption, style, detail);
+    return m_boxes(text, caption, style, detail);
 }
 
 void CTarnelForm::busyChanged()

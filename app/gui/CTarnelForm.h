@@ -35,7 +35,8 @@ class CTarnelForm : public wxPanel, public IUploadForm {
 public:
     // `clock` paces the programmer; null gives the window-friendly clock
     // that dispatches events during its pauses.
-    CTarnelForm(CMainFrame& frame, CTarnelDoc& document, std::unique_ptr<platform::CClock> clock);
+    CTarnelForm(CMainFrame& frame, CTarnelDoc& document, std::unique_ptr<platform::CClock> clock,
+                platform::BoxReporter boxes);
     ~CTarnelForm() override;
 
     CTarnelView& view() const { return *m_view; }
@@ -71,8 +72,8 @@ public:
     int loadAnimation(FormAnimation animation, const std::string& fileName) override;
     void startAnimation(FormAnimation animation) override;
     void stopAnimation(FormAnimation animation) override;
-    int messageBox(const std::string& text, const std::string& caption, unsigned style,
-                   const std::string& detail) override;
+    platform::Answer messageBox(const std::string& text, const std::string& caption,
+                                platform::BoxStyle style, const std::string& detail) override;
     void busyChanged() override;
     void pumpMessages() override;
     void requestClose() override;
@@ -87,6 +88,7 @@ private:
     CGifAnimationCtrl* animation(FormAnimation animation) const;
 
     CMainFrame& m_frame;
+    platform::BoxReporter m_boxes;
     wxTextCtrl* m_fileNameCtrl = nullptr;
     platform::gui::CStaticText* m_doneText = nullptr;
     wxFont m_doneFont;

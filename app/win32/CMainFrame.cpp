@@ -92,11 +92,11 @@ bool CMainFrame::create(HINSTANCE instance)
     return true;
 }
 
-bool CMainFrame::createForm(HINSTANCE instance, CTarnelDoc& document)
+bool CMainFrame::createForm(HINSTANCE instance, CTarnelDoc& document, platform::BoxReporter boxes)
 {
     RECT bar{};
     GetWindowRect(m_toolBar, &bar);
-    auto form = std::make_unique<CTarnelForm>(*this, document);
+    auto form = std::make_unique<CTarnelForm>(*this, document, std::move(boxes));
     if (!form->create(instance, m_hwnd, bar.bottom - bar.top)) {
         return false;
     }

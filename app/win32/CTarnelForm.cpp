@@ -3,7 +3,6 @@
 #include "app/CTarnelDoc.h"
 #include "app/CTarnelView.h"
 #include "app/win32/CMainFrame.h"
-#include "platform/MessageBox.h"
 #include "platform/TestScript.h"
 #include "platform/win32/CNamedMutex.h"
 #include "platform/win32/ErrorText.h"
@@ -47,7 +46,8 @@ std::unique_ptr<IInstanceLock> lockInstance(const std::string& name, InstanceLoc
 
 }  // namespace
 
-CTarnelForm::CTarnelForm(CMainFrame& frame, CTarnelDoc& document) : m_frame(frame)
+CTarnelForm::CTarnelForm(CMainFrame& frame, CTarnelDoc& document, platform::BoxReporter boxes)
+    : m_frame(frame), m_boxes(std::move(boxes))
 {
     CTarnelView::Services services;
     services.clock =
@@ -209,7 +209,7 @@ INT_PTR CTarnelForm::handle(UINT message, WPARAM wParam, LPARAM lParam)
                 return TRUE;
             }
             // Enter and Escape in the form's fields close nothing.
-            return LOWORD(wParam) == res::IDOK || LOWORD(wParam) == platform::IDCANCEL;
+            return LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL;
         case WM_DESTROY:
             m_connectAnimation.stop();
             m_disconnectAnimation.stop();
@@ -356,10 +356,10 @@ void CTarnelForm::stopAnimation(FormAnimation which)
     animation(which).stop();
 }
 
-int CTarnelForm::messageBox(const std::string& text, const std::string& caption, unsigned style,
-                            const std::string& detail)
+platform::Answer CTarnelForm::messageBox(const std::string& text, const std::string& caption,
+                                         platform::BoxStyle style, const std::string& detail)
 {
-    return platform::messageBox(text, caption, style, detail);
+    return m_boxes(text, caption, style, detail);
 }
 
 void CTarnelForm::busyChanged()

@@ -23,7 +23,7 @@ class CMainFrame;
 // passes on.
 class CTarnelForm final : public IUploadForm {
 public:
-    CTarnelForm(CMainFrame& frame, CTarnelDoc& document);
+    CTarnelForm(CMainFrame& frame, CTarnelDoc& document, platform::BoxReporter boxes);
     ~CTarnelForm() override;
     CTarnelForm(const CTarnelForm&) = delete;
     CTarnelForm& operator=(const CTarnelForm&) = delete;
@@ -56,8 +56,8 @@ public:
     int loadAnimation(FormAnimation animation, const std::string& fileName) override;
     void startAnimation(FormAnimation animation) override;
     void stopAnimation(FormAnimation animation) override;
-    int messageBox(const std::string& text, const std::string& caption, unsigned style,
-                   const std::string& detail) override;
+    platform::Answer messageBox(const std::string& text, const std::string& caption,
+                                platform::BoxStyle style, const std::string& detail) override;
     void busyChanged() override;
     void pumpMessages() override;
     void requestClose() override;
@@ -79,6 +79,7 @@ private:
     CGifAnimationCtrl& animation(FormAnimation animation);
 
     CMainFrame& m_frame;
+    platform::BoxReporter m_boxes;
     HWND m_hwnd = nullptr;
     HWND m_tooltip = nullptr;
     HBRUSH m_doneBrush = nullptr;

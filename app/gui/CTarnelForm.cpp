@@ -10,7 +10,6 @@
 #include "app/CTarnelView.h"
 #include "app/gui/CGifAnimationCtrl.h"
 #include "app/gui/CMainFrame.h"
-#include "platform/TestScript.h"
 #include "platform/gui/CInstanceLock.h"
 #include "platform/gui/CStaticText.h"
 #include "platform/gui/CompactStyle.h"
@@ -53,13 +52,13 @@ std::unique_ptr<IInstanceLock> lockInstance(const std::string& name, InstanceLoc
 
 CTarnelForm::CTarnelForm(CMainFrame& frame, CTarnelDoc& document,
                          std::unique_ptr<platform::CClock> clock, platform::BoxReporter boxes)
-    : wxPanel(&frame, wxID_ANY), m_frame(frame), m_boxes(std::move(boxes))
+    : wxPanel(&frame, wxID_ANY), CUploadFormBase(frame.controller(), std::move(boxes))
 {
     buildControls();
     CTarnelView::Services services;
     services.clock =
         clock ? std::move(clock)
-              : std::make_unique<platform::gui::CGuiClock>([this] { return m_frame.m_closing; });
+              : std::make_unique<platform::gui::CGuiClock>([this] { return frameClosing(); });
     services.lockInstance = lockInstance;
     m_view = std::make_unique<CTarnelView>(*this, document, std::move(services));
 }
@@ -244,42 +243,6 @@ void CTarnelForm::startAnimation(FormAnimation which)
 void CTarnelForm::stopAnimation(FormAnimation which)
 {
     animation(which)->stop();
-}
-
-platform::Answer CTarnelForm::messageBox(const std::string& text, const std::string& caption,
-                                         platform::BoxStyle style, const std::string& detail)
-{
-    return m_boxes(text, caption, style, detail);
-}
-
-void CTarnelForm::busyChanged()
-{
-    m_frame.updateCommands();
-}
-
-void CTarnelForm::pumpMessages()
-{
-    m_frame.pumpMessages();
-}
-
-void CTarnelForm::requestClose()
-{
-    m_frame.requestClose();
-}
-
-void CTarnelForm::runFinished()
-{
-    m_frame.onRunFinished();
-}
-
-bool CTarnelForm::eventLogActive() const
-{
-    return platform::testLogActive();
-}
-
-void CTarnelForm::logEvent(std::string_view line)
-{
-    platform::testLog(line);
 }
 
 }  // namespace app::gui

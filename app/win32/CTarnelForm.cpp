@@ -2,8 +2,6 @@
 
 #include "app/CTarnelDoc.h"
 #include "app/CTarnelView.h"
-#include "app/win32/CMainFrame.h"
-#include "platform/TestScript.h"
 #include "platform/win32/CNamedMutex.h"
 #include "platform/win32/ErrorText.h"
 #include "platform/win32/MessagePump.h"
@@ -46,12 +44,12 @@ std::unique_ptr<IInstanceLock> lockInstance(const std::string& name, InstanceLoc
 
 }  // namespace
 
-CTarnelForm::CTarnelForm(CMainFrame& frame, CTarnelDoc& document, platform::BoxReporter boxes)
-    : m_frame(frame), m_boxes(std::move(boxes))
+CTarnelForm::CTarnelForm(CFrameController& frame, CTarnelDoc& document, platform::BoxReporter boxes)
+    : CUploadFormBase(frame, std::move(boxes))
 {
     CTarnelView::Services services;
     services.clock =
-        std::make_unique<platform::win32::CWin32Clock>([this] { return m_frame.m_closing; });
+        std::make_unique<platform::win32::CWin32Clock>([this] { return frameClosing(); });
     services.lockInstance = lockInstance;
     m_view = std::make_unique<CTarnelView>(*this, document, std::move(services));
 }
@@ -354,42 +352,6 @@ void CTarnelForm::startAnimation(FormAnimation which)
 void CTarnelForm::stopAnimation(FormAnimation which)
 {
     animation(which).stop();
-}
-
-platform::Answer CTarnelForm::messageBox(const std::string& text, const std::string& caption,
-                                         platform::BoxStyle style, const std::string& detail)
-{
-    return m_boxes(text, caption, style, detail);
-}
-
-void CTarnelForm::busyChanged()
-{
-    m_frame.updateCommands();
-}
-
-void CTarnelForm::pumpMessages()
-{
-    m_frame.pumpMessages();
-}
-
-void CTarnelForm::requestClose()
-{
-    m_frame.requestClose();
-}
-
-void CTarnelForm::runFinished()
-{
-    m_frame.onRunFinished();
-}
-
-bool CTarnelForm::eventLogActive() const
-{
-    return platform::testLogActive();
-}
-
-void CTarnelForm::logEvent(std::string_view line)
-{
-    platform::testLog(line);
 }
 
 }  // namespace app::win32

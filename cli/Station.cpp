@@ -1,6 +1,7 @@
 #include "cli/Station.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -11,19 +12,16 @@
 
 namespace cli {
 
-using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
-
 namespace {
 
-// How often a stop request is looked at while nothing else happens.
-constexpr auto kStopCheck = 100ms;
+// How often a stop request is looked at while nothing else happens, in ms.
+constexpr std::uint32_t kStopCheckMs = 100;
 
 enum class State { Settling, Running, Ended };
 
 struct Device {
     State state = State::Settling;
-    Clock::time_point since;  // of the appearance that is settling
+    std::uint32_t since = 0;  // tick count at the appearance that is settling
     bool present = true;
     bool back = false;  // came back while its last upload ran
     std::thread thread;
@@ -32,8 +30,12 @@ struct Device {
 }  // namespace
 
 CStation::CStation(IPortWatcher& watcher, IStationObserver& observer, StationUpload upload,
-                   StationOptions options)
-    : m_watcher(watcher), m_observer(observer), m_upload(std::move(upload)), m_options(options)
+                   StationOptions options, platform::CClock& clock)
+    : m_watcher(watcher),
+      m_observer(observer),
+      m_upload(std::move(upload)),
+      m_options(options),
+      m_clock(clock)
 {
 }
 
@@ -45,6 +47,8 @@ int CStation::run(const StopRequests& stops)
     int running = 0;
     int exitCode = EXIT_DONE;
     int stopsTold = 0;  // the stop requests the observer has heard of
+    // The settle option is a whole number of ms from 0 to INT_MAX.
+    const auto settleMs = static_cast<std::uint32_t>(m_options.settle.count());
 
     for (;;) {
         if (stops.count.load() >= 2) {
@@ -88,8 +92,8 @@ int CStation::run(const StopRequests& stops)
                                   stops.byCtrlC.load() ? StopCause::CtrlC : StopCause::Signal);
         }
 
-        const auto now = Clock::now();
-        auto wakeAt = now + kStopCheck;
+        const std::uint32_t now = m_clock.tickCount();
+        std::uint32_t waitMs = kStopCheckMs;
         bool started = false;
         for (auto& [name, device] : devices) {
             if (stopping || device.state != State::Settling) {
@@ -98,8 +102,9 @@ int CStation::run(const StopRequests& stops)
             if (m_options.count > 0 && m_done + running >= m_options.count) {
                 break;  // enough under way to reach the count
             }
-            if (now - device.since < m_options.settle) {
-                wakeAt = std::min(wakeAt, device.since + m_options.settle);
+            // A difference of tick counts, right across their wrap.
+            if (const std::uint32_t age = now - device.since; age < settleMs) {
+                waitMs = std::min(waitMs, settleMs - age);
                 continue;
             }
             device.state = State::Running;
@@ -119,16 +124,20 @@ int CStation::run(const StopRequests& stops)
             m_observer.onTotals(m_done, m_failed, running);
         }
 
-        const auto timeout = std::chrono::ceil<std::chrono::milliseconds>(wakeAt - now);
-        for (const PortChange& change : m_watcher.wait(std::max(timeout, 1ms))) {
+        // A clock that does not follow real time moves by other threads:
+        // look at it again every millisecond.
+        if (!m_clock.followsRealTime()) {
+            waitMs = 1;
+        }
+        for (const PortChange& change : m_watcher.wait(std::chrono::milliseconds(waitMs))) {
             const auto it = devices.find(change.name);
             if (change.present) {
                 if (it == devices.end()) {
-                    devices[change.name].since = Clock::now();
+                    devices[change.name].since = m_clock.tickCount();
                 } else if (!it->second.present) {
                     it->second.present = true;
                     it->second.back = true;
-                    it->second.since = Clock::now();
+                    it->second.since = m_clock.tickCount();
                 } else {
                     continue;
                 }

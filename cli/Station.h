@@ -8,6 +8,7 @@
 #include "cli/PortWatcher.h"
 #include "cli/UploadPort.h"
 #include "cli/UploadProgress.h"
+#include "platform/Clock.h"
 
 namespace cli {
 
@@ -51,11 +52,12 @@ using StationUpload = std::function<PortResult(const std::string& name, const st
 // upload on a thread of its own; it is not programmed again (done or
 // failed) until it has gone and come back. A link that goes before its
 // upload starts is never programmed; one that comes back while its last
-// upload still runs is programmed again once that one has ended.
+// upload still runs is programmed again once that one has ended. The
+// settle time is measured on `clock` (the system's; a virtual one in tests).
 class CStation {
 public:
     CStation(IPortWatcher& watcher, IStationObserver& observer, StationUpload upload,
-             StationOptions options);
+             StationOptions options, platform::CClock& clock);
 
     // Until stopped: `stops` counts the requests (Ctrl-C). At the first no
     // upload is started any more, and the station ends once the running
@@ -73,6 +75,7 @@ private:
     IStationObserver& m_observer;
     StationUpload m_upload;
     StationOptions m_options;
+    platform::CClock& m_clock;
     std::atomic<bool> m_interrupted{false};
     int m_done = 0;
     int m_failed = 0;

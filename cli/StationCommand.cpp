@@ -194,7 +194,7 @@ int runStation(const StationCommandOptions& options, const std::string& usage)
     StationOptions stationOptions;
     stationOptions.settle = std::chrono::milliseconds(options.settleMs);
     stationOptions.count = options.count;
-    CStation station(*watcher, *display, upload, stationOptions);
+    CStation station(*watcher, *display, upload, stationOptions, platform::systemClock());
     const int exitCode = station.run(stopRequests());
     display.reset();
     return exitCode;

@@ -1,5 +1,5 @@
 # The resources of the Windows programs. The resource script is written at
-# build time by res/tools/make-rc from the same tables the other window
+# build time by tools/make-rc from the same tables the other window
 # layers use (res/Resources.cpp, res/StringTable.cpp), so the two cannot
 # drift; windres compiles it into the program.
 #
@@ -25,7 +25,7 @@ set(TARNEL_RC_INPUTS
   ${TARNEL_RC_MANIFEST})
 
 set(tarnel_rc_sources
-  ${PROJECT_SOURCE_DIR}/res/tools/make-rc.cpp
+  ${PROJECT_SOURCE_DIR}/tools/make-rc.cpp
   ${PROJECT_SOURCE_DIR}/res/Resources.cpp
   ${PROJECT_SOURCE_DIR}/res/StringTable.cpp
   ${PROJECT_SOURCE_DIR}/res/Pictures.cpp
@@ -53,7 +53,7 @@ if(CMAKE_CROSSCOMPILING)
     VERBATIM)
   add_custom_target(tarnel_rc_generator DEPENDS ${TARNEL_RC_GENERATOR})
 else()
-  # A native Windows build runs the make-rc target of res/.
+  # A native Windows build runs the make-rc target of tools/.
   set(TARNEL_RC_GENERATOR $<TARGET_FILE:make-rc>)
   add_custom_target(tarnel_rc_generator)
   add_dependencies(tarnel_rc_generator make-rc)

@@ -1,4 +1,4 @@
-// The checked-in pictures drawn by res/tools/make-pictures.
+// The checked-in pictures drawn by tools/make-pictures.
 #include "res/Resources.h"
 
 namespace {

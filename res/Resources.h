@@ -79,7 +79,7 @@ std::string_view helpTopic(int id);
 inline constexpr std::string_view kHelpCaption = "Tarnel Help";
 
 // The pictures, as XPM images (arrays of C strings) drawn by
-// res/tools/make-pictures: toolbar strip 64 x 16, icons 32 x 32 and 16 x 16,
+// tools/make-pictures: toolbar strip 64 x 16, icons 32 x 32 and 16 x 16,
 // banner 250 x 31.
 const char* const* toolbarPicture();
 const char* const* iconPicture32();

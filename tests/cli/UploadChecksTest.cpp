@@ -230,16 +230,24 @@ INSTANTIATE_TEST_SUITE_P(
                   {{3, {"checksum"}}, {4, {"S3 record"}}, {5, {"page 0x0100 comes back"}}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(UploadCheckFiles, TheExamplesHaveNothingToSay)
+// The examples have nothing to say; a file that cannot be read has no
+// warnings (its error is said elsewhere).
+TEST(UploadCheckFiles, FilesWithoutWarnings)
 {
-    EXPECT_EQ(findUploadWarnings(TARNEL_EXAMPLES "/example.mot").count, 0);
-    EXPECT_EQ(findUploadWarnings(TARNEL_EXAMPLES "/example.moc").count, 0);
-}
-
-TEST(UploadCheckFiles, AFileThatCannotBeReadHasNoWarnings)
-{
-    EXPECT_EQ(findUploadWarnings("/nonexistent/firmware.mot").count, 0);
-    EXPECT_EQ(findUploadWarnings(TARNEL_EXAMPLES "/example.hex").count, 0);
+    struct Case {
+        const char* name;
+        const char* path;
+    };
+    const Case cases[] = {
+        {"the example", TARNEL_EXAMPLES "/example.mot"},
+        {"the enciphered example", TARNEL_EXAMPLES "/example.moc"},
+        {"a file that is not there", "/nonexistent/firmware.mot"},
+        {"a file of another type", TARNEL_EXAMPLES "/example.hex"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(findUploadWarnings(c.path).count, 0);
+    }
 }
 
 // Beyond the kept ones the warnings are counted; the kept ones are the
@@ -269,40 +277,56 @@ protected:
     testsupport::TempDir m_dir;
 };
 
-TEST_F(UploadCheckOutput, WarningsNameFileAndLineAndLetTheUploadGoOn)
+struct OutputCase {
+    const char* name;
+    std::string content;
+    const char* command;
+    bool strict;
+    int exitCode;
+    // The first line's words after "tarnel-cli COMMAND: PATH", and the
+    // summary's; both empty: nothing is printed at all.
+    std::string firstLine;
+    std::string summary;
+};
+void PrintTo(const OutputCase& c, std::ostream* os)
 {
-    const std::string path = write(fileOf({kHeader, withChecksum(s2(0x010000), "00")}));
-    std::ostringstream err;
-    EXPECT_EQ(checkBeforeUpload(path, testsupport::readFile(path), "upload", false, err),
-              cli::EXIT_DONE);
-    EXPECT_NE(err.str().find("tarnel-cli upload: " + path + ":2: warning: checksum 00"),
-              std::string::npos)
-        << err.str();
-    EXPECT_NE(err.str().find("1 warning; the file is sent as read"), std::string::npos)
-        << err.str();
+    *os << c.name;
 }
 
-TEST_F(UploadCheckOutput, StrictRefusesWithExitThree)
+class UploadCheckOutputCase : public UploadCheckOutput,
+                              public ::testing::WithParamInterface<OutputCase> {};
+
+TEST_P(UploadCheckOutputCase, SaysWhatItFoundAndWhetherTheFileGoes)
 {
-    const std::string path = write(fileOf({kHeader, withChecksum(s2(0x010000), "00")}));
+    const OutputCase& c = GetParam();
+    const std::string path = write(c.content);
     std::ostringstream err;
-    EXPECT_EQ(checkBeforeUpload(path, testsupport::readFile(path), "station", true, err),
-              cli::EXIT_FILE_ERROR);
-    EXPECT_NE(err.str().find("tarnel-cli station: " + path + ":2: error: checksum 00"),
+    EXPECT_EQ(checkBeforeUpload(path, testsupport::readFile(path), c.command, c.strict, err),
+              c.exitCode);
+    if (c.firstLine.empty() && c.summary.empty()) {
+        EXPECT_EQ(err.str(), "");
+        return;
+    }
+    EXPECT_NE(err.str().find(std::string("tarnel-cli ") + c.command + ": " + path + c.firstLine),
               std::string::npos)
         << err.str();
-    EXPECT_NE(err.str().find("refused with --strict (1 warning); nothing sent"), std::string::npos)
-        << err.str();
+    EXPECT_NE(err.str().find(c.summary), std::string::npos) << err.str();
 }
 
-TEST_F(UploadCheckOutput, CleanFileSaysNothingEvenWhenStrict)
-{
-    const std::string path = write(fileOf({kHeader, s2(0x010000), kEnd}));
-    std::ostringstream err;
-    EXPECT_EQ(checkBeforeUpload(path, testsupport::readFile(path), "upload", true, err),
-              cli::EXIT_DONE);
-    EXPECT_EQ(err.str(), "");
-}
+INSTANTIATE_TEST_SUITE_P(
+    Checks, UploadCheckOutputCase,
+    ::testing::Values(
+        // Warnings name the file and the line, and let the upload go on.
+        OutputCase{"WarningsLetTheUploadGoOn", fileOf({kHeader, withChecksum(s2(0x010000), "00")}),
+                   "upload", false, cli::EXIT_DONE, ":2: warning: checksum 00",
+                   "1 warning; the file is sent as read"},
+        OutputCase{"StrictRefusesWithExitThree",
+                   fileOf({kHeader, withChecksum(s2(0x010000), "00")}), "station", true,
+                   cli::EXIT_FILE_ERROR, ":2: error: checksum 00",
+                   "refused with --strict (1 warning); nothing sent"},
+        OutputCase{"CleanFileSaysNothingEvenWhenStrict", fileOf({kHeader, s2(0x010000), kEnd}),
+                   "upload", true, cli::EXIT_DONE, "", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // A file damaged throughout is not printed whole.
 TEST_F(UploadCheckOutput, PrintsTheFirstFiftyAndCountsTheRest)

@@ -33,7 +33,7 @@ TEST(ResAnimations, TheCheckedInFilesAreWhatTheGeneratorWrites)
     for (const char* name : {"connect.gif", "disconnect.gif"}) {
         EXPECT_EQ(testsupport::readFile(dir.file(name)),
                   testsupport::readFile(std::string(TARNEL_SOURCE_DIR) + "/res/" + name))
-            << name << " is stale: run res/tools/make-animations.sh";
+            << name << " is stale: run tools/make-animations.sh";
     }
 }
 

@@ -23,7 +23,9 @@ std::vector<std::string> changesOf(cli::IPortWatcher& watcher, std::size_t expec
             seen.push_back((change.present ? "+" : "-") + change.name);
         }
     }
-    for (const PortChange& change : watcher.wait(30ms)) {  // nothing more
+    // Nothing more: inotify queues an event within the call that makes it,
+    // so all that the test has made is queued by now.
+    for (const PortChange& change : watcher.wait(0ms)) {
         seen.push_back((change.present ? "+" : "-") + change.name);
     }
     return seen;

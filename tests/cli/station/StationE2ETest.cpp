@@ -362,7 +362,12 @@ TEST_F(StationE2E, SecondCtrlCInterruptsTheRunningUploads)
     SimProcess a = plugSim("usb-A");
     ASSERT_TRUE(waitForEvent(*station, "start", "usb-A")) << station->out() << station->err();
     station->signal(SIGINT);
-    std::this_thread::sleep_for(200ms);
+    // Two signals that come before the first is handled are one: the
+    // second goes once the station has told of the first.
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return station->err().find("stopping: letting 1 upload") != std::string::npos; }, 10s,
+        20ms))
+        << station->err();
     station->signal(SIGINT);
     auto status = station->wait(10s);
 

@@ -1,9 +1,11 @@
-// The station's rules on a folder and uploads of the test's own: which
-// appearances are programmed, when, and how it stops.
+// The station's rules on a folder and uploads of the test's own, on the
+// virtual clock: which appearances are programmed, when, and how it stops.
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <set>
@@ -12,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "cli/Station.h"
+#include "platform/VirtualClock.h"
 #include "tests/support/WaitUntil.h"
 
 using cli::CStation;
@@ -49,6 +52,7 @@ public:
     std::vector<PortChange> wait(std::chrono::milliseconds timeout) override
     {
         std::unique_lock lock(m_mutex);
+        ++m_waits;
         m_wake.wait_for(lock, timeout, [this] { return !m_changes.empty() || m_woken; });
         m_woken = false;
         std::vector<PortChange> changes(m_changes.begin(), m_changes.end());
@@ -64,12 +68,19 @@ public:
         m_wake.notify_all();
     }
     std::string pathOf(const std::string& name) const override { return "/watched/" + name; }
+    // The waits begun so far: the station's turns.
+    int waits()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_waits;
+    }
 
 private:
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::deque<PortChange> m_changes;
     bool m_woken = false;
+    int m_waits = 0;
 };
 
 // Uploads that end when the test says (or at once), with the result it
@@ -135,6 +146,15 @@ public:
     {
         std::lock_guard lock(m_mutex);
         return m_ended[name];
+    }
+    int startedInAll()
+    {
+        std::lock_guard lock(m_mutex);
+        int all = 0;
+        for (const auto& [name, count] : m_started) {
+            all += count;
+        }
+        return all;
     }
     int maxRunning()
     {
@@ -221,7 +241,7 @@ protected:
                        const std::atomic<bool>& interrupted) {
                     return m_uploads.upload(name, path, interrupted);
                 },
-                options);
+                options, m_clock);
             m_exitCode = station.run(m_stops);
             m_ended.store(true);
         });
@@ -253,7 +273,38 @@ protected:
     {
         return testsupport::waitUntil([&] { return m_uploads.ended(name) >= count; }, 10s, 1ms);
     }
+    // Until the station has told `line` (the watcher's change is seen).
+    bool waitForLine(const std::string& line)
+    {
+        return testsupport::waitUntil(
+            [&] {
+                const auto lines = m_log.lines();
+                return std::find(lines.begin(), lines.end(), line) != lines.end();
+            },
+            10s, 1ms);
+    }
+    // Moves the station's time on and lets it look: once it has begun two
+    // more waits, one whole turn has read the new time, and the uploads it
+    // has told of (done, failed or running) have all begun. What it has not
+    // done by then, it did not do in that time.
+    bool pass(std::chrono::milliseconds time)
+    {
+        m_clock.advance(static_cast<std::uint32_t>(time.count()));
+        const int waits = m_watcher.waits();
+        return testsupport::waitUntil([&] { return m_watcher.waits() >= waits + 2; }, 10s) &&
+               testsupport::waitUntil(
+                   [&] {
+                       const auto totals = m_log.totals();
+                       return totals[0] + totals[1] + totals[2] == m_uploads.startedInAll();
+                   },
+                   10s);
+    }
 
+    // Where the settle time does not matter: a link is programmed as soon
+    // as it is seen.
+    static constexpr std::chrono::milliseconds kAtOnce{0};
+
+    platform::CVirtualClock m_clock;
     CFakeWatcher m_watcher;
     CFakeUploads m_uploads;
     CStationLog m_log;
@@ -267,14 +318,17 @@ protected:
 // programmed once, however long they stay; every one at its link's path.
 TEST_F(Station, EachAppearanceIsProgrammedOnce)
 {
-    start({1ms, 0});
+    start({kAtOnce, 0});
     m_watcher.plug("usb-A");
     ASSERT_TRUE(waitForEnd("usb-A"));
     m_watcher.pushAll({{"usb-B", true}, {"usb-C", true}, {"usb-D", true}});
     for (const char* name : {"usb-B", "usb-C", "usb-D"}) {
         ASSERT_TRUE(waitForEnd(name)) << name;
     }
-    std::this_thread::sleep_for(50ms);  // many settle times: still plugged in, not again
+    ASSERT_TRUE(pass(1h));  // still plugged in an hour later: not again
+    for (const char* name : {"usb-A", "usb-B", "usb-C", "usb-D"}) {
+        EXPECT_EQ(m_uploads.started(name), 1) << name;
+    }
     stop();
     EXPECT_EQ(finish(), 0);
     for (const char* name : {"usb-A", "usb-B", "usb-C", "usb-D"}) {
@@ -291,7 +345,7 @@ TEST_F(Station, UploadsRunAtTheSameTime)
     for (const char* name : {"usb-A", "usb-B", "usb-C"}) {
         m_uploads.hold(name);
     }
-    start({1ms, 0});
+    start({kAtOnce, 0});
     m_watcher.pushAll({{"usb-A", true}, {"usb-B", true}, {"usb-C", true}});
     for (const char* name : {"usb-A", "usb-B", "usb-C"}) {
         ASSERT_TRUE(waitForStart(name)) << name;
@@ -309,12 +363,12 @@ TEST_F(Station, UploadsRunAtTheSameTime)
 TEST_F(Station, AComebackIsProgrammedAgainAlsoAfterAFailure)
 {
     m_uploads.fail("usb-F");
-    start({1ms, 0});
+    start({kAtOnce, 0});
     m_watcher.plug("usb-A");
     m_watcher.plug("usb-F");
     ASSERT_TRUE(waitForEnd("usb-A"));
     ASSERT_TRUE(waitForEnd("usb-F"));
-    std::this_thread::sleep_for(30ms);
+    ASSERT_TRUE(pass(1h));
     EXPECT_EQ(m_uploads.started("usb-F"), 1) << "a failed one is not retried by itself";
 
     m_watcher.unplug("usb-A");
@@ -343,37 +397,62 @@ TEST_F(Station, ALinkGoneBeforeTheSettleTimeIsNotProgrammed)
 {
     start({300ms, 0});
     m_watcher.pushAll({{"usb-A", true}, {"usb-B", true}, {"usb-A", false}});
+    ASSERT_TRUE(waitForLine("detached usb-A"));
+    ASSERT_TRUE(pass(300ms));
     ASSERT_TRUE(waitForEnd("usb-B"));
-    std::this_thread::sleep_for(50ms);
+    ASSERT_TRUE(pass(1h));
     stop();
     EXPECT_EQ(finish(), 0);
     EXPECT_EQ(m_uploads.started("usb-A"), 0);
     EXPECT_EQ(m_uploads.started("usb-B"), 1);
 }
 
-// The settle time is waited before an upload starts.
-TEST_F(Station, TheUploadWaitsForTheSettleTime)
+// The settle time is waited before an upload starts, to the millisecond,
+// also when the tick count wraps in between.
+struct SettleCase {
+    const char* name;
+    std::uint32_t plugMs;  // the tick count when the link comes
+};
+void PrintTo(const SettleCase& c, std::ostream* os)
 {
+    *os << c.name;
+}
+
+class StationSettle : public Station, public ::testing::WithParamInterface<SettleCase> {};
+
+TEST_P(StationSettle, TheUploadWaitsForTheSettleTime)
+{
+    m_clock.advance(GetParam().plugMs);
     start({400ms, 0});
-    const auto plugged = std::chrono::steady_clock::now();
     m_watcher.plug("usb-A");
-    ASSERT_TRUE(waitForStart("usb-A"));
-    EXPECT_GE(std::chrono::steady_clock::now() - plugged, 400ms);
+    ASSERT_TRUE(waitForLine("attached usb-A"));
+    ASSERT_TRUE(pass(399ms));
+    EXPECT_EQ(m_uploads.started("usb-A"), 0) << "started before its settle time";
+    ASSERT_TRUE(pass(1ms));
+    EXPECT_EQ(m_uploads.started("usb-A"), 1) << "not started at its settle time";
     stop();
     EXPECT_EQ(finish(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    TickCounts, StationSettle,
+    ::testing::Values(SettleCase{"FromZero", 0},
+                      SettleCase{"AcrossTheWrap", std::numeric_limits<std::uint32_t>::max() - 199}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Back while its last upload still runs (another instrument on the same
 // adapter): programmed again once that upload has ended, never two at once.
 TEST_F(Station, BackDuringItsUploadIsProgrammedAfterIt)
 {
     m_uploads.hold("usb-A");
-    start({1ms, 0});
+    start({kAtOnce, 0});
     m_watcher.plug("usb-A");
     ASSERT_TRUE(waitForStart("usb-A"));
     m_watcher.unplug("usb-A");
     m_watcher.plug("usb-A");
-    std::this_thread::sleep_for(30ms);
+    const std::vector<std::string> back{"attached usb-A", "detached usb-A", "attached usb-A"};
+    ASSERT_TRUE(testsupport::waitUntil([&] { return m_log.lines() == back; }, 10s, 1ms));
+    ASSERT_TRUE(pass(1h));
     EXPECT_EQ(m_uploads.started("usb-A"), 1);
     m_uploads.release("usb-A");
     ASSERT_TRUE(waitForEnd("usb-A", 2));
@@ -388,15 +467,16 @@ TEST_F(Station, GoneDuringItsUploadIsNotProgrammedAgain)
 {
     m_uploads.hold("usb-A");
     m_uploads.fail("usb-A");
-    start({1ms, 0});
+    start({kAtOnce, 0});
     m_watcher.plug("usb-A");
     m_watcher.plug("usb-B");
     ASSERT_TRUE(waitForStart("usb-A"));
     m_watcher.unplug("usb-A");
+    ASSERT_TRUE(waitForLine("detached usb-A"));
     ASSERT_TRUE(waitForEnd("usb-B"));
     m_uploads.release("usb-A");
     ASSERT_TRUE(waitForEnd("usb-A"));
-    std::this_thread::sleep_for(30ms);
+    ASSERT_TRUE(pass(1h));
     EXPECT_EQ(m_uploads.started("usb-A"), 1);
     m_watcher.plug("usb-A");
     ASSERT_TRUE(waitForEnd("usb-A", 2));
@@ -409,13 +489,15 @@ TEST_F(Station, GoneDuringItsUploadIsNotProgrammedAgain)
 TEST_F(Station, FirstStopLetsTheRunningUploadsFinish)
 {
     m_uploads.hold("usb-A");
-    start({1ms, 0});
+    start({kAtOnce, 0});
     m_watcher.plug("usb-A");
     ASSERT_TRUE(waitForStart("usb-A"));
     stop();
     m_watcher.plug("usb-B");
-    std::this_thread::sleep_for(50ms);
+    ASSERT_TRUE(waitForLine("attached usb-B"));
+    ASSERT_TRUE(pass(1h));
     EXPECT_FALSE(m_ended.load()) << "an upload still runs";
+    EXPECT_EQ(m_uploads.started("usb-B"), 0) << "nothing new after the stop";
     m_uploads.release("usb-A");
     EXPECT_EQ(finish(), 0);
     EXPECT_EQ(m_uploads.ended("usb-A"), 1);
@@ -432,7 +514,7 @@ TEST_P(StationStop, TellsWhatStoppedIt)
 {
     const bool byCtrlC = GetParam();
     m_uploads.hold("usb-A");
-    start({1ms, 0});
+    start({kAtOnce, 0});
     m_watcher.plug("usb-A");
     ASSERT_TRUE(waitForStart("usb-A"));
     m_stops.byCtrlC.store(byCtrlC);
@@ -452,7 +534,7 @@ TEST_F(Station, SecondStopInterruptsTheRunningUploads)
 {
     m_uploads.hold("usb-A");
     m_uploads.hold("usb-B");
-    start({1ms, 0});
+    start({kAtOnce, 0});
     m_watcher.pushAll({{"usb-A", true}, {"usb-B", true}});
     ASSERT_TRUE(waitForStart("usb-A"));
     ASSERT_TRUE(waitForStart("usb-B"));
@@ -469,7 +551,7 @@ TEST_F(Station, SecondStopInterruptsTheRunningUploads)
 TEST_F(Station, CountEndsAfterThatManyDoneUploads)
 {
     m_uploads.fail("usb-F");
-    start({1ms, 2});
+    start({kAtOnce, 2});
     m_watcher.pushAll({{"usb-F", true}});
     ASSERT_TRUE(waitForEnd("usb-F"));
     m_watcher.pushAll({{"usb-A", true}, {"usb-B", true}, {"usb-C", true}});
@@ -484,7 +566,7 @@ TEST_F(Station, CountEndsAfterThatManyDoneUploads)
 TEST_F(Station, AnUploadWhoseRecordWasNotKeptCountsAsFailed)
 {
     m_uploads.unlog("usb-L");
-    start({1ms, 2});
+    start({kAtOnce, 2});
     m_watcher.pushAll({{"usb-L", true}});
     ASSERT_TRUE(waitForEnd("usb-L"));
     m_watcher.pushAll({{"usb-A", true}, {"usb-B", true}});

@@ -325,6 +325,8 @@ int main(int argc, char** argv)
     const std::string& manifest = paths[1];
 
     std::ostringstream out;
+    // The first line names the program's first home: the script stays byte
+    // for byte what it was.
     out << "// Written by res/tools/make-rc from the resource tables; edit the tables.\n"
         << "#include <windows.h>\n#include <commctrl.h>\n\n"
         << "#pragma code_page(65001)\n"

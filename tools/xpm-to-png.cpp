@@ -1,18 +1,20 @@
 // Turns one of the tool's XPM pictures (res/pictures, as make-pictures writes
-// them: "#RRGGBB" or "None" colours) into an RGBA PNG for the icon theme. The
-// pictures are tiny, so the image data go into stored deflate blocks: no
-// compression library is needed at build time.
+// them: "#RRGGBB" or "None" colours) into an RGBA PNG for the icon theme
+// (tools/PngWriter: libpng and zlib).
 // Usage: xpm-to-png IN.xpm OUT.png [SIZE]   (SIZE: the width and height IN must have)
-#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <exception>
 #include <fstream>
 #include <iostream>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "tools/OutputFile.h"
+#include "tools/PngWriter.h"
 
 namespace {
 
@@ -136,89 +138,6 @@ bool readXpm(const std::string& path, Picture& picture, std::string& why)
     return true;
 }
 
-std::uint32_t crc32(const std::uint8_t* data, std::size_t size)
-{
-    static const auto table = [] {
-        std::array<std::uint32_t, 256> t{};
-        for (std::uint32_t n = 0; n < 256; ++n) {
-            std::uint32_t c = n;
-            for (int k = 0; k < 8; ++k) {
-                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            }
-            t[n] = c;
-        }
-        return t;
-    }();
-    std::uint32_t c = 0xFFFFFFFFu;
-    for (std::size_t i = 0; i < size; ++i) {
-        c = table[(c ^ data[i]) & 0xFF] ^ (c >> 8);
-    }
-    return c ^ 0xFFFFFFFFu;
-}
-
-void putBigEndian(std::vector<std::uint8_t>& out, std::uint32_t value)
-{
-    for (int shift = 24; shift >= 0; shift -= 8) {
-        out.push_back(std::uint8_t(value >> shift));
-    }
-}
-
-void putChunk(std::vector<std::uint8_t>& out, const char* type,
-              const std::vector<std::uint8_t>& body)
-{
-    putBigEndian(out, std::uint32_t(body.size()));
-    const std::size_t start = out.size();
-    out.insert(out.end(), type, type + 4);
-    out.insert(out.end(), body.begin(), body.end());
-    putBigEndian(out, crc32(out.data() + start, out.size() - start));
-}
-
-// A zlib stream of stored deflate blocks.
-std::vector<std::uint8_t> storedZlib(const std::vector<std::uint8_t>& raw)
-{
-    std::vector<std::uint8_t> out{0x78, 0x01};
-    std::size_t at = 0;
-    do {
-        const std::size_t length = std::min<std::size_t>(raw.size() - at, 65535);
-        const bool last = at + length == raw.size();
-        out.push_back(last ? 1 : 0);
-        out.push_back(std::uint8_t(length));
-        out.push_back(std::uint8_t(length >> 8));
-        out.push_back(std::uint8_t(~length));
-        out.push_back(std::uint8_t(~length >> 8));
-        out.insert(out.end(), raw.begin() + std::ptrdiff_t(at),
-                   raw.begin() + std::ptrdiff_t(at + length));
-        at += length;
-    } while (at < raw.size());
-    std::uint32_t a = 1, b = 0;
-    for (std::uint8_t byte : raw) {
-        a = (a + byte) % 65521;
-        b = (b + a) % 65521;
-    }
-    putBigEndian(out, (b << 16) | a);
-    return out;
-}
-
-std::vector<std::uint8_t> encodePng(const Picture& picture)
-{
-    std::vector<std::uint8_t> out{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    std::vector<std::uint8_t> header;
-    putBigEndian(header, std::uint32_t(picture.width));
-    putBigEndian(header, std::uint32_t(picture.height));
-    header.insert(header.end(), {8, 6, 0, 0, 0});  // 8 bits, RGBA, deflate, no filter, no interlace
-    putChunk(out, "IHDR", header);
-    std::vector<std::uint8_t> raw;
-    const std::size_t rowBytes = std::size_t(picture.width) * 4;
-    for (int y = 0; y < picture.height; ++y) {
-        raw.push_back(0);  // filter: none
-        const auto row = picture.rgba.begin() + std::ptrdiff_t(std::size_t(y) * rowBytes);
-        raw.insert(raw.end(), row, row + std::ptrdiff_t(rowBytes));
-    }
-    putChunk(out, "IDAT", storedZlib(raw));
-    putChunk(out, "IEND", {});
-    return out;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -241,10 +160,14 @@ int main(int argc, char** argv)
             return 1;
         }
     }
-    const std::vector<std::uint8_t> png = encodePng(picture);
-    std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
-    if (!out.flush()) {
+    std::vector<std::uint8_t> png;
+    try {
+        png = tools::encodePng(picture.width, picture.height, picture.rgba);
+    } catch (const std::exception& e) {
+        std::cerr << "xpm-to-png: " << e.what() << '\n';
+        return 1;
+    }
+    if (!tools::writeFile(argv[2], png)) {
         std::cerr << "xpm-to-png: cannot write " << argv[2] << '\n';
         return 1;
     }

@@ -4,10 +4,11 @@
 #include <string>
 #include <vector>
 
-// A small GIF encoder of our own: it writes the animations in res/ and the
-// hand-made streams of the decoder's tests, so it can also write streams
-// that common encoders never do (a full table that goes on without a clear
-// code, codes packed by hand).
+// A small GIF encoder of our own for the decoder's tests: it writes their
+// hand-made streams, also those that common encoders never do (a full table
+// that goes on without a clear code, codes packed by hand, a code size or a
+// screen without a table that giflib would not write). The animations in
+// res/ are written by giflib (tools/GifAnimation).
 namespace giftools {
 
 struct CRgb {

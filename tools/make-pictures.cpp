@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/OutputFile.h"
+
 namespace {
 
 struct Colour {
@@ -293,6 +295,8 @@ bool writeXpm(const std::string& dir, const std::string& name, const Canvas& c)
     }
     int cpp = order.size() <= kXpmChars.size() ? 1 : 2;
     std::ofstream out(dir + "/" + name + ".xpm", std::ios::binary);
+    // The header names the program's first home: the checked-in pictures
+    // stay byte for byte what they were.
     out << "/* XPM */\n/* drawn by res/tools/make-pictures */\nstatic const char* const " << name
         << "_xpm[] = {\n\"" << c.width() << ' ' << c.height() << ' ' << order.size() << ' ' << cpp
         << "\",\n";
@@ -407,13 +411,6 @@ void palette16(LittleEndian& out)
     }
 }
 
-bool writeFile(const std::string& path, const std::string& bytes)
-{
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-    return bool(out);
-}
-
 // A bitmap file of 4 bits (the 16 colours, transparent as `background`) or
 // of 24 bits a pixel.
 bool writeBmp(const std::string& dir, const std::string& name, const Canvas& c, int bits,
@@ -450,7 +447,7 @@ bool writeBmp(const std::string& dir, const std::string& name, const Canvas& c, 
         palette16(file);
     }
     file.append(image.bytes());
-    return writeFile(dir + "/" + name + ".bmp", file.bytes());
+    return tools::writeFile(dir + "/" + name + ".bmp", file.bytes());
 }
 
 // One icon file of 16-colour images: colour rows, then the AND mask (1 where
@@ -503,7 +500,7 @@ bool writeIco(const std::string& dir, const std::string& name,
     for (const std::string& entry : entries) {
         file.append(entry);
     }
-    return writeFile(dir + "/" + name + ".ico", file.bytes());
+    return tools::writeFile(dir + "/" + name + ".ico", file.bytes());
 }
 
 }  // namespace

@@ -1,15 +1,17 @@
-// Draws the two connection animations and writes them as GIF files with our
-// own encoder: "connect.gif", data dots running along the cable from the PC
+// Draws the two connection animations and writes them as GIF files through
+// giflib (CGifAnimation): "connect.gif", data dots running along the cable from the PC
 // to the instrument while a transfer is busy, and "disconnect.gif", the
 // plug pulled out of the instrument's socket with a blinking arrow, once
 // the instrument may be unplugged. Both are 32 x 32 pixels, the size of the
 // form's 21 x 20 dialog-unit control at an 8-point font.
 // Usage: make-animations <output directory>
 #include <cstdio>
+#include <exception>
 #include <string>
 #include <vector>
 
-#include "GifWriter.h"
+#include "tools/GifAnimation.h"
+#include "tools/OutputFile.h"
 
 namespace {
 
@@ -34,7 +36,7 @@ enum Colour : std::uint8_t {
     Warning,
     WarningLight,
 };
-const std::vector<giftools::CRgb> kPalette = {
+const std::vector<tools::CRgb> kPalette = {
     {246, 245, 244}, {40, 40, 48},   {150, 154, 160}, {205, 208, 212},
     {30, 80, 160},   {90, 150, 220}, {60, 60, 64},    {120, 230, 60},
     {60, 130, 40},   {50, 70, 100},  {90, 115, 150},  {150, 210, 120},
@@ -166,16 +168,6 @@ std::vector<std::uint8_t> disconnectFrame(int gap, bool arrow)
     return c.pixels();
 }
 
-giftools::CImage frame(std::vector<std::uint8_t> pixels, int delay)
-{
-    giftools::CImage image;
-    image.width = kSize;
-    image.height = kSize;
-    image.delay = delay;
-    image.pixels = std::move(pixels);
-    return image;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -186,30 +178,33 @@ int main(int argc, char** argv)
     }
     const std::string dir = argv[1];
 
-    giftools::CGifWriter connect(kSize, kSize, kPalette);
-    connect.loopForever();
-    for (int step = 0; step < 6; ++step) {
-        connect.image(frame(connectFrame(step), 12));
-    }
-
-    giftools::CGifWriter disconnect(kSize, kSize, kPalette);
-    disconnect.loopForever();
-    struct {
-        int gap;
-        bool arrow;
-        int delay;
-    } const steps[] = {{0, false, 60}, {2, false, 12}, {4, false, 12}, {6, false, 12},
-                       {8, true, 40},  {8, false, 25}, {8, true, 40},  {8, false, 25}};
-    for (const auto& s : steps) {
-        disconnect.image(frame(disconnectFrame(s.gap, s.arrow), s.delay));
-    }
-
-    for (const auto& [name, gif] :
-         {std::pair{"connect.gif", &connect}, {"disconnect.gif", &disconnect}}) {
-        if (!giftools::writeFile(dir + "/" + name, gif->finish())) {
-            std::fprintf(stderr, "make-animations: cannot write %s/%s\n", dir.c_str(), name);
-            return 1;
+    try {
+        tools::CGifAnimation connect(kSize, kSize, kPalette);
+        for (int step = 0; step < 6; ++step) {
+            connect.frame(connectFrame(step), 12);
         }
+
+        tools::CGifAnimation disconnect(kSize, kSize, kPalette);
+        struct {
+            int gap;
+            bool arrow;
+            int delay;
+        } const steps[] = {{0, false, 60}, {2, false, 12}, {4, false, 12}, {6, false, 12},
+                           {8, true, 40},  {8, false, 25}, {8, true, 40},  {8, false, 25}};
+        for (const auto& s : steps) {
+            disconnect.frame(disconnectFrame(s.gap, s.arrow), s.delay);
+        }
+
+        for (const auto& [name, gif] :
+             {std::pair{"connect.gif", &connect}, {"disconnect.gif", &disconnect}}) {
+            if (!tools::writeFile(dir + "/" + name, gif->finish())) {
+                std::fprintf(stderr, "make-animations: cannot write %s/%s\n", dir.c_str(), name);
+                return 1;
+            }
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "make-animations: %s\n", e.what());
+        return 1;
     }
     return 0;
 }

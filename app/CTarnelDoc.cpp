@@ -1,12 +1,12 @@
 #include "app/CTarnelDoc.h"
 
 #include <new>
+#include <utility>
 
 #include "firmware/CFirmwareFile.h"
 #include "firmware/CLineList.h"
 #include "firmware/CRecordDispatcher.h"
 #include "firmware/CTextError.h"
-#include "platform/MessageBox.h"
 #include "protocol/CChipCommand.h"
 
 namespace app {
@@ -25,7 +25,7 @@ constexpr int kLookupFirst = 0;
 constexpr int kLookupLast = 16;
 }  // namespace
 
-CTarnelDoc::CTarnelDoc() = default;
+CTarnelDoc::CTarnelDoc(platform::BoxReporter boxes) : m_boxes(std::move(boxes)) {}
 
 CTarnelDoc::~CTarnelDoc()
 {
@@ -55,12 +55,11 @@ bool CTarnelDoc::OnOpenDocument(const std::string& path, std::unique_ptr<CLineLi
         }
         m_image = std::make_unique<CRecordDispatcher>(file.releaseLines());
     } catch (const CTextError& e) {
-        platform::messageBox(e.what(), kErrorCaption, platform::MB_OK | platform::MB_ICONHAND);
+        m_boxes(e.what(), kErrorCaption, platform::kErrorBox, {});
     } catch (const std::bad_alloc&) {
         // A file too big for the memory left: not usable, and not a crash.
         m_image.reset();
-        platform::messageBox(CFileOpenError::kText, kErrorCaption,
-                             platform::MB_OK | platform::MB_ICONHAND);
+        m_boxes(CFileOpenError::kText, kErrorCaption, platform::kErrorBox, {});
     }
     for (int id = kLookupFirst; id <= kLookupLast; ++id) {
         std::unique_ptr<DataBlock> block;

@@ -6,6 +6,7 @@
 
 #include "firmware/DataBlock.h"
 #include "platform/CDocumentBase.h"
+#include "platform/MessageBox.h"
 #include "protocol/ICommandSource.h"
 
 namespace firmware {
@@ -17,10 +18,11 @@ namespace app {
 
 // The tool's single document: the memory image of the last file read, the
 // document's own copies of the boot-loader commands, the chosen port text
-// and the busy flag of a running upload.
+// and the busy flag of a running upload. A file it cannot read is reported
+// in a box shown by `boxes`, which its owner hands over.
 class CTarnelDoc : public platform::CDocumentBase, public protocol::ICommandSource {
 public:
-    CTarnelDoc();
+    explicit CTarnelDoc(platform::BoxReporter boxes);
     ~CTarnelDoc() override;
 
     CTarnelDoc(const CTarnelDoc&) = delete;
@@ -28,7 +30,7 @@ public:
 
     bool OnNewDocument();
     // Reads the file and fills the command set; true in every case, also
-    // after a reading error (which is shown through platform::messageBox).
+    // after a reading error (which is shown in a box).
     bool OnOpenDocument(const std::string& path);
     // The same, from the file's bytes as read before (a line list holding
     // only its text), which it takes over: the file is not read again.
@@ -46,6 +48,9 @@ public:
     std::string m_port;
     bool m_busy = false;
     int m_fileLength = 0;
+
+private:
+    platform::BoxReporter m_boxes;
 };
 
 }  // namespace app

@@ -30,7 +30,6 @@ namespace {
 constexpr int kSweepSteps = 10;
 constexpr std::uint32_t kSweepStepMs = 100;
 constexpr const char* kInstanceName = "tarnel.exe";
-constexpr unsigned kErrorBoxStyle = platform::MB_OKCANCEL | platform::MB_ICONHAND;
 
 std::string afterLastSlash(const std::string& path)
 {
@@ -382,7 +381,8 @@ int CTarnelView::reportError(int messageId, const std::string& detail)
     const std::string caption = textOf(protocol::messages::IDS_ERROR_CAPTION);
     const std::string text =
         textOf(protocol::shownMessageId(messageId, m_programmer && m_programmer->hasTimedOut()));
-    if (m_form.messageBox(text, caption, kErrorBoxStyle, detail) == platform::IDCANCEL) {
+    if (m_form.messageBox(text, caption, platform::kErrorOkCancelBox, detail) ==
+        platform::Answer::Cancel) {
         if (m_programmer) {
             m_programmer->closePort();
         }

@@ -1,15 +1,21 @@
 #include "app/CUploadFormBase.h"
 
+#include <utility>
+
 #include "app/CFrameController.h"
-#include "platform/MessageBox.h"
 #include "platform/TestScript.h"
 
 namespace app {
 
-int CUploadFormBase::messageBox(const std::string& text, const std::string& caption, unsigned style,
-                                const std::string& detail)
+CUploadFormBase::CUploadFormBase(CFrameController& frame, platform::BoxReporter boxes)
+    : m_frame(frame), m_boxes(std::move(boxes))
 {
-    return platform::messageBox(text, caption, style, detail);
+}
+
+platform::Answer CUploadFormBase::messageBox(const std::string& text, const std::string& caption,
+                                             platform::BoxStyle style, const std::string& detail)
+{
+    return m_boxes(text, caption, style, detail);
 }
 
 void CUploadFormBase::busyChanged()

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "app/IUploadForm.h"
+#include "platform/MessageBox.h"
 
 namespace app {
 
@@ -14,8 +15,8 @@ class CFrameController;
 // A toolkit's form derives from it and implements the controls alone.
 class CUploadFormBase : public IUploadForm {
 public:
-    int messageBox(const std::string& text, const std::string& caption, unsigned style,
-                   const std::string& detail) override;
+    platform::Answer messageBox(const std::string& text, const std::string& caption,
+                                platform::BoxStyle style, const std::string& detail) override;
     void busyChanged() override;
     void pumpMessages() override;
     void requestClose() override;
@@ -24,13 +25,15 @@ public:
     void logEvent(std::string_view line) override;
 
 protected:
-    explicit CUploadFormBase(CFrameController& frame) : m_frame(frame) {}
+    // `boxes` shows the message boxes.
+    CUploadFormBase(CFrameController& frame, platform::BoxReporter boxes);
 
     // The frame is closing: the clock's pauses stop dispatching.
     bool frameClosing() const;
 
 private:
     CFrameController& m_frame;
+    platform::BoxReporter m_boxes;
 };
 
 }  // namespace app

@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/MessageBox.h"
+
 namespace app {
 
 // The parts of the upload form that come and go.
@@ -58,10 +60,9 @@ public:
     virtual void stopAnimation(FormAnimation animation) = 0;
 
     // A modal message box over the main window (none while it is not yet
-    // shown), with `detail` under the text; returns platform::IDOK or
-    // platform::IDCANCEL.
-    virtual int messageBox(const std::string& text, const std::string& caption, unsigned style,
-                           const std::string& detail) = 0;
+    // shown), with `detail` under the text; the button pressed.
+    virtual platform::Answer messageBox(const std::string& text, const std::string& caption,
+                                        platform::BoxStyle style, const std::string& detail) = 0;
 
     // The document's busy flag changed: menus and toolbar follow it now.
     virtual void busyChanged() = 0;

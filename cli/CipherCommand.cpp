@@ -5,6 +5,7 @@
 
 #include "cli/CipherText.h"
 #include "cli/Commands.h"
+#include "cli/ExitCode.h"
 #include "cli/OutputFile.h"
 #include "firmware/CFirmwareFile.h"
 #include "firmware/CTextError.h"
@@ -109,7 +110,9 @@ void addOne(CLI::App& app, std::vector<CliCommand>& commands, bool encipher)
         "characters other than A-Z, a-z, 0-9, CR and LF; a CR without LF; an empty line or one\n"
         "shorter than 6 characters before the last line (an enciphered file's reading ends "
         "there).\n"
-        "OUT is written whole or not at all. Exit codes: 0 written, 2 usage error, 3 file error.");
+        "OUT is written whole or not at all. Exit codes: " +
+        exitText(EXIT_DONE) + " written, " + exitText(EXIT_USAGE) + " usage error, " +
+        exitText(EXIT_FILE_ERROR) + " file error.");
     commands.push_back({sub, [options, encipher] { return runCipher(*options, encipher); }});
 }
 

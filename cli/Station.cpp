@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "cli/ExitCode.h"
+
 namespace cli {
 
 namespace {
@@ -43,7 +45,7 @@ int CStation::run(const StopRequests& stops)
     std::mutex endedMutex;
     std::vector<std::pair<std::string, PortResult>> ended;  // guarded by endedMutex
     int running = 0;
-    int exitCode = 0;
+    int exitCode = EXIT_DONE;
     int stopsTold = 0;  // the stop requests the observer has heard of
     // The settle option is a whole number of ms from 0 to INT_MAX.
     const auto settleMs = static_cast<std::uint32_t>(m_options.settle.count());

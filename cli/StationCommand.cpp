@@ -7,6 +7,7 @@
 #include <string>
 
 #include "cli/Commands.h"
+#include "cli/ExitCode.h"
 #include "cli/FirmwareSummary.h"
 #include "cli/PortWatcher.h"
 #include "cli/Sha256.h"
@@ -17,7 +18,6 @@
 #include "cli/UploadLog.h"
 #include "firmware/CTextError.h"
 #include "firmware/ReadWholeFile.h"
-#include "platform/MessageBox.h"
 #include "protocol/Messages.h"
 #include "protocol/RunErrors.h"
 #include "transport/ByIdNames.h"
@@ -157,9 +157,6 @@ int runStation(const StationCommandOptions& options, const std::string& usage)
         }
     }
 
-    // The ports' documents read the bytes read above without a word.
-    platform::setMessageBoxHandler(
-        [](const std::string&, const std::string&, unsigned) { return platform::IDOK; });
     countStopRequests();
     const bool bars = !options.json && standardOutputIsTerminal();
     auto display = makeDisplay(options.json);
@@ -224,7 +221,9 @@ void addStationCommand(CLI::App& app, std::vector<CliCommand>& commands)
         ->type_name("N")
         ->check(wholeNumberFrom(1));
     sub->add_flag("--json", options->json, "one JSON event per line on standard output");
-    sub->add_flag("--strict", options->strict, "refuse a file with warnings: exit 3, nothing sent");
+    sub->add_flag(
+        "--strict", options->strict,
+        "refuse a file with warnings: exit " + exitText(EXIT_FILE_ERROR) + ", nothing sent");
     sub->add_option(
            "--log", options->log,
            "append one JSON record per upload (file, its SHA-256, port, result) to LOGFILE")
@@ -232,9 +231,12 @@ void addStationCommand(CLI::App& app, std::vector<CliCommand>& commands)
     sub->footer(
         "Each instrument is programmed once per appearance: unplug it and plug it in to program\n"
         "it again (also after a failure). Ctrl-C: no new uploads, the running ones finish; a\n"
-        "second Ctrl-C interrupts them. Exit codes: 0 every upload done, 2 usage error, 3 file\n"
-        "error, 4 the folder cannot be watched (or another station watches it); else the highest\n"
-        "code of an upload (see upload; 6: its record could not be written to the log).");
+        "second Ctrl-C interrupts them. Exit codes: " +
+        exitText(EXIT_DONE) + " every upload done, " + exitText(EXIT_USAGE) + " usage error, " +
+        exitText(EXIT_FILE_ERROR) + " file\nerror, " + exitText(EXIT_PORT_ERROR) +
+        " the folder cannot be watched (or another station watches it); else the highest\n"
+        "code of an upload (see upload; " +
+        exitText(EXIT_LOG_ERROR) + ": its record could not be written to the log).");
     commands.push_back({sub, [options, watch, &app] {
                             options->watchGiven = watch->count() > 0;
                             return runStation(*options, app.help());

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/Commands.h"
+#include "cli/ExitCode.h"
 #include "cli/FirmwareSummary.h"
 #include "cli/Interrupts.h"
 #include "cli/PortNotes.h"
@@ -20,7 +21,6 @@
 #include "cli/UploadProgress.h"
 #include "cli/UploadTrace.h"
 #include "cli/UploadVerify.h"
-#include "platform/MessageBox.h"
 #include "protocol/Messages.h"
 #include "protocol/RunErrors.h"
 #include "transport/PortNames.h"
@@ -184,11 +184,6 @@ int runUpload(const UploadOptions& options, const std::string& usage)
         }
     }
 
-    // The ports' documents read the bytes read above without a word (what
-    // they could say has been said there).
-    platform::setMessageBoxHandler(
-        [](const std::string&, const std::string&, unsigned) { return platform::IDOK; });
-
     std::unique_ptr<CSimulatedInstrument> instrument;
     sim::CInstrumentSim* simulator = nullptr;
     std::vector<std::string> labels = ports;
@@ -265,7 +260,9 @@ void addUploadCommand(CLI::App& app, std::vector<CliCommand>& commands)
                   "with --simulate: measure the pauses as the bytes arrive, not on the wire at "
                   "the line's rate");
     sub->add_flag("--json", options->json, "one JSON event per line on standard output");
-    sub->add_flag("--strict", options->strict, "refuse a file with warnings: exit 3, nothing sent");
+    sub->add_flag(
+        "--strict", options->strict,
+        "refuse a file with warnings: exit " + exitText(EXIT_FILE_ERROR) + ", nothing sent");
     sub->add_option("--trace", options->trace,
                     "write every byte sent and received, with timestamps, to FILE");
     sub->add_option(
@@ -273,10 +270,12 @@ void addUploadCommand(CLI::App& app, std::vector<CliCommand>& commands)
            "append one JSON record per upload (file, its SHA-256, port, result) to LOGFILE")
         ->type_name("LOGFILE");
     sub->footer(
-        "Exit codes: 0 every port done, 2 usage error, 3 file error, 4 a port could not be opened\n"
-        "or set up, 5 an instrument failed (no answer, short write, line gone), 6 an upload's\n"
-        "record could not be written to the log, 130 interrupted (" +
-        std::string(interruptNames()) + "); with several ports the highest.");
+        "Exit codes: " + exitText(EXIT_DONE) + " every port done, " + exitText(EXIT_USAGE) +
+        " usage error, " + exitText(EXIT_FILE_ERROR) + " file error, " + exitText(EXIT_PORT_ERROR) +
+        " a port could not be opened\nor set up, " + exitText(EXIT_INSTRUMENT_ERROR) +
+        " an instrument failed (no answer, short write, line gone), " + exitText(EXIT_LOG_ERROR) +
+        " an upload's\nrecord could not be written to the log, " + exitText(EXIT_INTERRUPTED) +
+        " interrupted (" + std::string(interruptNames()) + "); with several ports the highest.");
     // The usage text of the parsed command line, as a parse error prints it.
     commands.push_back({sub, [options, &app] { return runUpload(*options, app.help()); }});
 }

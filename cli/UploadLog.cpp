@@ -94,7 +94,7 @@ nlohmann::ordered_json logRecord(const std::string& host, const LoggedFirmware& 
     const PortResult& result = *upload.result;
     if (!result.failure) {
         record["result"] = "done";
-    } else if (result.failure->exitCode == 130) {
+    } else if (result.failure->exitCode == EXIT_INTERRUPTED) {
         record["result"] = "interrupted";
     } else {
         record["result"] = "failed";

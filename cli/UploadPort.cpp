@@ -24,8 +24,6 @@ using transport::CKoraComm;
 
 namespace {
 
-constexpr int kExitInterrupted = 130;
-
 // Follows the upload run for one port: its steps become the observer's
 // events and the trace's notes; the first error is kept for the report,
 // which comes once the port has been released.
@@ -119,8 +117,11 @@ PortResult uploadToPort(const std::string& label, const std::string& port, const
     };
 
     // Each port has a document of its own: the programmer's command lookups
-    // then share nothing between the ports' threads.
-    CTarnelDoc doc;
+    // then share nothing between the ports' threads. It reads the bytes read
+    // (and reported on) before, so it has nothing to say: its boxes are
+    // answered OK without a word.
+    CTarnelDoc doc([](const std::string&, const std::string&, platform::BoxStyle,
+                      const std::string&) { return platform::Answer::Ok; });
     doc.SetPathName(file);
     doc.OnOpenDocument(file, firmware::CLineList::copyOf(bytes));
     if (doc.m_image) {
@@ -173,7 +174,7 @@ PortResult uploadToPort(const std::string& label, const std::string& port, const
     if (!steps.started()) {
         observer.onStart(label, result.pages);
     }
-    return fail(0, 0, "Interrupted before the upload was complete.", kExitInterrupted);
+    return fail(0, 0, "Interrupted before the upload was complete.", EXIT_INTERRUPTED);
 }
 
 }  // namespace cli

@@ -34,8 +34,7 @@ file(GLOB tarnel_rc_headers CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/res/*.h
   ${PROJECT_SOURCE_DIR}/res/pictures/*.xpm)
 list(APPEND tarnel_rc_headers
   ${PROJECT_SOURCE_DIR}/protocol/Messages.h
-  ${PROJECT_SOURCE_DIR}/platform/WindowResources.h
-  ${PROJECT_SOURCE_DIR}/platform/MessageBox.h)
+  ${PROJECT_SOURCE_DIR}/platform/WindowResources.h)
 
 if(CMAKE_CROSSCOMPILING)
   find_program(TARNEL_HOST_CXX NAMES c++ g++ clang++ NO_CMAKE_FIND_ROOT_PATH REQUIRED

@@ -3,37 +3,34 @@
 #include <functional>
 #include <string>
 
+// Message boxes in the program's own words. Each window layer maps them to
+// its toolkit's box (platform/gui/Dialogs.cpp, platform/win32/WindowValues.h).
 namespace platform {
 
-// Message-box styles and answers, as the application uses them.
-enum MessageBoxStyle : unsigned {
-    MB_OK = 0x0,
-    MB_OKCANCEL = 0x1,
-    MB_ICONHAND = 0x10,
-};
-enum MessageBoxAnswer : int {
-    IDOK = 1,
-    IDCANCEL = 2,
+enum class BoxButtons { Ok, OkCancel };
+enum class BoxIcon { None, Error };
+
+struct BoxStyle {
+    BoxButtons buttons = BoxButtons::Ok;
+    BoxIcon icon = BoxIcon::None;
+
+    bool operator==(const BoxStyle&) const = default;
 };
 
-// Shows a message box and returns the button pressed. Without a window
-// toolkit the text goes to standard error and the answer is IDOK.
-int messageBox(const std::string& text, const std::string& caption, unsigned style);
-// The same with a secondary text under the message: what the layer below
-// knew of the failure (device, system error, who holds the port). Empty
-// `detail` shows the plain box.
-int messageBox(const std::string& text, const std::string& caption, unsigned style,
-               const std::string& detail);
+// The boxes the tool shows: a file it cannot read (OK), a failed step of an
+// upload (OK goes on, Cancel ends the tool).
+inline constexpr BoxStyle kErrorBox{BoxButtons::Ok, BoxIcon::Error};
+inline constexpr BoxStyle kErrorOkCancelBox{BoxButtons::OkCancel, BoxIcon::Error};
 
-// The seam: the desktop tool installs its toolkit's box; tests install a
-// recorder that answers as scripted. An empty handler restores the default.
-// A handler of the first kind does not see the secondary text.
-using MessageBoxHandler =
-    std::function<int(const std::string& text, const std::string& caption, unsigned style)>;
-void setMessageBoxHandler(MessageBoxHandler handler);
-using DetailedMessageBoxHandler =
-    std::function<int(const std::string& text, const std::string& caption, unsigned style,
-                      const std::string& detail)>;
-void setDetailedMessageBoxHandler(DetailedMessageBoxHandler handler);
+// The button pressed. A box without Cancel answers Ok, also when closed.
+enum class Answer { Ok, Cancel };
+
+// Shows a box and gives the button pressed; `detail` (what the layer below
+// knew of the failure: device, system error, who holds the port) goes under
+// the text, and empty shows the plain box. Whatever raises boxes is handed
+// one by its owner: the desktop tool's shows the toolkit's box, the command
+// line's says nothing, a test's records.
+using BoxReporter = std::function<Answer(const std::string& text, const std::string& caption,
+                                         BoxStyle style, const std::string& detail)>;
 
 }  // namespace platform

@@ -2,8 +2,7 @@
 
 #include <span>
 #include <string_view>
-
-#include "platform/MessageBox.h"
+#include <type_traits>
 
 // How window resources are described, without a toolkit: menus,
 // accelerators, toolbar slots and dialog templates (positions in dialog
@@ -11,11 +10,31 @@
 // tool's own tables of them.
 namespace platform {
 
-// The window system's id of a control that no code addresses (labels and
-// pictures). A dialog's OK button has the id IDOK, the answer it gives.
-enum StandardControlId : int {
-    IDC_STATIC = -1,
-};
+// Control ids that mean the same to every window layer: a label or picture
+// that no code addresses, and a dialog's OK button (Enter presses it too).
+inline constexpr int kUnaddressedControlId = -1;
+inline constexpr int kOkButtonId = 1;
+
+// Sets of flags of an enum class: a | b, and has(set, flag). For the enums
+// that say they are flags (kIsFlagSet below).
+template <typename Flag>
+inline constexpr bool kIsFlagSet = false;
+
+template <typename Flag>
+requires kIsFlagSet<Flag>
+constexpr Flag operator|(Flag a, Flag b)
+{
+    using Bits = std::underlying_type_t<Flag>;
+    return static_cast<Flag>(static_cast<Bits>(a) | static_cast<Bits>(b));
+}
+
+template <typename Flag>
+requires kIsFlagSet<Flag>
+constexpr bool has(Flag set, Flag flag)
+{
+    using Bits = std::underlying_type_t<Flag>;
+    return (static_cast<Bits>(set) & static_cast<Bits>(flag)) != 0;
+}
 
 // One menu entry; command 0 is a separator. A tab separates the label from
 // the accelerator text shown at the right; "&" marks the mnemonic.
@@ -29,19 +48,24 @@ struct MenuPopup {
     std::span<const MenuItem> items;
 };
 
-enum AcceleratorModifier : unsigned {
-    MOD_NONE = 0,
-    MOD_CTRL = 1,
-    MOD_SHIFT = 2,
+enum class Modifier : unsigned {
+    None = 0,
+    Ctrl = 1u << 0,
+    Shift = 1u << 1,
 };
+template <>
+inline constexpr bool kIsFlagSet<Modifier> = true;
 
-enum VirtualKey : int {
-    VK_F1 = 0x70,  // letters are their upper-case character codes
+// A key of an accelerator. A letter is its upper-case character (Key{'O'});
+// the others are named here, with the numbers of the common key tables,
+// which the resource script takes as they stand.
+enum class Key : int {
+    F1 = 0x70,
 };
 
 struct Accelerator {
-    int key = 0;
-    unsigned modifiers = MOD_NONE;
+    Key key{};
+    Modifier modifiers = Modifier::None;
     int command = 0;
     bool noInvert = false;  // the menu is not highlighted when it fires
 };
@@ -82,20 +106,23 @@ enum ControlStyle : unsigned {
 
 struct DialogControl {
     ControlKind kind = ControlKind::Static;
-    int id = IDC_STATIC;
+    int id = kUnaddressedControlId;
     std::string_view text;
     unsigned style = 0;
     int x = 0, y = 0, width = 0, height = 0;  // dialog units
     int imageId = 0;                          // Picture and Icon controls
 };
 
-enum DialogStyle : unsigned {
-    DS_CHILD = 1u << 0,  // a form: child window without caption or border
-    DS_POPUP = 1u << 1,
-    DS_CAPTION = 1u << 2,
-    DS_SYSMENU = 1u << 3,
-    DS_MODALFRAME = 1u << 4,
+enum class DialogStyle : unsigned {
+    None = 0,
+    Child = 1u << 0,  // a form: child window without caption or border
+    Popup = 1u << 1,
+    Caption = 1u << 2,
+    SystemMenu = 1u << 3,
+    ModalFrame = 1u << 4,
 };
+template <>
+inline constexpr bool kIsFlagSet<DialogStyle> = true;
 
 // A picture as XPM text (an array of C strings), or null.
 using XpmPicture = const char* const*;
@@ -105,7 +132,7 @@ using PictureLookup = XpmPicture (*)(int imageId);
 struct DialogTemplate {
     int id = 0;
     std::string_view caption;
-    unsigned style = 0;
+    DialogStyle style = DialogStyle::None;
     std::string_view fontFace;
     int fontPointSize = 8;
     int x = 0, y = 0, width = 0, height = 0;  // dialog units

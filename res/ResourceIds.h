@@ -27,8 +27,8 @@ enum CommandId : int {
 };
 
 enum ControlId : int {
-    IDC_STATIC = platform::IDC_STATIC,  // labels and pictures that no code addresses
-    IDOK = platform::IDOK,
+    IDC_UNADDRESSED = platform::kUnaddressedControlId,  // labels and pictures
+    IDC_OK = platform::kOkButtonId,                     // the About box's OK button
     IDC_FILE_NAME = 1000,
     IDC_PROGRESS = 1001,
     IDC_DONE_TEXT = 1002,

@@ -25,10 +25,10 @@ constexpr MenuPopup kMainMenu[] = {
 };
 
 constexpr Accelerator kAccelerators[] = {
-    {'O', MOD_CTRL, ID_FILE_OPEN, true},
-    {'U', MOD_CTRL, ID_UPLOAD, true},
-    {VK_F1, MOD_SHIFT, ID_CONTEXT_HELP, false},
-    {VK_F1, MOD_NONE, ID_HELP, false},
+    {Key{'O'}, Modifier::Ctrl, ID_FILE_OPEN, true},
+    {Key{'U'}, Modifier::Ctrl, ID_UPLOAD, true},
+    {Key::F1, Modifier::Shift, ID_CONTEXT_HELP, false},
+    {Key::F1, Modifier::None, ID_HELP, false},
 };
 
 constexpr ToolbarButton kToolbar[] = {
@@ -36,19 +36,19 @@ constexpr ToolbarButton kToolbar[] = {
 };
 
 constexpr DialogControl kAboutControls[] = {
-    {ControlKind::Icon, IDC_STATIC, "", STYLE_VISIBLE, 11, 17, 20, 20, IDR_MAINFRAME},
-    {ControlKind::Static, IDC_STATIC, "Tarnel Version 1.2",
+    {ControlKind::Icon, IDC_UNADDRESSED, "", STYLE_VISIBLE, 11, 17, 20, 20, IDR_MAINFRAME},
+    {ControlKind::Static, IDC_UNADDRESSED, "Tarnel Version 1.2",
      STYLE_VISIBLE | STYLE_LEFT | STYLE_GROUP | STYLE_NOPREFIX, 40, 10, 119, 8},
-    {ControlKind::Static, IDC_STATIC, "Firmware loader for Kora instruments",
+    {ControlKind::Static, IDC_UNADDRESSED, "Firmware loader for Kora instruments",
      STYLE_VISIBLE | STYLE_LEFT | STYLE_GROUP, 40, 25, 119, 8},
-    {ControlKind::Button, IDOK, "OK",
+    {ControlKind::Button, IDC_OK, "OK",
      STYLE_VISIBLE | STYLE_DEFPUSHBUTTON | STYLE_GROUP | STYLE_TABSTOP, 178, 7, 50, 14},
 };
 
 constexpr DialogTemplate kAboutBox{
     IDD_ABOUTBOX,
     "Info über Tarnel",
-    DS_POPUP | DS_CAPTION | DS_SYSMENU | DS_MODALFRAME,
+    DialogStyle::Popup | DialogStyle::Caption | DialogStyle::SystemMenu | DialogStyle::ModalFrame,
     "MS Sans Serif",
     8,
     0,
@@ -60,26 +60,27 @@ constexpr DialogTemplate kAboutBox{
 };
 
 constexpr DialogControl kFormControls[] = {
-    {ControlKind::Static, IDC_STATIC, "FileName", STYLE_VISIBLE | STYLE_LEFT | STYLE_GROUP, 10, 12,
-     30, 8},
+    {ControlKind::Static, IDC_UNADDRESSED, "FileName", STYLE_VISIBLE | STYLE_LEFT | STYLE_GROUP, 10,
+     12, 30, 8},
     {ControlKind::Edit, IDC_FILE_NAME, "",
      STYLE_VISIBLE | STYLE_BORDER | STYLE_TABSTOP | STYLE_AUTOHSCROLL | STYLE_LEFT, 59, 10, 115,
      12},
-    {ControlKind::Picture, IDC_STATIC, "", STYLE_VISIBLE, 9, 97, 96, 19, IDB_BANNER},
+    {ControlKind::Picture, IDC_UNADDRESSED, "", STYLE_VISIBLE, 9, 97, 96, 19, IDB_BANNER},
     {ControlKind::Progress, IDC_PROGRESS, "Progress1",
      STYLE_VISIBLE | STYLE_BORDER | STYLE_EX_TRANSPARENT, 10, 76, 164, 14},
     {ControlKind::Static, IDC_DONE_TEXT, "Done - disconnect instrument.",
      STYLE_CENTER | STYLE_CENTERIMAGE | STYLE_GROUP, 36, 52, 137, 10},
     {ControlKind::ComboBox, IDC_PORT, "",
      STYLE_VISIBLE | STYLE_DROPDOWN | STYLE_SORT | STYLE_VSCROLL | STYLE_TABSTOP, 59, 28, 48, 42},
-    {ControlKind::Static, IDC_STATIC, "Port", STYLE_VISIBLE | STYLE_LEFT | STYLE_GROUP, 10, 30, 30,
-     8},
+    {ControlKind::Static, IDC_UNADDRESSED, "Port", STYLE_VISIBLE | STYLE_LEFT | STYLE_GROUP, 10, 30,
+     30, 8},
     {ControlKind::Static, IDC_CONNECT_ANIMATION, "", 0, 12, 46, 21, 20},
     {ControlKind::Static, IDC_DISCONNECT_ANIMATION, "", 0, 12, 46, 21, 20},
 };
 
 constexpr DialogTemplate kUploadForm{
-    IDD_TARNEL_FORM, "", DS_CHILD, "MS Sans Serif", 8, 0, 0, 185, 129, kFormControls, picture,
+    IDD_TARNEL_FORM, "",      DialogStyle::Child, "MS Sans Serif", 8, 0, 0, 185, 129,
+    kFormControls,   picture,
 };
 
 constexpr std::string_view kDocumentString =

@@ -14,20 +14,17 @@
 namespace res {
 
 using platform::Accelerator;
-using platform::AcceleratorModifier;
 using platform::ControlKind;
 using platform::ControlStyle;
 using platform::DialogControl;
 using platform::DialogStyle;
 using platform::DialogTemplate;
+using platform::Key;
 using platform::MenuItem;
 using platform::MenuPopup;
+using platform::Modifier;
 using platform::ToolbarButton;
-using platform::VirtualKey;
-using enum platform::AcceleratorModifier;
 using enum platform::ControlStyle;
-using enum platform::DialogStyle;
-using enum platform::VirtualKey;
 
 std::span<const MenuPopup> mainMenu();
 std::span<const Accelerator> accelerators();

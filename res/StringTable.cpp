@@ -10,18 +10,19 @@ namespace {
 // Sorted by id; texts in UTF-8. The messages (102 to 114) are the
 // protocol's own.
 constexpr std::array<std::pair<int, std::string_view>, 12> kStrings{{
-    {32771, "Start upload presently opened file.\nUpload"},
-    {57344, "Tarnel"},
-    {57345, "For Help, press F1"},
-    {57346, "Select an object on which to get Help"},
-    {57601, "Opens an existing document.\nOpen"},
-    {57664, "Display program information, version number and copyright\nAbout"},
-    {57665, "Verläßt die Anwendung; fragt, ob Dokumente gespeichert werden sollen.\nBeenden"},
-    {57666, "Opens Help\nHelp Topics"},
-    {57667, "List Help topics\nHelp Topics"},
-    {57668, "Display instructions about how to use help\nHelp"},
-    {57669, "Display help for clicked on buttons, menus and windows\nHelp"},
-    {57670, "Display help for current task or command\nHelp"},
+    {IDS_PROMPT_UPLOAD, "Start upload presently opened file.\nUpload"},
+    {IDS_APP_TITLE, "Tarnel"},
+    {IDS_IDLE_MESSAGE, "For Help, press F1"},
+    {IDS_HELP_MODE_MESSAGE, "Select an object on which to get Help"},
+    {IDS_PROMPT_FILE_OPEN, "Opens an existing document.\nOpen"},
+    {IDS_PROMPT_APP_ABOUT, "Display program information, version number and copyright\nAbout"},
+    {IDS_PROMPT_APP_EXIT,
+     "Verläßt die Anwendung; fragt, ob Dokumente gespeichert werden sollen.\nBeenden"},
+    {IDS_PROMPT_HELP_INDEX, "Opens Help\nHelp Topics"},
+    {IDS_PROMPT_HELP_FINDER, "List Help topics\nHelp Topics"},
+    {IDS_PROMPT_HELP_USING, "Display instructions about how to use help\nHelp"},
+    {IDS_PROMPT_CONTEXT_HELP, "Display help for clicked on buttons, menus and windows\nHelp"},
+    {IDS_PROMPT_HELP, "Display help for current task or command\nHelp"},
 }};
 
 }  // namespace

@@ -3,10 +3,11 @@
 #include <string_view>
 
 #include "protocol/Messages.h"
+#include "res/ResourceIds.h"
 
 // The string table: the tool's messages (whose numbers double as error ids,
 // taken from the protocol's vocabulary), the command prompts (status text,
-// newline, tooltip) and the titles.
+// newline, tooltip, under the number of its command) and the titles.
 namespace res {
 
 enum StringId : int {
@@ -23,18 +24,18 @@ enum StringId : int {
     IDS_WRITE_INCONSISTENT = protocol::messages::IDS_WRITE_INCONSISTENT,
     IDS_NO_PAGES = protocol::messages::IDS_NO_PAGES,
     IDS_HELD_UP = protocol::messages::IDS_HELD_UP,
-    IDS_PROMPT_UPLOAD = 32771,
+    IDS_PROMPT_UPLOAD = ID_UPLOAD,
     IDS_APP_TITLE = 57344,
     IDS_IDLE_MESSAGE = 57345,
     IDS_HELP_MODE_MESSAGE = 57346,
-    IDS_PROMPT_FILE_OPEN = 57601,
-    IDS_PROMPT_APP_ABOUT = 57664,
-    IDS_PROMPT_APP_EXIT = 57665,
+    IDS_PROMPT_FILE_OPEN = ID_FILE_OPEN,
+    IDS_PROMPT_APP_ABOUT = ID_APP_ABOUT,
+    IDS_PROMPT_APP_EXIT = ID_APP_EXIT,
     IDS_PROMPT_HELP_INDEX = 57666,
-    IDS_PROMPT_HELP_FINDER = 57667,
+    IDS_PROMPT_HELP_FINDER = ID_HELP_FINDER,
     IDS_PROMPT_HELP_USING = 57668,
-    IDS_PROMPT_CONTEXT_HELP = 57669,
-    IDS_PROMPT_HELP = 57670,
+    IDS_PROMPT_CONTEXT_HELP = ID_CONTEXT_HELP,
+    IDS_PROMPT_HELP = ID_HELP,
 };
 
 // The text stored under an id, or an empty view for an id the table lacks.

@@ -82,16 +82,16 @@ void accelerators(std::ostream& out)
     out << res::IDR_MAINFRAME << " ACCELERATORS\nBEGIN\n";
     for (const res::Accelerator& a : res::accelerators()) {
         std::string flags = "VIRTKEY";
-        if (a.modifiers & res::MOD_CTRL) {
+        if (has(a.modifiers, res::Modifier::Ctrl)) {
             flags += ", CONTROL";
         }
-        if (a.modifiers & res::MOD_SHIFT) {
+        if (has(a.modifiers, res::Modifier::Shift)) {
             flags += ", SHIFT";
         }
         if (a.noInvert) {
             flags += ", NOINVERT";
         }
-        out << "    " << a.key << ", " << a.command << ", " << flags << '\n';
+        out << "    " << static_cast<int>(a.key) << ", " << a.command << ", " << flags << '\n';
     }
     out << "END\n\n";
 }
@@ -212,19 +212,19 @@ void dialog(std::ostream& out, const res::DialogTemplate& d)
     out << d.id << (extended ? " DIALOGEX " : " DIALOG ") << d.x << ", " << d.y << ", " << d.width
         << ", " << d.height << '\n';
     std::vector<std::string> styles;
-    if (d.style & res::DS_MODALFRAME) {
+    if (has(d.style, res::DialogStyle::ModalFrame)) {
         styles.push_back("DS_MODALFRAME");
     }
-    if (d.style & res::DS_CHILD) {
+    if (has(d.style, res::DialogStyle::Child)) {
         styles.push_back("WS_CHILD");
     }
-    if (d.style & res::DS_POPUP) {
+    if (has(d.style, res::DialogStyle::Popup)) {
         styles.push_back("WS_POPUP");
     }
-    if (d.style & res::DS_CAPTION) {
+    if (has(d.style, res::DialogStyle::Caption)) {
         styles.push_back("WS_CAPTION");
     }
-    if (d.style & res::DS_SYSMENU) {
+    if (has(d.style, res::DialogStyle::SystemMenu)) {
         styles.push_back("WS_SYSMENU");
     }
     out << "STYLE " << joined(styles) << '\n';

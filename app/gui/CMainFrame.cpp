@@ -12,6 +12,7 @@
 #include "app/gui/CHelpWindow.h"
 #include "app/gui/CTarnelApp.h"
 #include "app/gui/CTarnelForm.h"
+#include "platform/gui/Accelerators.h"
 #include "platform/gui/CommandIds.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/MessagePump.h"
@@ -31,11 +32,6 @@ constexpr int kFramePosition = 100;
 wxString fromView(std::string_view text)
 {
     return wxString::FromUTF8(text.data(), text.size());
-}
-
-int toolkitKey(int key)
-{
-    return key == res::VK_F1 ? WXK_F1 : key;
 }
 
 }  // namespace
@@ -98,14 +94,7 @@ bool CMainFrame::OnCreate()
 
     std::vector<wxAcceleratorEntry> entries;
     for (const auto& accel : res::accelerators()) {
-        int flags = wxACCEL_NORMAL;
-        if (accel.modifiers & res::MOD_CTRL) {
-            flags |= wxACCEL_CTRL;
-        }
-        if (accel.modifiers & res::MOD_SHIFT) {
-            flags |= wxACCEL_SHIFT;
-        }
-        entries.emplace_back(flags, toolkitKey(accel.key), toToolkitId(accel.command));
+        entries.push_back(platform::gui::toolkitAccelerator(accel));
     }
     SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(entries.size()), entries.data()));
 

@@ -43,7 +43,7 @@ void CTarnelApp::initialise()
     SetAppName("Tarnel");
     m_recentFiles =
         std::make_unique<platform::gui::CRecentFileList>(kRegistryKey, "Tarnel", kRecentFiles);
-    platform::gui::installToolkitMessageBox();
+    m_boxes = platform::gui::toolkitMessageBoxes();
 }
 
 bool CTarnelApp::InitInstance()
@@ -59,7 +59,7 @@ bool CTarnelApp::InitInstance()
 
 bool CTarnelApp::createShell(const std::optional<std::string>& path)
 {
-    m_document = std::make_unique<CTarnelDoc>();
+    m_document = std::make_unique<CTarnelDoc>(m_boxes);
     auto* frame = new CMainFrame(*this, *m_document);
     if (!frame->OnCreate()) {
         frame->Destroy();
@@ -68,7 +68,8 @@ bool CTarnelApp::createShell(const std::optional<std::string>& path)
     }
     m_frame = frame;
     frame->SetIcons(applicationIcons());
-    auto* form = new CTarnelForm(*frame, *m_document, m_clockFactory ? m_clockFactory() : nullptr);
+    auto* form =
+        new CTarnelForm(*frame, *m_document, m_clockFactory ? m_clockFactory() : nullptr, m_boxes);
     frame->setForm(form);
     SetTopWindow(frame);
 

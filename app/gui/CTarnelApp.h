@@ -8,6 +8,7 @@
 #include <wx/app.h>
 
 #include "platform/Clock.h"
+#include "platform/MessageBox.h"
 
 namespace app {
 class CTarnelDoc;
@@ -56,6 +57,9 @@ public:
     // Makes the clock that paces the programmer; unset gives the window's
     // own clock (tests hand in a faster one where pacing does not matter).
     std::function<std::unique_ptr<platform::CClock>()> m_clockFactory;
+    // Shows the boxes of the document and the form: the toolkit's, from
+    // initialise() (tests hand in a recorder before the shell is made).
+    platform::BoxReporter m_boxes;
 
 private:
     std::unique_ptr<platform::gui::CRecentFileList> m_recentFiles;

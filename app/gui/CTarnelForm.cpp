@@ -51,8 +51,8 @@ std::unique_ptr<IInstanceLock> lockInstance(const std::string& name, InstanceLoc
 }  // namespace
 
 CTarnelForm::CTarnelForm(CMainFrame& frame, CTarnelDoc& document,
-                         std::unique_ptr<platform::CClock> clock)
-    : wxPanel(&frame, wxID_ANY), CUploadFormBase(frame.controller())
+                         std::unique_ptr<platform::CClock> clock, platform::BoxReporter boxes)
+    : wxPanel(&frame, wxID_ANY), CUploadFormBase(frame.controller(), std::move(boxes))
 {
     buildControls();
     CTarnelView::Services services;

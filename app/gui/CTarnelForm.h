@@ -35,7 +35,8 @@ class CTarnelForm : public wxPanel, public CUploadFormBase {
 public:
     // `clock` paces the programmer; null gives the window-friendly clock
     // that dispatches events during its pauses.
-    CTarnelForm(CMainFrame& frame, CTarnelDoc& document, std::unique_ptr<platform::CClock> clock);
+    CTarnelForm(CMainFrame& frame, CTarnelDoc& document, std::unique_ptr<platform::CClock> clock,
+                platform::BoxReporter boxes);
     ~CTarnelForm() override;
 
     CTarnelView& view() const { return *m_view; }

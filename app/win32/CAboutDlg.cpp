@@ -1,6 +1,5 @@
 #include "app/win32/CAboutDlg.h"
 
-#include "platform/MessageBox.h"
 #include "res/ResourceIds.h"
 
 namespace app::win32 {
@@ -16,7 +15,7 @@ INT_PTR CALLBACK CAboutDlg::dialogProc(HWND dialog, UINT message, WPARAM wParam,
         case WM_INITDIALOG:
             return TRUE;
         case WM_COMMAND:
-            if (LOWORD(wParam) == res::IDOK || LOWORD(wParam) == platform::IDCANCEL) {
+            if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
                 EndDialog(dialog, LOWORD(wParam));
                 return TRUE;
             }

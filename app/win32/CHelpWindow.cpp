@@ -65,9 +65,9 @@ bool CHelpWindow::create()
     }
     m_text = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, 0, 0,
                              10, 10, m_hwnd, nullptr, m_instance, nullptr);
-    m_ok = CreateWindowExW(
-        0, L"BUTTON", L"OK", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 0, 10, 10,
-        m_hwnd, reinterpret_cast<HMENU>(INT_PTR{res::IDOK}), m_instance, nullptr);
+    m_ok = CreateWindowExW(0, L"BUTTON", L"OK",
+                           WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 0, 10, 10,
+                           m_hwnd, reinterpret_cast<HMENU>(INT_PTR{IDOK}), m_instance, nullptr);
     for (HWND child : {m_text, m_ok}) {
         if (child) {
             SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(dialogFont()), FALSE);
@@ -123,7 +123,7 @@ LRESULT CALLBACK CHelpWindow::windowProc(HWND window, UINT message, WPARAM wPara
 {
     switch (message) {
         case WM_COMMAND:
-            if (LOWORD(wParam) == res::IDOK) {
+            if (LOWORD(wParam) == IDOK) {
                 ShowWindow(window, SW_HIDE);
                 return 0;
             }

@@ -100,11 +100,11 @@ bool CMainFrame::create(HINSTANCE instance)
     return true;
 }
 
-bool CMainFrame::createForm(HINSTANCE instance, CTarnelDoc& document)
+bool CMainFrame::createForm(HINSTANCE instance, CTarnelDoc& document, platform::BoxReporter boxes)
 {
     RECT bar{};
     GetWindowRect(m_toolBar, &bar);
-    auto form = std::make_unique<CTarnelForm>(m_controller, document);
+    auto form = std::make_unique<CTarnelForm>(m_controller, document, std::move(boxes));
     if (!form->create(instance, m_hwnd, bar.bottom - bar.top)) {
         return false;
     }

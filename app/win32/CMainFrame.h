@@ -6,6 +6,7 @@
 
 #include "app/CFrameController.h"
 #include "app/IFrameHost.h"
+#include "platform/MessageBox.h"
 #include "platform/win32/WinApi.h"
 
 namespace app {
@@ -34,7 +35,7 @@ public:
     // The window with its menu and toolbar; false when either cannot be made.
     bool create(HINSTANCE instance);
     // Makes the form below the toolbar; false when it cannot be made.
-    bool createForm(HINSTANCE instance, CTarnelDoc& document);
+    bool createForm(HINSTANCE instance, CTarnelDoc& document, platform::BoxReporter boxes);
     HWND hwnd() const { return m_hwnd; }
     CTarnelForm* form() const { return m_form.get(); }
     CTarnelView* GetActiveView() const;

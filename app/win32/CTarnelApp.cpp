@@ -29,12 +29,12 @@ bool CTarnelApp::InitInstance(const std::optional<std::string>& path)
 {
     m_recentFiles =
         std::make_unique<platform::win32::CRecentFileList>(kRegistryKey, "Tarnel", kRecentFiles);
-    platform::win32::installSystemMessageBox();
     platform::win32::setDialogOwner([this] { return m_frame ? m_frame->hwnd() : nullptr; });
 
-    m_document = std::make_unique<CTarnelDoc>();
+    const platform::BoxReporter boxes = platform::win32::systemMessageBoxes();
+    m_document = std::make_unique<CTarnelDoc>(boxes);
     auto frame = std::make_unique<CMainFrame>(*this, *m_document);
-    if (!frame->create(m_instance) || !frame->createForm(m_instance, *m_document)) {
+    if (!frame->create(m_instance) || !frame->createForm(m_instance, *m_document, boxes)) {
         m_document.reset();
         return false;
     }

@@ -44,7 +44,8 @@ std::unique_ptr<IInstanceLock> lockInstance(const std::string& name, InstanceLoc
 
 }  // namespace
 
-CTarnelForm::CTarnelForm(CFrameController& frame, CTarnelDoc& document) : CUploadFormBase(frame)
+CTarnelForm::CTarnelForm(CFrameController& frame, CTarnelDoc& document, platform::BoxReporter boxes)
+    : CUploadFormBase(frame, std::move(boxes))
 {
     CTarnelView::Services services;
     services.clock =
@@ -206,7 +207,7 @@ INT_PTR CTarnelForm::handle(UINT message, WPARAM wParam, LPARAM lParam)
                 return TRUE;
             }
             // Enter and Escape in the form's fields close nothing.
-            return LOWORD(wParam) == res::IDOK || LOWORD(wParam) == platform::IDCANCEL;
+            return LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL;
         case WM_DESTROY:
             m_connectAnimation.stop();
             m_disconnectAnimation.stop();

@@ -22,7 +22,7 @@ namespace app::win32 {
 // passes on.
 class CTarnelForm final : public CUploadFormBase {
 public:
-    CTarnelForm(CFrameController& frame, CTarnelDoc& document);
+    CTarnelForm(CFrameController& frame, CTarnelDoc& document, platform::BoxReporter boxes);
     ~CTarnelForm() override;
     CTarnelForm(const CTarnelForm&) = delete;
     CTarnelForm& operator=(const CTarnelForm&) = delete;

@@ -5,7 +5,6 @@
 #include <wx/dialog.h>
 #include <wx/filedlg.h>
 
-#include "platform/MessageBox.h"
 #include "platform/TestScript.h"
 
 namespace platform::gui {
@@ -17,20 +16,21 @@ FileDialogHandler& fileHandler()
     return handler;
 }
 
-void logBox(const std::string& text, const std::string& caption, unsigned style,
-            const std::string& detail, int result)
+void logBox(const std::string& text, const std::string& caption, BoxStyle style,
+            const std::string& detail, Answer result)
 {
     testLog("box\t" + escapeForLog(caption) + "\t" + escapeForLog(text) + "\t" +
-            ((style & MB_OKCANCEL) ? "okcancel" : "ok") + "\t" +
-            (result == IDOK ? "OK" : "CANCEL") +
+            (style.buttons == BoxButtons::OkCancel ? "okcancel" : "ok") + "\t" +
+            (result == Answer::Ok ? "OK" : "CANCEL") +
             (detail.empty() ? std::string() : "\t" + escapeForLog(detail)));
 }
 
-int scriptedBox(const std::string& text, const std::string& caption, unsigned style,
-                const std::string& detail)
+Answer scriptedBox(const std::string& text, const std::string& caption, BoxStyle style,
+                   const std::string& detail)
 {
     std::string answer = nextTestAnswer().value_or("OK");
-    int result = (answer == "CANCEL" && (style & MB_OKCANCEL)) ? IDCANCEL : IDOK;
+    Answer result =
+        (answer == "CANCEL" && style.buttons == BoxButtons::OkCancel) ? Answer::Cancel : Answer::Ok;
     logBox(text, caption, style, detail, result);
     return result;
 }
@@ -38,13 +38,13 @@ int scriptedBox(const std::string& text, const std::string& caption, unsigned st
 // The toolkit's message box itself: the message as its main text, what the
 // layer below knew under it, and for an error the theme's error icon (the
 // toolkit's boxes show none of their own any more, so it is put in here).
-int toolkitBox(const std::string& text, const std::string& caption, unsigned style,
-               const std::string& detail)
+Answer toolkitBox(const std::string& text, const std::string& caption, BoxStyle style,
+                  const std::string& detail)
 {
     wxWindow* owner = dialogOwner();
     GtkWindow* parent = owner ? GTK_WINDOW(owner->GetHandle()) : nullptr;
-    const bool error = style & MB_ICONHAND;
-    const bool okCancel = style & MB_OKCANCEL;
+    const bool error = style.icon == BoxIcon::Error;
+    const bool okCancel = style.buttons == BoxButtons::OkCancel;
     const auto flags = GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT);
     GtkWidget* box = gtk_message_dialog_new(
         parent, flags, error ? GTK_MESSAGE_ERROR : GTK_MESSAGE_INFO,
@@ -65,7 +65,7 @@ int toolkitBox(const std::string& text, const std::string& caption, unsigned sty
     // Closing an OK/Cancel box without a button is its Cancel.
     const bool cancelled =
         okCancel && (response == GTK_RESPONSE_CANCEL || response == GTK_RESPONSE_DELETE_EVENT);
-    const int result = cancelled ? IDCANCEL : IDOK;
+    const Answer result = cancelled ? Answer::Cancel : Answer::Ok;
     logBox(text, caption, style, detail, result);
     return result;
 }
@@ -115,9 +115,9 @@ void endModalDialogs()
     g_list_free(windows);
 }
 
-void installToolkitMessageBox()
+BoxReporter toolkitMessageBoxes()
 {
-    platform::setDetailedMessageBoxHandler(testScriptActive() ? scriptedBox : toolkitBox);
+    return testScriptActive() ? scriptedBox : toolkitBox;
 }
 
 void setFileDialogHandler(FileDialogHandler handler)

@@ -3,18 +3,21 @@
 #include <functional>
 #include <string>
 
+#include "platform/MessageBox.h"
+
 class wxWindow;
 
-// Message boxes and the file-open dialog of the desktop tool. Both go through
-// replaceable handlers so that tests can answer them; the real program
-// answers from the test script when one is named (platform/TestScript.h), else shows
-// the toolkit's dialogs.
+// Message boxes and the file-open dialog of the desktop tool. The boxes are
+// given to what raises them; the file dialog goes through a replaceable
+// handler so that tests can answer it. The real program answers both from
+// the test script when one is named (platform/TestScript.h), else shows the
+// toolkit's dialogs.
 namespace platform::gui {
 
-// Installs the toolkit's message box as platform::messageBox's handler.
-// The owner is the application's top window once it is shown, else none;
-// a secondary text is shown under the message.
-void installToolkitMessageBox();
+// The desktop tool's boxes: the toolkit's message box, owned by the
+// application's top window once it is shown (else by none), the detail as
+// its secondary text; answered from the test script when one is named.
+platform::BoxReporter toolkitMessageBoxes();
 
 // Path of the file picked, or empty when the dialog was cancelled.
 using FileDialogHandler = std::function<std::string()>;

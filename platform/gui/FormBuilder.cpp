@@ -25,7 +25,7 @@ wxBitmap pictureOf(const DialogTemplate& dialog, int imageId)
 wxWindow* makeControl(wxWindow* parent, const DialogTemplate& dialog, const DialogControl& c,
                       wxPoint pos, wxSize size)
 {
-    const int id = c.id == IDC_STATIC ? wxID_ANY : c.id;
+    const int id = c.id == kUnaddressedControlId ? wxID_ANY : c.id;
     const wxString text = wxString::FromUTF8(c.text.data(), c.text.size());
     switch (c.kind) {
         case ControlKind::Static: {
@@ -74,7 +74,8 @@ wxWindow* makeControl(wxWindow* parent, const DialogTemplate& dialog, const Dial
             return combo;
         }
         case ControlKind::Button: {
-            auto* button = new wxButton(parent, c.id == IDOK ? wxID_OK : id, text, pos, size);
+            auto* button =
+                new wxButton(parent, c.id == kOkButtonId ? wxID_OK : id, text, pos, size);
             if (c.style & STYLE_DEFPUSHBUTTON) {
                 button->SetDefault();
             }
@@ -105,7 +106,7 @@ CForm buildForm(wxWindow* parent, const DialogTemplate& dialog, const ControlFac
             window->Hide();
         }
         form.controls.push_back(window);
-        if (control.id != IDC_STATIC) {
+        if (control.id != kUnaddressedControlId) {
             form.byId[control.id] = window;
         }
     }

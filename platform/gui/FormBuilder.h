@@ -16,7 +16,7 @@ namespace platform::gui {
 // The windows made from a dialog template, in template order.
 struct CForm {
     std::vector<wxWindow*> controls;
-    std::map<int, wxWindow*> byId;  // controls whose id is not IDC_STATIC
+    std::map<int, wxWindow*> byId;  // controls that code addresses (id not kUnaddressedControlId)
     wxSize size;                    // the template's size in pixels
     wxWindow* find(int id) const
     {

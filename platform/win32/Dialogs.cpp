@@ -2,9 +2,9 @@
 
 #include <utility>
 
-#include "platform/MessageBox.h"
 #include "platform/TestScript.h"
 #include "platform/win32/ErrorText.h"
+#include "platform/win32/WindowValues.h"
 
 namespace platform::win32 {
 namespace {
@@ -15,32 +15,32 @@ std::function<HWND()>& owner()
     return o;
 }
 
-void logBox(const std::string& text, const std::string& caption, unsigned style,
-            const std::string& detail, int result)
+void logBox(const std::string& text, const std::string& caption, BoxStyle style,
+            const std::string& detail, Answer result)
 {
     testLog("box\t" + escapeForLog(caption) + "\t" + escapeForLog(text) + "\t" +
-            ((style & MB_OKCANCEL) ? "okcancel" : "ok") + "\t" +
-            (result == IDOK ? "OK" : "CANCEL") +
+            (style.buttons == BoxButtons::OkCancel ? "okcancel" : "ok") + "\t" +
+            (result == Answer::Ok ? "OK" : "CANCEL") +
             (detail.empty() ? std::string() : "\t" + escapeForLog(detail)));
 }
 
-int scriptedBox(const std::string& text, const std::string& caption, unsigned style,
-                const std::string& detail)
+Answer scriptedBox(const std::string& text, const std::string& caption, BoxStyle style,
+                   const std::string& detail)
 {
     const std::string answer = nextTestAnswer().value_or("OK");
-    const int result = (answer == "CANCEL" && (style & MB_OKCANCEL)) ? IDCANCEL : IDOK;
+    const Answer result =
+        (answer == "CANCEL" && style.buttons == BoxButtons::OkCancel) ? Answer::Cancel : Answer::Ok;
     logBox(text, caption, style, detail, result);
     return result;
 }
 
-int systemBox(const std::string& text, const std::string& caption, unsigned style,
-              const std::string& detail)
+Answer systemBox(const std::string& text, const std::string& caption, BoxStyle style,
+                 const std::string& detail)
 {
     const std::string shown = detail.empty() ? text : text + "\n\n" + detail;
-    const int answer =
-        MessageBoxW(dialogOwner(), widen(shown).c_str(), widen(caption).c_str(), style);
-    // The box's close button is its Cancel where it has one.
-    const int result = answer == IDCANCEL && (style & MB_OKCANCEL) ? IDCANCEL : IDOK;
+    const int answer = MessageBoxW(dialogOwner(), widen(shown).c_str(), widen(caption).c_str(),
+                                   messageBoxStyle(style));
+    const Answer result = answerOf(answer, style);
     logBox(text, caption, style, detail, result);
     return result;
 }
@@ -58,9 +58,9 @@ HWND dialogOwner()
     return window && IsWindowVisible(window) ? window : nullptr;
 }
 
-void installSystemMessageBox()
+BoxReporter systemMessageBoxes()
 {
-    platform::setDetailedMessageBoxHandler(testScriptActive() ? scriptedBox : systemBox);
+    return testScriptActive() ? scriptedBox : systemBox;
 }
 
 std::string openFileDialog()

@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/MessageBox.h"
 #include "platform/win32/WinApi.h"
 
 // Message boxes and the file-open dialog of the desktop tool on Windows.
@@ -16,10 +17,10 @@ namespace platform::win32 {
 void setDialogOwner(std::function<HWND()> owner);
 HWND dialogOwner();
 
-// Installs the window system's message box (MessageBoxW, the texts in
-// UTF-16, the detail as a paragraph under the message) as
-// platform::messageBox's handler.
-void installSystemMessageBox();
+// The desktop tool's boxes: the window system's message box (MessageBoxW,
+// the texts in UTF-16, the detail as a paragraph under the message) over
+// dialogOwner(); answered from the test script when one is named.
+platform::BoxReporter systemMessageBoxes();
 
 // The file-open dialog: title "Öffnen", the filter "Alle Dateien (*.*)".
 // The path picked (UTF-8), or empty when cancelled.

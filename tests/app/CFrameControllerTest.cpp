@@ -105,7 +105,10 @@ private:
 // list); a display reset and the file name go into the record.
 class CStubForm final : public app::CUploadFormBase {
 public:
-    CStubForm(CFrameController& frame, Steps& steps) : CUploadFormBase(frame), m_steps(steps) {}
+    CStubForm(CFrameController& frame, Steps& steps, platform::BoxReporter boxes)
+        : CUploadFormBase(frame, std::move(boxes)), m_steps(steps)
+    {
+    }
 
     void show(FormPart) override {}
     void hide(FormPart part) override
@@ -182,22 +185,23 @@ std::string stateOf(const std::map<int, bool>& menu, const std::map<int, bool>& 
 
 class FrameController : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        platform::setMessageBoxHandler(
-            [this](const std::string& text, const std::string&, unsigned) {
-                m_steps.push_back("box " + text);
-                if (m_onBox) {
-                    m_onBox();
-                }
-                return m_boxAnswer;
-            });
-    }
     void TearDown() override
     {
         m_frame.setView(nullptr);
         m_view.reset();
-        platform::setMessageBoxHandler({});
+    }
+
+    // The boxes of the document and the form alike: each is a step.
+    platform::BoxReporter boxes()
+    {
+        return [this](const std::string& text, const std::string&, platform::BoxStyle,
+                      const std::string&) {
+            m_steps.push_back("box " + text);
+            if (m_onBox) {
+                m_onBox();
+            }
+            return m_boxAnswer;
+        };
     }
 
     // The view on the form, as the frame's form makes it.
@@ -247,13 +251,13 @@ protected:
     platform::CVirtualClock m_lineClock{0};
     platform::CMemoryFarEnd m_far{m_lineClock, m_dir.file("ttyKora1")};
     Steps m_steps;
-    CTarnelDoc m_doc;
+    CTarnelDoc m_doc{boxes()};
     CRecordingHost m_host{m_steps};
     CFrameController m_frame{m_host, m_doc};
-    CStubForm m_form{m_frame, m_steps};
+    CStubForm m_form{m_frame, m_steps, boxes()};
     std::vector<int> m_found{1};
     std::function<void()> m_onBox;
-    int m_boxAnswer = platform::IDOK;
+    platform::Answer m_boxAnswer = platform::Answer::Ok;
     std::unique_ptr<CTarnelView> m_view;  // last: goes before the form and the line
 };
 
@@ -392,7 +396,7 @@ TEST_F(FrameController, CloseDuringARunIsHeldUntilTheRunHasLeftTheStack)
 TEST_F(FrameController, CancelInTheRunsBoxPostsACloseThatGoesAtOnceAfterTheRun)
 {
     start(file("pageless.mot", kNoPages));
-    m_boxAnswer = platform::IDCANCEL;
+    m_boxAnswer = platform::Answer::Cancel;
     m_frame.pumpMessages();
     m_frame.routeCommand(res::ID_UPLOAD);
     EXPECT_EQ(m_steps,

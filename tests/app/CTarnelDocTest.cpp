@@ -6,32 +6,16 @@
 
 #include "app/CTarnelDoc.h"
 #include "firmware/CRecordDispatcher.h"
-#include "platform/MessageBox.h"
 #include "platform/Utf8Path.h"
 #include "tests/support/FirmwareText.h"
+#include "tests/support/MessageBoxes.h"
 
 using app::CTarnelDoc;
 
 namespace {
 
-struct Shown {
-    std::string text;
-    std::string caption;
-    unsigned style;
-};
-
 class TarnelDoc : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        platform::setMessageBoxHandler(
-            [this](const std::string& text, const std::string& caption, unsigned style) {
-                m_shown.push_back({text, caption, style});
-                return platform::IDOK;
-            });
-    }
-    void TearDown() override { platform::setMessageBoxHandler({}); }
-
     std::string write(const std::string& name, const std::string& content)
     {
         const std::string path = m_dir.file(name);
@@ -51,8 +35,8 @@ protected:
     }
 
     testsupport::TempDir m_dir;
-    std::vector<Shown> m_shown;
-    CTarnelDoc m_doc;
+    testsupport::CBoxRecorder m_shown;
+    CTarnelDoc m_doc{m_shown.reporter()};
 };
 
 const std::string kFirmware = testsupport::writeS2Records(
@@ -64,7 +48,7 @@ TEST_F(TarnelDoc, OpensPlainAndEncipheredFilesToTheSameImage)
          {std::pair{"fw.mot", kFirmware}, {"fw.moc", firmware::encipherText(kFirmware)}}) {
         SCOPED_TRACE(name);
         EXPECT_TRUE(m_doc.OnOpenDocument(write(name, content)));
-        EXPECT_TRUE(m_shown.empty());
+        EXPECT_TRUE(m_shown.m_boxes.empty());
         ASSERT_NE(m_doc.m_image, nullptr);
         EXPECT_EQ(m_doc.m_fileLength, static_cast<int>(kFirmware.size()));
         ASSERT_NE(m_doc.m_image->getBlock(2, 1), nullptr);
@@ -90,12 +74,13 @@ TEST_F(TarnelDoc, TextErrorsAreShownAndLeaveNoImage)
         SCOPED_TRACE(path);
         m_doc.OnOpenDocument(write("good.mot", kFirmware));
         ASSERT_NE(m_doc.m_image, nullptr);
-        m_shown.clear();
+        m_shown.m_boxes.clear();
         EXPECT_TRUE(m_doc.OnOpenDocument(path));
-        ASSERT_EQ(m_shown.size(), 1u);
-        EXPECT_EQ(m_shown[0].text, text);
-        EXPECT_EQ(m_shown[0].caption, "Tarnel Error");
-        EXPECT_EQ(m_shown[0].style, platform::MB_OK | platform::MB_ICONHAND);
+        ASSERT_EQ(m_shown.m_boxes.size(), 1u);
+        EXPECT_EQ(m_shown.m_boxes[0].text, text);
+        EXPECT_EQ(m_shown.m_boxes[0].caption, "Tarnel Error");
+        EXPECT_EQ(m_shown.m_boxes[0].style, platform::kErrorBox);
+        EXPECT_EQ(m_shown.m_boxes[0].detail, "");
         EXPECT_EQ(m_doc.m_image, nullptr);
         expectCommands();
     }
@@ -106,7 +91,7 @@ TEST_F(TarnelDoc, OpensAFileInAFolderWithAccents)
 {
     ASSERT_TRUE(std::filesystem::create_directory(platform::pathFromUtf8(m_dir.file("Prüfstand"))));
     EXPECT_TRUE(m_doc.OnOpenDocument(write("Prüfstand/Gerät-Ω.mot", kFirmware)));
-    EXPECT_TRUE(m_shown.empty()) << m_shown[0].text;
+    EXPECT_TRUE(m_shown.m_boxes.empty()) << m_shown.m_boxes[0].text;
     ASSERT_NE(m_doc.m_image, nullptr);
     EXPECT_EQ(m_doc.m_fileLength, static_cast<int>(kFirmware.size()));
 }
@@ -149,7 +134,7 @@ TEST_F(TarnelDoc, CanUploadNeedsAPathAPortAndNoRunningUpload)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.path << " " << c.port << " " << c.busy);
-        CTarnelDoc doc;
+        CTarnelDoc doc(testsupport::failingBoxes());
         doc.SetPathName(c.path);
         doc.setPort(c.port);
         doc.setBusy(c.busy);

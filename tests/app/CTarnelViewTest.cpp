@@ -25,6 +25,7 @@
 #include "protocol/CDeviceProgrammer.h"
 #include "tests/support/Environment.h"
 #include "tests/support/FirmwareText.h"
+#include "tests/support/MessageBoxes.h"
 #include "tests/support/UploadBytes.h"
 #include "tests/support/WaitUntil.h"
 #include "transport/CKoraComm.h"
@@ -71,7 +72,7 @@ const char* nameOf(FormAnimation animation)
 struct Box {
     std::string text;
     std::string caption;
-    unsigned style = 0;
+    platform::BoxStyle style;
     std::string detail;
 };
 
@@ -140,15 +141,15 @@ public:
     {
         step(std::string("stop ") + nameOf(animation));
     }
-    int messageBox(const std::string& text, const std::string& caption, unsigned style,
-                   const std::string& detail) override
+    platform::Answer messageBox(const std::string& text, const std::string& caption,
+                                platform::BoxStyle style, const std::string& detail) override
     {
         step("box " + text);
         m_boxes.push_back({text, caption, style, detail});
         if (m_onBox) {
             m_onBox();
         }
-        int answer = platform::IDOK;
+        platform::Answer answer = platform::Answer::Ok;
         if (!m_answers.empty()) {
             answer = m_answers.front();
             m_answers.pop_front();
@@ -174,7 +175,7 @@ public:
     Steps m_steps;
     std::vector<std::uint32_t> m_times;  // the clock's time of each step
     std::vector<Box> m_boxes;
-    std::deque<int> m_answers;  // box answers in order; IDOK once used up
+    std::deque<platform::Answer> m_answers;  // box answers in order; Ok once used up
     std::function<void()> m_onBox;
     std::function<void()> m_onPump;
     int m_pumps = 0;
@@ -298,11 +299,6 @@ class TarnelView : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        platform::setMessageBoxHandler(
-            [this](const std::string& text, const std::string&, unsigned) {
-                m_documentBoxes.push_back(text);
-                return int(platform::IDOK);
-            });
         m_clock.setSleepHook([this](std::uint32_t) { onSleep(); });
     }
 
@@ -310,7 +306,6 @@ protected:
     {
         m_view.reset();
         m_clock.setSleepHook(nullptr);
-        platform::setMessageBoxHandler({});
     }
 
     // The view on the line (or on `port` in its place), started as the
@@ -428,14 +423,14 @@ protected:
     const testsupport::CScopedEnvironment m_ports{portVariables(m_dir.path(), m_portPath)};
     platform::CVirtualClock m_clock{100000};
     platform::CMemoryFarEnd m_far{m_clock, m_portPath};
-    CTarnelDoc m_doc;
+    testsupport::CBoxRecorder m_documentBoxes;
+    CTarnelDoc m_doc{m_documentBoxes.reporter()};
     CRecordingForm m_form{m_clock, m_doc};
     std::vector<int> m_found{1};
     int m_scans = 0;
     InstanceLockResult m_lockResult = InstanceLockResult::Acquired;
     std::string m_lockName;
     bool m_lockReleased = false;
-    std::vector<std::string> m_documentBoxes;
     bool m_answers = true;  // the far end answers the wake-up
     bool m_answered = false;
     std::size_t m_received = 0;
@@ -564,7 +559,7 @@ TEST_F(TarnelView, FileTooltipShowsTheSystemsSeparators)
 struct LockCase {
     const char* name;
     InstanceLockResult result;
-    int answer;
+    platform::Answer answer;
     std::vector<std::string> boxes;
     bool closes;
 };
@@ -585,7 +580,7 @@ TEST_P(InstanceLock, SecondInstanceOrMissingLockIsToldAndCancelEndsTheTool)
     EXPECT_EQ(boxTexts(), c.boxes);
     for (const Box& box : m_form.m_boxes) {
         EXPECT_EQ(box.caption, "Tarnel error");
-        EXPECT_EQ(box.style, platform::MB_OKCANCEL | platform::MB_ICONHAND);
+        EXPECT_EQ(box.style, platform::kErrorOkCancelBox);
     }
     EXPECT_EQ(m_form.m_steps.back() == "close", c.closes);
     EXPECT_TRUE(m_view->m_initialized);
@@ -605,27 +600,28 @@ TEST_P(InstanceLock, SecondInstanceOrMissingLockIsToldAndCancelEndsTheTool)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, InstanceLock,
-    ::testing::Values(LockCase{"Alone", InstanceLockResult::Acquired, platform::IDOK, {}, false},
-                      LockCase{"SecondOk",
-                               InstanceLockResult::AlreadyHeld,
-                               platform::IDOK,
-                               {"Program is already running."},
-                               false},
-                      LockCase{"SecondCancel",
-                               InstanceLockResult::AlreadyHeld,
-                               platform::IDCANCEL,
-                               {"Program is already running."},
-                               true},
-                      LockCase{"NoLockOk",
-                               InstanceLockResult::Failed,
-                               platform::IDOK,
-                               {"Could not seize resources."},
-                               false},
-                      LockCase{"NoLockCancel",
-                               InstanceLockResult::Failed,
-                               platform::IDCANCEL,
-                               {"Could not seize resources."},
-                               true}),
+    ::testing::Values(
+        LockCase{"Alone", InstanceLockResult::Acquired, platform::Answer::Ok, {}, false},
+        LockCase{"SecondOk",
+                 InstanceLockResult::AlreadyHeld,
+                 platform::Answer::Ok,
+                 {"Program is already running."},
+                 false},
+        LockCase{"SecondCancel",
+                 InstanceLockResult::AlreadyHeld,
+                 platform::Answer::Cancel,
+                 {"Program is already running."},
+                 true},
+        LockCase{"NoLockOk",
+                 InstanceLockResult::Failed,
+                 platform::Answer::Ok,
+                 {"Could not seize resources."},
+                 false},
+        LockCase{"NoLockCancel",
+                 InstanceLockResult::Failed,
+                 platform::Answer::Cancel,
+                 {"Could not seize resources."},
+                 true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TarnelView, PortChoiceIsStoredAtOnceWithItsTooltip)
@@ -751,7 +747,7 @@ TEST_P(FailedRun, IsShownInTurnAndAnErrorOfTheTransferLatchesTheView)
     ASSERT_EQ(m_form.m_boxes.size(), c.details.size());
     for (std::size_t i = 0; i < c.details.size(); ++i) {
         EXPECT_EQ(m_form.m_boxes[i].caption, "Tarnel error");
-        EXPECT_EQ(m_form.m_boxes[i].style, platform::MB_OKCANCEL | platform::MB_ICONHAND);
+        EXPECT_EQ(m_form.m_boxes[i].style, platform::kErrorOkCancelBox);
         EXPECT_THAT(m_form.m_boxes[i].detail, HasSubstr(c.details[i])) << c.boxes[i];
     }
     EXPECT_EQ(m_view->m_cancelled, 1);
@@ -880,7 +876,7 @@ TEST_P(CancelInErrorBox, EndsTheToolReleasesEverythingAndShowsNoFurtherBox)
     }
     m_answers = c.answers;
     startWithFirmware(1);
-    m_form.m_answers = {platform::IDCANCEL};
+    m_form.m_answers = {platform::Answer::Cancel};
     m_view->OnUpload();
     EXPECT_EQ(m_form.m_steps, runStarted() + Steps({"box " + c.box, "close"}) + kRunEnded);
     EXPECT_EQ(m_view->m_cancelled, 1);

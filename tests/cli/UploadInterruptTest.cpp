@@ -8,12 +8,10 @@
 #include <gtest/gtest.h>
 
 #include "cli/UploadPort.h"
-#include "platform/MessageBox.h"
 #include "platform/VirtualClock.h"
 #include "protocol/CDeviceProgrammerSteps.h"
 #include "sim/CInstrumentSim.h"
 #include "tests/support/FirmwareText.h"
-#include "tests/support/NoMessageBoxes.h"
 #include "tests/support/PacedInstrument.h"
 #include "tests/support/UploadEvents.h"
 
@@ -37,11 +35,7 @@ void PrintTo(const InterruptCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class UploadInterrupt : public ::testing::TestWithParam<InterruptCase> {
-protected:
-    static void SetUpTestSuite() { testsupport::failOnMessageBoxes(); }
-    static void TearDownTestSuite() { platform::setMessageBoxHandler({}); }
-};
+class UploadInterrupt : public ::testing::TestWithParam<InterruptCase> {};
 
 TEST_P(UploadInterrupt, CountsEveryPageWhosePacketWentOut)
 {

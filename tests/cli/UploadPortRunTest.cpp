@@ -11,11 +11,9 @@
 
 #include "cli/UploadPort.h"
 #include "cli/UploadTrace.h"
-#include "platform/MessageBox.h"
 #include "platform/VirtualClock.h"
 #include "sim/CInstrumentSim.h"
 #include "tests/support/FirmwareText.h"
-#include "tests/support/NoMessageBoxes.h"
 #include "tests/support/PacedInstrument.h"
 #include "tests/support/UploadEvents.h"
 
@@ -99,9 +97,6 @@ std::vector<std::string> notesOf(const std::string& path)
 
 class UploadPortRun : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { testsupport::failOnMessageBoxes(); }
-    static void TearDownTestSuite() { platform::setMessageBoxHandler({}); }
-
     // Uploads a file of two pages into a simulated instrument on the virtual
     // clock; the instrument takes the bytes before each pause, which lasts
     // until the link's reader has handled what it sent.

@@ -24,7 +24,7 @@ namespace {
 
 using platform::gui::CInstanceLock;
 using ::testing::HasSubstr;
-constexpr unsigned kErrorBox = platform::MB_OKCANCEL | platform::MB_ICONHAND;
+constexpr platform::BoxStyle kErrorBox = platform::kErrorOkCancelBox;
 
 // The name of the first themed icon shown inside `widget`, or empty.
 std::string shownIconName(GtkWidget* widget)
@@ -131,7 +131,7 @@ TEST_F(ErrorPathTest, BusyPortNamesItsHolder)
     const int held = ::open(sim.slavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
     ASSERT_GE(held, 0);
     ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
-    m_answers.push_back(platform::IDCANCEL);
+    m_answers.push_back(platform::Answer::Cancel);
     command(res::ID_UPLOAD);
     ::close(held);
     ASSERT_EQ(texts(), std::vector<std::string>{"Could not open port."});
@@ -144,7 +144,6 @@ TEST_F(ErrorPathTest, BusyPortNamesItsHolder)
 TEST_F(ErrorPathTest, ToolkitBoxShowsTheDetailUnderTheMessageWithTheErrorIcon)
 {
     startTool();
-    platform::gui::installToolkitMessageBox();
     bool found = false;
     std::string text, secondary, icon;
     after(300, [&] {
@@ -167,9 +166,9 @@ TEST_F(ErrorPathTest, ToolkitBoxShowsTheDetailUnderTheMessageWithTheErrorIcon)
         }
         g_list_free(windows);
     });
-    const int answer = platform::messageBox("Could not open port.", "Tarnel error", kErrorBox,
-                                            "/dev/ttyUSB0: no such device");
-    EXPECT_EQ(answer, platform::IDOK);
+    const platform::Answer answer = platform::gui::toolkitMessageBoxes()(
+        "Could not open port.", "Tarnel error", kErrorBox, "/dev/ttyUSB0: no such device");
+    EXPECT_EQ(answer, platform::Answer::Ok);
     ASSERT_TRUE(found) << "no message box was shown";
     EXPECT_EQ(text, "Could not open port.");
     EXPECT_EQ(secondary, "/dev/ttyUSB0: no such device");
@@ -182,7 +181,7 @@ TEST_F(ErrorPathTest, ToolkitBoxShowsTheDetailUnderTheMessageWithTheErrorIcon)
 TEST_F(ErrorPathTest, CancelClosesTheToolAndReleasesEverything)
 {
     startWithVanishingPort();
-    m_answers.push_back(platform::IDCANCEL);
+    m_answers.push_back(platform::Answer::Cancel);
     command(res::ID_UPLOAD);
     // No further box after the Cancel: the run takes no further step.
     ASSERT_EQ(texts(), std::vector<std::string>{"Could not open port."});
@@ -236,17 +235,14 @@ TEST_P(NoPagesTest, ReportsNoPagesAndOpensNoPort)
     if (c.file) {
         testsupport::writeFile(path, c.file);
     }
-    m_answers.push_back(platform::IDOK);
+    m_answers.push_back(platform::Answer::Ok);
     startTool(path);
     m_boxes.clear();  // the document's own report of an unreadable file
     bool portOpenAtBox = true;
-    platform::setMessageBoxHandler(
-        [&](const std::string& text, const std::string& caption, unsigned style) {
-            auto* link = view()->m_programmer ? view()->m_programmer->link() : nullptr;
-            portOpenAtBox = link && link->isOpen();
-            m_boxes.push_back({caption, text, style, true, platform::IDOK, {}});
-            return int(platform::IDOK);
-        });
+    m_onBox = [&] {
+        auto* link = view()->m_programmer ? view()->m_programmer->link() : nullptr;
+        portOpenAtBox = link && link->isOpen();
+    };
     ASSERT_TRUE(frame()->menuItemEnabled(res::ID_UPLOAD));
     command(res::ID_UPLOAD);
     ASSERT_EQ(texts(), std::vector<std::string>{"No firmware pages to upload."});

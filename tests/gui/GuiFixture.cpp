@@ -10,7 +10,6 @@
 #include <wx/uiaction.h>
 
 #include "platform/Clock.h"
-#include "platform/MessageBox.h"
 #include "platform/gui/CommandIds.h"
 #include "platform/gui/Dialogs.h"
 #include "tests/support/Environment.h"
@@ -22,10 +21,12 @@ namespace guitest {
 void DesktopTest::SetUp()
 {
     m_activator = std::make_unique<wxEventLoopActivator>(&m_loop);
-    platform::setDetailedMessageBoxHandler([this](const std::string& text,
-                                                  const std::string& caption, unsigned style,
-                                                  const std::string& detail) {
-        int answer = platform::IDOK;
+    app().m_boxes = [this](const std::string& text, const std::string& caption,
+                           platform::BoxStyle style, const std::string& detail) {
+        if (m_onBox) {
+            m_onBox();
+        }
+        platform::Answer answer = platform::Answer::Ok;
         if (!m_answers.empty()) {
             answer = m_answers.front();
             m_answers.pop_front();
@@ -33,7 +34,7 @@ void DesktopTest::SetUp()
         m_boxes.push_back(
             {caption, text, style, platform::gui::dialogOwner() != nullptr, answer, detail});
         return answer;
-    });
+    };
     platform::gui::setFileDialogHandler([this] {
         ++m_fileDialogs;
         if (m_filesToOpen.empty()) {
@@ -50,6 +51,7 @@ void DesktopTest::SetUp()
 
 void DesktopTest::TearDown()
 {
+    m_onBox = nullptr;  // it may hold what the test's body held
     m_timers.clear();
     if (m_frame) {
         m_frame->Close(true);
@@ -57,7 +59,7 @@ void DesktopTest::TearDown()
     runUntil([this] { return !m_frame; }, std::chrono::seconds(10));
     EXPECT_FALSE(m_frame) << "the main window did not go";
     m_instruments.clear();
-    platform::setMessageBoxHandler({});
+    app().m_boxes = platform::gui::toolkitMessageBoxes();
     platform::gui::setFileDialogHandler({});
     m_activator.reset();
 }

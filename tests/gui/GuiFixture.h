@@ -17,6 +17,7 @@
 #include "app/gui/CMainFrame.h"
 #include "app/gui/CTarnelApp.h"
 #include "app/gui/CTarnelForm.h"
+#include "platform/MessageBox.h"
 #include "sim/CInstrumentSim.h"
 #include "tests/support/FirmwareText.h"
 
@@ -26,9 +27,9 @@ namespace guitest {
 struct ShownBox {
     std::string caption;
     std::string text;
-    unsigned style = 0;
+    platform::BoxStyle style;
     bool hadOwner = false;
-    int answer = 0;
+    platform::Answer answer = platform::Answer::Ok;
     std::string detail;  // the secondary text under the message
 };
 
@@ -86,8 +87,9 @@ protected:
     std::string writeFirmware(const std::string& name, int pages, int firstPage = 0x0100);
 
     std::vector<ShownBox> m_boxes;
-    std::deque<int> m_answers;              // box answers in order; IDOK once used up
-    std::deque<std::string> m_filesToOpen;  // file dialog answers; cancel once used up
+    std::deque<platform::Answer> m_answers;  // box answers in order; Ok once used up
+    std::function<void()> m_onBox;           // runs as each box is shown
+    std::deque<std::string> m_filesToOpen;   // file dialog answers; cancel once used up
     int m_fileDialogs = 0;
     testsupport::TempDir m_dir;
 

@@ -28,7 +28,7 @@ TEST(CommandIdsTest, LargeIdsMapBelowTheToolkitLimitAndBack)
         EXPECT_TRUE(seen.insert(mapped).second) << "two commands share " << mapped;
     }
     // Control ids fit already and pass unchanged, both ways.
-    for (int id : {res::IDC_FILE_NAME, res::IDC_PORT, res::IDOK}) {
+    for (int id : {res::IDC_FILE_NAME, res::IDC_PORT, res::IDC_OK}) {
         EXPECT_EQ(toToolkitId(id), id);
         EXPECT_EQ(fromToolkitId(id), id);
         EXPECT_FALSE(seen.count(id));
@@ -48,7 +48,7 @@ TEST(ResourcesTest, MenuAcceleratorsAndToolbarAgreeOnTheCommands)
         }
         return 0;
     };
-    auto accelerator = [](int key, unsigned modifiers) {
+    auto accelerator = [](res::Key key, res::Modifier modifiers) {
         for (const auto& a : res::accelerators()) {
             if (a.key == key && a.modifiers == modifiers) {
                 return a.command;
@@ -64,15 +64,15 @@ TEST(ResourcesTest, MenuAcceleratorsAndToolbarAgreeOnTheCommands)
     }
     ASSERT_EQ(buttons.size(), 4u);
     EXPECT_EQ(menuCommand("&Upload"), res::ID_UPLOAD);
-    EXPECT_EQ(accelerator('U', res::MOD_CTRL), res::ID_UPLOAD);
+    EXPECT_EQ(accelerator(res::Key{'U'}, res::Modifier::Ctrl), res::ID_UPLOAD);
     EXPECT_EQ(buttons[1], res::ID_UPLOAD);
     EXPECT_EQ(menuCommand("&Open..."), res::ID_FILE_OPEN);
-    EXPECT_EQ(accelerator('O', res::MOD_CTRL), res::ID_FILE_OPEN);
+    EXPECT_EQ(accelerator(res::Key{'O'}, res::Modifier::Ctrl), res::ID_FILE_OPEN);
     EXPECT_EQ(buttons[0], res::ID_FILE_OPEN);
-    EXPECT_EQ(accelerator(res::VK_F1, res::MOD_SHIFT), res::ID_CONTEXT_HELP);
+    EXPECT_EQ(accelerator(res::Key::F1, res::Modifier::Shift), res::ID_CONTEXT_HELP);
     EXPECT_EQ(buttons[3], res::ID_CONTEXT_HELP);
     EXPECT_EQ(res::accelerators().back().command, res::ID_HELP);
-    EXPECT_EQ(res::accelerators().back().key, res::VK_F1);
+    EXPECT_EQ(res::accelerators().back().key, res::Key::F1);
     EXPECT_EQ(res::tooltipOf(buttons[1]), "Upload");
     // Every command on the menu and toolbar has its prompt string.
     for (int command : buttons) {

@@ -159,7 +159,7 @@ TEST_F(StartTest, SecondInstanceIsToldAndRunsOnAfterOk)
     ASSERT_EQ(m_boxes.size(), 1u);
     EXPECT_EQ(m_boxes[0].caption, "Tarnel error");
     EXPECT_EQ(m_boxes[0].text, "Program is already running.");
-    EXPECT_EQ(m_boxes[0].style, platform::MB_OKCANCEL | platform::MB_ICONHAND);
+    EXPECT_EQ(m_boxes[0].style, platform::kErrorOkCancelBox);
     EXPECT_FALSE(m_boxes[0].hadOwner);  // before the main window is shown
     settle();
     ASSERT_TRUE(frame());
@@ -171,7 +171,7 @@ TEST_F(StartTest, SecondInstanceClosesOnCancel)
     instrument(1);
     CInstanceLock::Result held;
     auto first = CInstanceLock::create("tarnel.exe", held);
-    m_answers.push_back(platform::IDCANCEL);
+    m_answers.push_back(platform::Answer::Cancel);
     startTool();
     ASSERT_EQ(m_boxes.size(), 1u);
     EXPECT_TRUE(runUntil([this] { return frame() == nullptr; }, std::chrono::seconds(5)));

@@ -15,6 +15,7 @@
 #include "protocol/Messages.h"
 #include "tests/protocol/ProgrammerRig.h"
 #include "tests/support/FirmwareText.h"
+#include "tests/support/MessageBoxes.h"
 #include "tests/support/WaitUntil.h"
 
 using app::CTarnelDoc;
@@ -279,7 +280,7 @@ TEST_F(ProgrammerSequence, PagesOfTheDocumentGoOutAsPacketsWithTheirPauses)
     const Bytes firmware = pattern(300, 0x10);
     const std::string path = dir.file("fw.mot");
     testsupport::writeFile(path, testsupport::writeS2Records({{0x012300, firmware}}));
-    CTarnelDoc doc;
+    CTarnelDoc doc(testsupport::failingBoxes());
     doc.OnOpenDocument(path);
     ASSERT_NE(doc.m_image, nullptr);
     ASSERT_EQ(doc.m_image->blockCount(2), 2);

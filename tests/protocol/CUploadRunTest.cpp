@@ -15,13 +15,12 @@
 #include "app/CTarnelDoc.h"
 #include "firmware/CRecordDispatcher.h"
 #include "platform/CMemoryPort.h"
-#include "platform/MessageBox.h"
 #include "platform/VirtualClock.h"
 #include "protocol/CDeviceProgrammer.h"
 #include "protocol/CUploadRun.h"
 #include "protocol/Messages.h"
 #include "tests/support/FirmwareText.h"
-#include "tests/support/NoMessageBoxes.h"
+#include "tests/support/MessageBoxes.h"
 #include "tests/support/UploadBytes.h"
 #include "tests/support/WaitUntil.h"
 
@@ -79,9 +78,6 @@ const char* nameOf(RunStep step)
 // the far end has received.
 class UploadRun : public ::testing::Test, public IUploadRunObserver {
 protected:
-    static void SetUpTestSuite() { testsupport::failOnMessageBoxes(); }
-    static void TearDownTestSuite() { platform::setMessageBoxHandler({}); }
-
     void SetUp() override
     {
         const std::string file = m_dir.file("fw.mot");
@@ -189,7 +185,7 @@ protected:
     }
 
     testsupport::TempDir m_dir;
-    CTarnelDoc m_doc;
+    CTarnelDoc m_doc{testsupport::failingBoxes()};
     platform::CVirtualClock m_clock;
     platform::CMemoryFarEnd m_far{m_clock, kPath};
     std::function<void()> m_pump;
@@ -256,7 +252,7 @@ TEST_F(UploadRun, WithoutPagesNothingIsOpened)
     // A file of a header and no data records.
     const std::string file = m_dir.file("empty.mot");
     testsupport::writeFile(file, testsupport::writeS2Records({}, {32, "header", "\r\n"}));
-    CTarnelDoc doc;
+    CTarnelDoc doc(testsupport::failingBoxes());
     doc.OnOpenDocument(file);
     ASSERT_TRUE(doc.m_image);
     const CRecordDispatcher& empty = *doc.m_image;

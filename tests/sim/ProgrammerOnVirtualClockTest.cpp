@@ -10,12 +10,12 @@
 
 #include "app/CTarnelDoc.h"
 #include "firmware/CRecordDispatcher.h"
-#include "platform/MessageBox.h"
 #include "platform/VirtualClock.h"
 #include "protocol/CDeviceProgrammer.h"
 #include "protocol/CMessageError.h"
 #include "sim/CInstrumentSim.h"
 #include "tests/support/FirmwareText.h"
+#include "tests/support/MessageBoxes.h"
 #include "tests/support/WaitUntil.h"
 
 using app::CTarnelDoc;
@@ -115,7 +115,7 @@ protected:
     }
 
     testsupport::TempDir m_dir;
-    CTarnelDoc m_doc;
+    CTarnelDoc m_doc{testsupport::failingBoxes()};
     platform::CVirtualClock m_clock{100000};
     std::unique_ptr<sim::CInstrumentSim> m_sim;
 };

@@ -18,12 +18,10 @@
 #include "cli/UploadPort.h"
 #include "firmware/CFirmwareFile.h"
 #include "firmware/CRecordDispatcher.h"
-#include "platform/MessageBox.h"
 #include "platform/VirtualClock.h"
 #include "sim/CInstrumentSim.h"
 #include "tests/soak/FaultPlan.h"
 #include "tests/support/FirmwareText.h"
-#include "tests/support/NoMessageBoxes.h"
 #include "tests/support/PacedInstrument.h"
 #include "tests/support/ProcessCounts.h"
 #include "tests/support/UploadEvents.h"
@@ -105,7 +103,6 @@ protected:
         // A sanitizer's runtime starts a thread of its own with the first
         // thread of the process; let it do so before anything is counted.
         std::thread([] {}).join();
-        testsupport::failOnMessageBoxes();
     }
 
     // One upload with the plan's fault; every check of its outcome.

@@ -62,37 +62,36 @@ private:
 
 class DialogTextTest : public ::testing::Test {
 protected:
-    void SetUp() override { platform::win32::installSystemMessageBox(); }
-    void TearDown() override { platform::setDetailedMessageBoxHandler(nullptr); }
+    const platform::BoxReporter m_boxes = platform::win32::systemMessageBoxes();
 };
 
 TEST_F(DialogTextTest, CipherMessagesKeepTheirAccents)
 {
     for (const char* message : {firmware::text_errors::kNoColumn, firmware::text_errors::kNoRow}) {
-        CDialogWatcher watcher("Tarnel Error", kBoxTextId, platform::IDOK);
-        const int answer = platform::messageBox(message, "Tarnel Error", platform::MB_ICONHAND);
+        CDialogWatcher watcher("Tarnel Error", kBoxTextId, IDOK);
+        const platform::Answer answer = m_boxes(message, "Tarnel Error", platform::kErrorBox, {});
         watcher.join();
         ASSERT_TRUE(watcher.found()) << "no box captioned Tarnel Error";
         EXPECT_EQ(watcher.text(), widen(message));
-        EXPECT_EQ(answer, platform::IDOK);
+        EXPECT_EQ(answer, platform::Answer::Ok);
     }
 }
 
 TEST_F(DialogTextTest, ErrorBoxShowsTheDetailAndAnswersCancel)
 {
-    CDialogWatcher watcher("Tarnel error", kBoxTextId, platform::IDCANCEL);
-    const int answer = platform::messageBox("Could not open port.", "Tarnel error",
-                                            platform::MB_OKCANCEL | platform::MB_ICONHAND,
-                                            "\\\\.\\COM1: no such device");
+    CDialogWatcher watcher("Tarnel error", kBoxTextId, IDCANCEL);
+    const platform::Answer answer =
+        m_boxes("Could not open port.", "Tarnel error", platform::kErrorOkCancelBox,
+                "\\\\.\\COM1: no such device");
     watcher.join();
     ASSERT_TRUE(watcher.found());
     EXPECT_EQ(watcher.text(), L"Could not open port.\n\n\\\\.\\COM1: no such device");
-    EXPECT_EQ(answer, platform::IDCANCEL);
+    EXPECT_EQ(answer, platform::Answer::Cancel);
 }
 
 TEST_F(DialogTextTest, FileDialogHasItsGermanTitleAndFilter)
 {
-    CDialogWatcher watcher("Öffnen", kFileTypeId, platform::IDCANCEL);
+    CDialogWatcher watcher("Öffnen", kFileTypeId, IDCANCEL);
     const std::string path = platform::win32::openFileDialog();
     watcher.join();
     ASSERT_TRUE(watcher.found()) << "no dialog titled Öffnen";

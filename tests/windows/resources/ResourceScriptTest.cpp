@@ -1,20 +1,8 @@
 // The compiled resources of the Windows programs against the tables they are
 // written from: every id, text, style and rectangle, the version record, the
 // toolbar, the pictures and the manifest.
-//
-// The tables' names MOD_SHIFT, DS_MODALFRAME, IDOK and VK_F1 are macros of
-// windows.h: the tables come first and the names the test needs are taken
-// under names of its own before windows.h is read.
-#include "res/Resources.h"
-#include "res/StringTable.h"
 
-namespace tables {
-inline constexpr unsigned kModCtrl = platform::MOD_CTRL;
-inline constexpr unsigned kModShift = platform::MOD_SHIFT;
-inline constexpr unsigned kModalFrame = platform::DS_MODALFRAME;
-}  // namespace tables
-
-// Then the system's headers; commctrl.h needs windows.h first.
+// The system's headers; commctrl.h needs windows.h first.
 // clang-format off
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -27,6 +15,9 @@ inline constexpr unsigned kModalFrame = platform::DS_MODALFRAME;
 
 #include "ResourceReader.h"
 #include "platform/win32/ErrorText.h"
+#include "platform/win32/WindowValues.h"
+#include "res/Resources.h"
+#include "res/StringTable.h"
 
 namespace {
 
@@ -146,11 +137,11 @@ TEST_F(DesktopResources, AcceleratorsAreTheTablesAccelerators)
     ASSERT_EQ(count, int(expected.size()));
     for (std::size_t i = 0; i < expected.size(); ++i) {
         BYTE flags = FVIRTKEY;
-        flags |= (expected[i].modifiers & tables::kModCtrl) ? FCONTROL : 0;
-        flags |= (expected[i].modifiers & tables::kModShift) ? FSHIFT : 0;
+        flags |= has(expected[i].modifiers, res::Modifier::Ctrl) ? FCONTROL : 0;
+        flags |= has(expected[i].modifiers, res::Modifier::Shift) ? FSHIFT : 0;
         flags |= expected[i].noInvert ? FNOINVERT : 0;
         EXPECT_EQ(entries[i].fVirt & 0x7F, flags) << "entry " << i;
-        EXPECT_EQ(entries[i].key, WORD(expected[i].key)) << "entry " << i;
+        EXPECT_EQ(entries[i].key, platform::win32::virtualKey(expected[i].key)) << "entry " << i;
         EXPECT_EQ(entries[i].cmd, WORD(expected[i].command)) << "entry " << i;
     }
     ::DestroyAcceleratorTable(table);
@@ -258,11 +249,11 @@ void expectDialog(const CProgramResources& program, const res::DialogTemplate& t
     EXPECT_EQ(d.extended, extended);
 
     DWORD style = DS_SETFONT;
-    style |= (table.style & res::DS_CHILD) ? WS_CHILD : 0;
-    style |= (table.style & res::DS_POPUP) ? WS_POPUP : 0;
-    style |= (table.style & res::DS_CAPTION) ? WS_CAPTION : 0;
-    style |= (table.style & res::DS_SYSMENU) ? WS_SYSMENU : 0;
-    style |= (table.style & tables::kModalFrame) ? DS_MODALFRAME : 0;
+    style |= has(table.style, res::DialogStyle::Child) ? WS_CHILD : 0;
+    style |= has(table.style, res::DialogStyle::Popup) ? WS_POPUP : 0;
+    style |= has(table.style, res::DialogStyle::Caption) ? WS_CAPTION : 0;
+    style |= has(table.style, res::DialogStyle::SystemMenu) ? WS_SYSMENU : 0;
+    style |= has(table.style, res::DialogStyle::ModalFrame) ? DS_MODALFRAME : 0;
     EXPECT_EQ(d.style, style);
     EXPECT_EQ(d.exStyle, 0u);
     EXPECT_EQ(d.x, table.x);

@@ -7,7 +7,7 @@ namespace platform {
 // Milliseconds since the system started, on the system's clock that goes
 // on counting while the machine is suspended: a pause that spans a sleep of
 // the machine shows its whole length. BootTime.cpp on Linux (CLOCK_BOOTTIME),
-// win32/BootTimeWin32.cpp on Windows (the interrupt time).
+// win32/BootTime.cpp on Windows (the interrupt time).
 std::uint64_t bootTimeMs();
 
 }  // namespace platform

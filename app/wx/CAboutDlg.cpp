@@ -1,9 +1,9 @@
-#include "app/gui/CAboutDlg.h"
+#include "app/wx/CAboutDlg.h"
 
 #include <wx/icon.h>
 
-#include "platform/gui/DialogUnits.h"
-#include "platform/gui/FormBuilder.h"
+#include "platform/wx/DialogUnits.h"
+#include "platform/wx/FormBuilder.h"
 #include "res/Resources.h"
 
 namespace app::gui {

@@ -1,11 +1,11 @@
-#include "app/gui/CGifAnimationCtrl.h"
+#include "app/wx/CGifAnimationCtrl.h"
 
 #include <chrono>
 #include <cstdlib>
 
 #include <wx/dcclient.h>
 
-#include "platform/gui/CWxDeviceContext.h"
+#include "platform/wx/CWxDeviceContext.h"
 
 namespace app::gui {
 

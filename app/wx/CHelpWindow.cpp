@@ -1,4 +1,4 @@
-#include "app/gui/CHelpWindow.h"
+#include "app/wx/CHelpWindow.h"
 
 #include <wx/button.h>
 #include <wx/gdicmn.h>

@@ -1,4 +1,4 @@
-#include "app/gui/CMainFrame.h"
+#include "app/wx/CMainFrame.h"
 
 #include <wx/accel.h>
 #include <wx/bitmap.h>
@@ -8,11 +8,11 @@
 
 #include "app/CTarnelDoc.h"
 #include "app/CTarnelView.h"
-#include "app/gui/CHelpWindow.h"
-#include "app/gui/CTarnelApp.h"
-#include "app/gui/CTarnelForm.h"
-#include "platform/gui/CommandIds.h"
-#include "platform/gui/MessagePump.h"
+#include "app/wx/CHelpWindow.h"
+#include "app/wx/CTarnelApp.h"
+#include "app/wx/CTarnelForm.h"
+#include "platform/wx/CommandIds.h"
+#include "platform/wx/MessagePump.h"
 #include "res/Resources.h"
 #include "res/StringTable.h"
 

@@ -1,18 +1,18 @@
-#include "app/gui/CTarnelApp.h"
+#include "app/wx/CTarnelApp.h"
 
 #include <wx/icon.h>
 #include <wx/iconbndl.h>
 
 #include "app/CTarnelDoc.h"
 #include "app/CTarnelView.h"
-#include "app/gui/CAboutDlg.h"
-#include "app/gui/CMainFrame.h"
-#include "app/gui/CTarnelForm.h"
+#include "app/wx/CAboutDlg.h"
+#include "app/wx/CMainFrame.h"
+#include "app/wx/CTarnelForm.h"
 #include "platform/TestScript.h"
-#include "platform/gui/Dialogs.h"
-#include "platform/gui/Interrupts.h"
-#include "platform/gui/MessagePump.h"
-#include "platform/gui/RecentFileList.h"
+#include "platform/wx/Dialogs.h"
+#include "platform/wx/Interrupts.h"
+#include "platform/wx/MessagePump.h"
+#include "platform/wx/RecentFileList.h"
 #include "res/Resources.h"
 
 namespace app::gui {

@@ -1,4 +1,4 @@
-#include "app/gui/CTarnelForm.h"
+#include "app/wx/CTarnelForm.h"
 
 #include <algorithm>
 
@@ -8,16 +8,16 @@
 #include <wx/textctrl.h>
 
 #include "app/CTarnelView.h"
-#include "app/gui/CGifAnimationCtrl.h"
-#include "app/gui/CMainFrame.h"
+#include "app/wx/CGifAnimationCtrl.h"
+#include "app/wx/CMainFrame.h"
 #include "platform/MessageBox.h"
 #include "platform/TestScript.h"
-#include "platform/gui/CInstanceLock.h"
-#include "platform/gui/CStaticText.h"
-#include "platform/gui/CompactStyle.h"
-#include "platform/gui/DialogUnits.h"
-#include "platform/gui/FormBuilder.h"
-#include "platform/gui/MessagePump.h"
+#include "platform/wx/CInstanceLock.h"
+#include "platform/wx/CStaticText.h"
+#include "platform/wx/CompactStyle.h"
+#include "platform/wx/DialogUnits.h"
+#include "platform/wx/FormBuilder.h"
+#include "platform/wx/MessagePump.h"
 #include "res/Resources.h"
 
 namespace app::gui {

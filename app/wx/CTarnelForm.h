@@ -8,7 +8,7 @@
 
 #include "app/IUploadForm.h"
 #include "platform/Clock.h"
-#include "platform/gui/Controls.h"
+#include "platform/wx/Controls.h"
 
 class wxTextCtrl;
 

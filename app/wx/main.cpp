@@ -5,7 +5,7 @@
 
 #include <wx/app.h>
 
-#include "app/gui/CTarnelApp.h"
+#include "app/wx/CTarnelApp.h"
 #include "platform/ProjectVersion.h"
 #include "res/Resources.h"
 

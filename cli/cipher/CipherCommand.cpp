@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "cli/CipherText.h"
+#include "cli/cipher/CipherText.h"
 #include "cli/Commands.h"
 #include "cli/OutputFile.h"
 #include "firmware/CFirmwareFile.h"

@@ -1,4 +1,4 @@
-#include "cli/CipherText.h"
+#include "cli/cipher/CipherText.h"
 
 #include <cstdio>
 

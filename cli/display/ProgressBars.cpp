@@ -2,10 +2,10 @@
 #include <map>
 #include <thread>
 
-#include "cli/PortProgress.h"
-#include "cli/ProgressLayout.h"
-#include "cli/TerminalWidth.h"
-#include "cli/UploadProgress.h"
+#include "cli/display/PortProgress.h"
+#include "cli/display/ProgressLayout.h"
+#include "cli/display/TerminalWidth.h"
+#include "cli/display/UploadProgress.h"
 
 namespace cli {
 

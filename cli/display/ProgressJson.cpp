@@ -1,7 +1,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/JsonText.h"
-#include "cli/UploadProgress.h"
+#include "cli/display/UploadProgress.h"
 
 namespace cli {
 

@@ -1,10 +1,10 @@
-#include "cli/ProgressLayout.h"
+#include "cli/display/ProgressLayout.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <vector>
 
-#include "cli/UploadProgress.h"
+#include "cli/display/UploadProgress.h"
 
 namespace cli {
 

@@ -1,6 +1,6 @@
 #include <cstdio>
 
-#include "cli/UploadProgress.h"
+#include "cli/display/UploadProgress.h"
 
 namespace cli {
 

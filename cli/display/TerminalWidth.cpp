@@ -1,4 +1,4 @@
-#include "cli/TerminalWidth.h"
+#include "cli/display/TerminalWidth.h"
 
 #include <cstdlib>
 

@@ -6,7 +6,7 @@ namespace cli {
 
 // The terminal the progress bars are drawn on: whether output can be
 // redrawn in place, its width, and word of its changes. The system's side is
-// TerminalWidthPosix.cpp (a tty) or win32/TerminalWidth.cpp (a console).
+// posix/TerminalWidth.cpp (a tty) or win32/TerminalWidth.cpp (a console).
 
 // Whether `fd` is a terminal that takes the bars' control sequences (cursor
 // up, clear line); on a console that asks for them to be switched on first.

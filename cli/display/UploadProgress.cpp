@@ -1,4 +1,4 @@
-#include "cli/UploadProgress.h"
+#include "cli/display/UploadProgress.h"
 
 #include <algorithm>
 

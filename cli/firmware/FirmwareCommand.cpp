@@ -1,4 +1,4 @@
-#include "cli/FirmwareCommand.h"
+#include "cli/firmware/FirmwareCommand.h"
 
 #include <iostream>
 #include <memory>

@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/Commands.h"
-#include "cli/FirmwareSummary.h"
+#include "cli/firmware/FirmwareSummary.h"
 
 namespace cli {
 

@@ -1,4 +1,4 @@
-#include "cli/FirmwareSummary.h"
+#include "cli/firmware/FirmwareSummary.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -4,8 +4,8 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/Commands.h"
-#include "cli/FirmwareCommand.h"
-#include "cli/FirmwareSummary.h"
+#include "cli/firmware/FirmwareCommand.h"
+#include "cli/firmware/FirmwareSummary.h"
 #include "platform/TextFormat.h"
 
 namespace cli {

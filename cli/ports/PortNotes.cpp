@@ -1,4 +1,4 @@
-#include "cli/PortNotes.h"
+#include "cli/ports/PortNotes.h"
 
 #include <algorithm>
 #include <cctype>

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "cli/Commands.h"
-#include "cli/PortNotes.h"
-#include "cli/PortRules.h"
+#include "cli/ports/PortNotes.h"
+#include "cli/ports/PortRules.h"
 #include "transport/ByIdNames.h"
 #include "transport/PortNames.h"
 #include "transport/PortsFile.h"

@@ -18,7 +18,7 @@ namespace cli {
 // in /tmp. The system lets it go when the holder ends, however it ends; a
 // holder that ends by itself removes the file.
 //
-// Linux alone (FolderLockPosix.cpp): no station runs on Windows.
+// Linux alone (posix/FolderLock.cpp): no station runs on Windows.
 class CFolderLock {
 public:
     // Throws CFolderLockHeld when another process holds the folder, and

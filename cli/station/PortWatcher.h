@@ -28,8 +28,8 @@ public:
     virtual std::string pathOf(const std::string& name) const = 0;
 };
 
-// The inotify watch of `folder` (PortWatcherPosix.cpp), which one watcher
-// at a time may hold, in any process (cli/FolderLock.h): throws
+// The inotify watch of `folder` (posix/PortWatcher.cpp), which one watcher
+// at a time may hold, in any process (cli/station/FolderLock.h): throws
 // CFolderLockHeld, naming the process, while another watches it, and
 // std::runtime_error when the folder cannot be watched.
 std::unique_ptr<IPortWatcher> makePortWatcher(const std::string& folder);

@@ -3,7 +3,7 @@
 #include <memory>
 #include <ostream>
 
-#include "cli/Station.h"
+#include "cli/station/Station.h"
 
 namespace cli {
 
@@ -14,7 +14,7 @@ namespace cli {
 // a hang-up.
 const char* whatInterrupts(StopCause cause);
 
-// On a terminal (StationBarsPosix.cpp): one status line per port (name,
+// On a terminal (posix/StationBars.cpp): one status line per port (name,
 // state, pages, result) and a total line, redrawn in place and fitted to
 // the width of `terminal` (the descriptor `out` writes to).
 std::unique_ptr<IStationObserver> makeStationBars(std::ostream& out, int terminal);

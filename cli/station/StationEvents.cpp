@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/JsonText.h"
-#include "cli/StationDisplay.h"
+#include "cli/station/StationDisplay.h"
 
 namespace cli {
 

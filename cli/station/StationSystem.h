@@ -1,10 +1,10 @@
 #pragma once
 
-#include "cli/Station.h"
+#include "cli/station/Station.h"
 
 namespace cli {
 
-// What the station asks of the system (StationSystemPosix.cpp).
+// What the station asks of the system (posix/StationSystem.cpp).
 
 // Ctrl-C, SIGTERM and the terminal's hang-up, counted from now on; a
 // closed standard output is no reason to stop.

@@ -1,4 +1,4 @@
-#include "cli/Sha256.h"
+#include "cli/upload/Sha256.h"
 #include "platform/TextFormat.h"
 
 namespace cli {

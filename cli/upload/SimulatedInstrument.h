@@ -9,7 +9,7 @@
 namespace cli {
 
 // The simulated instrument of `upload --simulate` and how the upload reaches
-// it. Where the system has pseudo-terminals (SimulatedInstrumentPosix.cpp)
+// it. Where the system has pseudo-terminals (posix/SimulatedInstrument.cpp)
 // the upload opens the slave with the system's port, a real tty; elsewhere
 // (win32/SimulatedInstrument.cpp) the simulator is the far end of an
 // in-memory line and the upload gets that line's device end.

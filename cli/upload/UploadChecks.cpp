@@ -1,4 +1,4 @@
-#include "cli/UploadChecks.h"
+#include "cli/upload/UploadChecks.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -9,7 +9,7 @@
 #include <unordered_set>
 
 #include "cli/ExitCode.h"
-#include "cli/FirmwareSummary.h"
+#include "cli/firmware/FirmwareSummary.h"
 #include "firmware/CFirmwareFile.h"
 #include "firmware/CRecordDispatcher.h"
 #include "firmware/CTextError.h"

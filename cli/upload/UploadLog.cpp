@@ -1,4 +1,4 @@
-#include "cli/UploadLog.h"
+#include "cli/upload/UploadLog.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -7,7 +7,7 @@
 
 #include "cli/ExitCode.h"
 #include "cli/JsonText.h"
-#include "cli/Sha256.h"
+#include "cli/upload/Sha256.h"
 #include "cli/ToolVersion.h"
 #include "platform/Utf8Path.h"
 #include "transport/ByIdNames.h"

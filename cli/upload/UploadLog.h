@@ -8,7 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "cli/UploadPort.h"
+#include "cli/upload/UploadPort.h"
 #include "platform/AppendFile.h"
 
 namespace cli {

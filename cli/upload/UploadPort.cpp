@@ -1,9 +1,9 @@
-#include "cli/UploadPort.h"
+#include "cli/upload/UploadPort.h"
 
 #include "app/CTarnelDoc.h"
 #include "cli/ExitCode.h"
-#include "cli/FirmwareSummary.h"
-#include "cli/UploadTrace.h"
+#include "cli/firmware/FirmwareSummary.h"
+#include "cli/upload/UploadTrace.h"
 #include "firmware/CLineList.h"
 #include "firmware/CRecordDispatcher.h"
 #include "protocol/CDeviceProgrammer.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "cli/UploadProgress.h"
+#include "cli/display/UploadProgress.h"
 #include "platform/Clock.h"
 #include "platform/ISerialPort.h"
 

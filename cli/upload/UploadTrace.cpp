@@ -1,4 +1,4 @@
-#include "cli/UploadTrace.h"
+#include "cli/upload/UploadTrace.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "cli/UploadVerify.h"
+#include "cli/upload/UploadVerify.h"
 
 #include <iostream>
 #include <string>
@@ -7,9 +7,9 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/ExitCode.h"
-#include "cli/FirmwareSummary.h"
+#include "cli/firmware/FirmwareSummary.h"
 #include "cli/JsonText.h"
-#include "cli/UploadProgress.h"
+#include "cli/display/UploadProgress.h"
 #include "firmware/CRecordDispatcher.h"
 #include "protocol/RunErrors.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cli/UploadPort.h"
+#include "cli/upload/UploadPort.h"
 #include "sim/SimReport.h"
 
 namespace firmware {

@@ -1,4 +1,4 @@
-// The Windows C runtime's form of OutputFilePosix.cpp: names are UTF-8 and
+// The Windows C runtime's form of posix/OutputFile.cpp: names are UTF-8 and
 // opened by their UTF-16 form, in binary mode (no LF to CR LF translation).
 #include <algorithm>
 #include <atomic>

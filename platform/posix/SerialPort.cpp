@@ -1,4 +1,4 @@
-#include "platform/SerialPort.h"
+#include "platform/posix/SerialPort.h"
 
 #include <chrono>
 #include <climits>

@@ -1,4 +1,4 @@
-#include "platform/gui/CStaticText.h"
+#include "platform/wx/CStaticText.h"
 
 #include <wx/dcclient.h>
 

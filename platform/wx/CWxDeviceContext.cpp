@@ -1,4 +1,4 @@
-#include "platform/gui/CWxDeviceContext.h"
+#include "platform/wx/CWxDeviceContext.h"
 
 #include <cstdint>
 #include <cstdlib>

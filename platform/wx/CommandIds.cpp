@@ -1,4 +1,4 @@
-#include "platform/gui/CommandIds.h"
+#include "platform/wx/CommandIds.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "platform/gui/CompactStyle.h"
+#include "platform/wx/CompactStyle.h"
 
 #include <string>
 

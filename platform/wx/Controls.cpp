@@ -1,4 +1,4 @@
-#include "platform/gui/Controls.h"
+#include "platform/wx/Controls.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "platform/gui/DialogUnits.h"
+#include "platform/wx/DialogUnits.h"
 
 #include <wx/window.h>
 

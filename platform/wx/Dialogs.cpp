@@ -1,4 +1,4 @@
-#include "platform/gui/Dialogs.h"
+#include "platform/wx/Dialogs.h"
 
 #include <gtk/gtk.h>
 #include <wx/app.h>

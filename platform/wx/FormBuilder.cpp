@@ -1,4 +1,4 @@
-#include "platform/gui/FormBuilder.h"
+#include "platform/wx/FormBuilder.h"
 
 #include <algorithm>
 
@@ -11,7 +11,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-#include "platform/gui/CStaticText.h"
+#include "platform/wx/CStaticText.h"
 
 namespace platform::gui {
 namespace {

@@ -7,7 +7,7 @@
 #include <wx/gdicmn.h>
 
 #include "platform/WindowResources.h"
-#include "platform/gui/DialogUnits.h"
+#include "platform/wx/DialogUnits.h"
 
 class wxWindow;
 

@@ -1,4 +1,4 @@
-#include "platform/gui/Interrupts.h"
+#include "platform/wx/Interrupts.h"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "platform/gui/MessagePump.h"
+#include "platform/wx/MessagePump.h"
 
 #include <atomic>
 #include <chrono>

@@ -1,4 +1,4 @@
-#include "platform/gui/RecentFileList.h"
+#include "platform/wx/RecentFileList.h"
 
 #include <cstdlib>
 

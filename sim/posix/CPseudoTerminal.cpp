@@ -1,4 +1,4 @@
-#include "sim/CPseudoTerminal.h"
+#include "sim/posix/CPseudoTerminal.h"
 
 #include <array>
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include "sim/CPtyLine.h"
+#include "sim/posix/CPtyLine.h"
 
 #include <cerrno>
 #include <system_error>

@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "sim/CPseudoTerminal.h"
+#include "sim/posix/CPseudoTerminal.h"
 #include "sim/ISimLine.h"
 
 namespace sim {

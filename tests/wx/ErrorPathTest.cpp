@@ -10,14 +10,14 @@
 #include <unistd.h>
 
 #include "app/CTarnelDoc.h"
-#include "app/gui/CGifAnimationCtrl.h"
+#include "app/wx/CGifAnimationCtrl.h"
 #include "platform/MessageBox.h"
-#include "platform/gui/CInstanceLock.h"
-#include "platform/gui/CStaticText.h"
-#include "platform/gui/Dialogs.h"
+#include "platform/wx/CInstanceLock.h"
+#include "platform/wx/CStaticText.h"
+#include "platform/wx/Dialogs.h"
 #include "protocol/CDeviceProgrammer.h"
 #include "res/ResourceIds.h"
-#include "tests/gui/GuiFixture.h"
+#include "tests/wx/GuiFixture.h"
 
 namespace guitest {
 namespace {

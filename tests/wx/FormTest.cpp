@@ -8,10 +8,10 @@
 #include <wx/combobox.h>
 #include <wx/textctrl.h>
 
-#include "platform/gui/DialogUnits.h"
+#include "platform/wx/DialogUnits.h"
 #include "res/ResourceIds.h"
 #include "res/Resources.h"
-#include "tests/gui/GuiFixture.h"
+#include "tests/wx/GuiFixture.h"
 #include "tests/support/Environment.h"
 #include "transport/PortNames.h"
 

@@ -4,11 +4,11 @@
 #include <wx/stattext.h>
 #include <wx/toolbar.h>
 
-#include "app/gui/CHelpWindow.h"
+#include "app/wx/CHelpWindow.h"
 #include "platform/MessageBox.h"
-#include "platform/gui/CommandIds.h"
+#include "platform/wx/CommandIds.h"
 #include "res/Resources.h"
-#include "tests/gui/GuiFixture.h"
+#include "tests/wx/GuiFixture.h"
 
 namespace guitest {
 namespace {

@@ -1,4 +1,4 @@
-#include "tests/gui/GuiFixture.h"
+#include "tests/wx/GuiFixture.h"
 
 #include <cstdlib>
 #include <thread>
@@ -11,8 +11,8 @@
 
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
-#include "platform/gui/CommandIds.h"
-#include "platform/gui/Dialogs.h"
+#include "platform/wx/CommandIds.h"
+#include "platform/wx/Dialogs.h"
 #include "tests/support/Environment.h"
 
 using app::gui::CTarnelApp;

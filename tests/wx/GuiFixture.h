@@ -14,9 +14,9 @@
 #include <wx/weakref.h>
 
 #include "app/CTarnelView.h"
-#include "app/gui/CMainFrame.h"
-#include "app/gui/CTarnelApp.h"
-#include "app/gui/CTarnelForm.h"
+#include "app/wx/CMainFrame.h"
+#include "app/wx/CTarnelApp.h"
+#include "app/wx/CTarnelForm.h"
 #include "sim/CInstrumentSim.h"
 #include "tests/support/FirmwareText.h"
 

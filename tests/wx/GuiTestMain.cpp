@@ -7,7 +7,7 @@
 #include <wx/app.h>
 #include <wx/init.h>
 
-#include "app/gui/CTarnelApp.h"
+#include "app/wx/CTarnelApp.h"
 #include "tests/support/Files.h"
 
 using app::gui::CTarnelApp;

@@ -9,7 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/gui/CInstanceLock.h"
+#include "platform/wx/CInstanceLock.h"
 #include "tests/support/Environment.h"
 #include "tests/support/Files.h"
 

@@ -1,8 +1,8 @@
 // The pump and the clock of a run on the user-interface thread.
 #include <chrono>
 
-#include "platform/gui/MessagePump.h"
-#include "tests/gui/GuiFixture.h"
+#include "platform/wx/MessagePump.h"
+#include "tests/wx/GuiFixture.h"
 
 namespace guitest {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/gui/CommandIds.h"
+#include "platform/wx/CommandIds.h"
 #include "res/Resources.h"
 #include "res/StringTable.h"
 #include "tests/support/Files.h"

@@ -4,12 +4,12 @@
 #include <wx/textctrl.h>
 
 #include "app/CTarnelDoc.h"
-#include "app/gui/CGifAnimationCtrl.h"
-#include "app/gui/CHelpWindow.h"
-#include "platform/gui/CStaticText.h"
+#include "app/wx/CGifAnimationCtrl.h"
+#include "app/wx/CHelpWindow.h"
+#include "platform/wx/CStaticText.h"
 #include "res/ResourceIds.h"
 #include "res/Resources.h"
-#include "tests/gui/GuiFixture.h"
+#include "tests/wx/GuiFixture.h"
 
 namespace guitest {
 namespace {

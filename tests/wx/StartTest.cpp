@@ -6,13 +6,13 @@
 #include <wx/textctrl.h>
 
 #include "app/CTarnelDoc.h"
-#include "app/gui/CGifAnimationCtrl.h"
+#include "app/wx/CGifAnimationCtrl.h"
 #include "platform/MessageBox.h"
-#include "platform/gui/CInstanceLock.h"
-#include "platform/gui/CStaticText.h"
-#include "platform/gui/RecentFileList.h"
+#include "platform/wx/CInstanceLock.h"
+#include "platform/wx/CStaticText.h"
+#include "platform/wx/RecentFileList.h"
 #include "res/ResourceIds.h"
-#include "tests/gui/GuiFixture.h"
+#include "tests/wx/GuiFixture.h"
 
 namespace guitest {
 namespace {

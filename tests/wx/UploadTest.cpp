@@ -8,10 +8,10 @@
 #include <wx/gauge.h>
 
 #include "app/CTarnelDoc.h"
-#include "app/gui/CGifAnimationCtrl.h"
-#include "platform/gui/CStaticText.h"
+#include "app/wx/CGifAnimationCtrl.h"
+#include "platform/wx/CStaticText.h"
 #include "res/ResourceIds.h"
-#include "tests/gui/GuiFixture.h"
+#include "tests/wx/GuiFixture.h"
 
 namespace guitest {
 namespace {

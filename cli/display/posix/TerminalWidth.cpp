@@ -5,7 +5,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include "cli/TerminalWidth.h"
+#include "cli/display/TerminalWidth.h"
 
 namespace cli {
 

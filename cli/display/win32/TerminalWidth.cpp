@@ -1,7 +1,7 @@
 // The bars' terminal on Windows: a console. Its width is read at each
 // redraw (GetConsoleScreenBufferInfo); a change shows as a width that differs
 // from the last one seen, as the ticker looks ten times a second.
-#include "cli/TerminalWidth.h"
+#include "cli/display/TerminalWidth.h"
 
 #include <atomic>
 #include <cstdlib>

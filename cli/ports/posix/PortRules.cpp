@@ -1,4 +1,4 @@
-#include "cli/PortRules.h"
+#include "cli/ports/PortRules.h"
 #include "transport/PortNames.h"
 #include "transport/PortsFile.h"
 

@@ -1,4 +1,4 @@
-#include "cli/PortRules.h"
+#include "cli/ports/PortRules.h"
 
 namespace cli {
 

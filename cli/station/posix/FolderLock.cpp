@@ -12,8 +12,8 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
-#include "cli/FolderLock.h"
-#include "cli/Sha256.h"
+#include "cli/station/FolderLock.h"
+#include "cli/upload/Sha256.h"
 
 namespace cli {
 

@@ -10,8 +10,8 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
-#include "cli/FolderLock.h"
-#include "cli/PortWatcher.h"
+#include "cli/station/FolderLock.h"
+#include "cli/station/PortWatcher.h"
 
 namespace cli {
 

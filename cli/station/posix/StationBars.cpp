@@ -10,10 +10,10 @@
 #include <pthread.h>
 #include <signal.h>
 
-#include "cli/PortProgress.h"
-#include "cli/ProgressLayout.h"
-#include "cli/StationDisplay.h"
-#include "cli/TerminalWidth.h"
+#include "cli/display/PortProgress.h"
+#include "cli/display/ProgressLayout.h"
+#include "cli/station/StationDisplay.h"
+#include "cli/display/TerminalWidth.h"
 
 namespace cli {
 

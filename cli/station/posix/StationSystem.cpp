@@ -1,7 +1,7 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include "cli/StationSystem.h"
+#include "cli/station/StationSystem.h"
 
 namespace cli {
 

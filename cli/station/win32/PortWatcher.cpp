@@ -1,7 +1,7 @@
 // Windows has no folder of port links that comes and goes with the
 // adapters (udev's /dev/serial/by-id): the station, which waits for such
 // links, does not run here.
-#include "cli/PortWatcher.h"
+#include "cli/station/PortWatcher.h"
 
 #include <stdexcept>
 

@@ -1,6 +1,6 @@
 // The station does not run on Windows (win32/PortWatcher.cpp): its display
 // on a console is that of any other output.
-#include "cli/StationDisplay.h"
+#include "cli/station/StationDisplay.h"
 
 namespace cli {
 

@@ -1,7 +1,7 @@
 // The station does not run on Windows (win32/PortWatcher.cpp); these are
 // its system calls for the console all the same, so that its code is the
 // same on both.
-#include "cli/StationSystem.h"
+#include "cli/station/StationSystem.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "cli/SimulatedInstrument.h"
+#include "cli/upload/SimulatedInstrument.h"
 
 #include "platform/Clock.h"
 #include "sim/CMemoryFarEndLine.h"

@@ -1,4 +1,4 @@
-#include "platform/gui/CInstanceLock.h"
+#include "platform/wx/CInstanceLock.h"
 
 #include <cerrno>
 #include <chrono>

@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "cli/Station.h"
+#include "cli/station/Station.h"
 #include "tests/support/WaitUntil.h"
 
 using cli::CStation;

@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <windows.h>
 
-#include "cli/FirmwareSummary.h"
+#include "cli/firmware/FirmwareSummary.h"
 #include "cli/JsonText.h"
 #include "platform/win32/ErrorText.h"
 

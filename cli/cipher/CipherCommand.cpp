@@ -3,9 +3,9 @@
 #include <memory>
 #include <string>
 
-#include "cli/cipher/CipherText.h"
 #include "cli/Commands.h"
 #include "cli/OutputFile.h"
+#include "cli/cipher/CipherText.h"
 #include "firmware/CFirmwareFile.h"
 #include "firmware/CTextError.h"
 #include "firmware/CVigenere.h"

@@ -6,9 +6,9 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/Commands.h"
+#include "cli/display/TerminalWidth.h"
 #include "cli/firmware/FirmwareCommand.h"
 #include "cli/firmware/FirmwareSummary.h"
-#include "cli/display/TerminalWidth.h"
 #include "protocol/CUploadRun.h"
 #include "protocol/UploadTime.h"
 

@@ -1,7 +1,7 @@
+#include "cli/Interrupts.h"
+
 #include <pthread.h>
 #include <signal.h>
-
-#include "cli/Interrupts.h"
 
 namespace cli {
 

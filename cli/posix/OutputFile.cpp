@@ -1,3 +1,5 @@
+#include "cli/OutputFile.h"
+
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -9,7 +11,6 @@
 #include <unistd.h>
 
 #include "cli/Interrupts.h"
-#include "cli/OutputFile.h"
 
 namespace cli {
 

@@ -5,9 +5,9 @@
 #include <functional>
 #include <string>
 
+#include "cli/display/UploadProgress.h"
 #include "cli/station/PortWatcher.h"
 #include "cli/upload/UploadPort.h"
-#include "cli/display/UploadProgress.h"
 
 namespace cli {
 

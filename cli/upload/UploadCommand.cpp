@@ -9,15 +9,15 @@
 #include <vector>
 
 #include "cli/Commands.h"
-#include "cli/firmware/FirmwareSummary.h"
 #include "cli/Interrupts.h"
+#include "cli/display/TerminalWidth.h"
+#include "cli/display/UploadProgress.h"
+#include "cli/firmware/FirmwareSummary.h"
 #include "cli/ports/PortNotes.h"
 #include "cli/upload/SimulatedInstrument.h"
-#include "cli/display/TerminalWidth.h"
 #include "cli/upload/UploadChecks.h"
 #include "cli/upload/UploadLog.h"
 #include "cli/upload/UploadPort.h"
-#include "cli/display/UploadProgress.h"
 #include "cli/upload/UploadTrace.h"
 #include "cli/upload/UploadVerify.h"
 #include "platform/MessageBox.h"

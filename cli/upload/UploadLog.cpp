@@ -7,8 +7,8 @@
 
 #include "cli/ExitCode.h"
 #include "cli/JsonText.h"
-#include "cli/upload/Sha256.h"
 #include "cli/ToolVersion.h"
+#include "cli/upload/Sha256.h"
 #include "platform/Utf8Path.h"
 #include "transport/ByIdNames.h"
 #include "transport/PortNames.h"

@@ -7,9 +7,9 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/ExitCode.h"
-#include "cli/firmware/FirmwareSummary.h"
 #include "cli/JsonText.h"
 #include "cli/display/UploadProgress.h"
+#include "cli/firmware/FirmwareSummary.h"
 #include "firmware/CRecordDispatcher.h"
 #include "protocol/RunErrors.h"
 

@@ -1,5 +1,7 @@
 // The Windows C runtime's form of posix/OutputFile.cpp: names are UTF-8 and
 // opened by their UTF-16 form, in binary mode (no LF to CR LF translation).
+#include "cli/OutputFile.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -13,7 +15,6 @@
 #include <sys/stat.h>
 
 #include "cli/Interrupts.h"
-#include "cli/OutputFile.h"
 #include "platform/Utf8Path.h"
 
 namespace cli {

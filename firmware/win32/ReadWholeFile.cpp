@@ -1,3 +1,5 @@
+#include "firmware/ReadWholeFile.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
@@ -7,7 +9,6 @@
 #include <sys/stat.h>
 
 #include "firmware/ReadToEnd.h"
-#include "firmware/ReadWholeFile.h"
 #include "platform/Utf8Path.h"
 
 namespace firmware {

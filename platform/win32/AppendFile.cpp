@@ -1,3 +1,5 @@
+#include "platform/AppendFile.h"
+
 #include <cstdint>
 #include <mutex>
 #include <stdexcept>
@@ -6,7 +8,6 @@
 
 #include <windows.h>
 
-#include "platform/AppendFile.h"
 #include "platform/win32/ErrorText.h"
 
 namespace platform {

@@ -1,8 +1,9 @@
+#include "platform/DeviceState.h"
+
 #include <string>
 
 #include <windows.h>
 
-#include "platform/DeviceState.h"
 #include "platform/Utf8Path.h"
 
 namespace platform {

@@ -1,9 +1,10 @@
+#include "platform/ProgramFile.h"
+
 #include <filesystem>
 #include <string>
 
 #include <windows.h>
 
-#include "platform/ProgramFile.h"
 #include "platform/Utf8Path.h"
 
 namespace platform {

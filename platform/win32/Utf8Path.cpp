@@ -1,4 +1,5 @@
 #include "platform/Utf8Path.h"
+
 #include "platform/win32/ErrorText.h"
 
 namespace platform {

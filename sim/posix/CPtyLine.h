@@ -2,8 +2,8 @@
 
 #include <atomic>
 
-#include "sim/posix/CPseudoTerminal.h"
 #include "sim/ISimLine.h"
+#include "sim/posix/CPseudoTerminal.h"
 
 namespace sim {
 

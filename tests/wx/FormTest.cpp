@@ -11,8 +11,8 @@
 #include "platform/wx/DialogUnits.h"
 #include "res/ResourceIds.h"
 #include "res/Resources.h"
-#include "tests/wx/GuiFixture.h"
 #include "tests/support/Environment.h"
+#include "tests/wx/GuiFixture.h"
 #include "transport/PortNames.h"
 
 namespace guitest {

@@ -1,11 +1,11 @@
+#include "cli/display/TerminalWidth.h"
+
 #include <atomic>
 
 #include <pthread.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
-
-#include "cli/display/TerminalWidth.h"
 
 namespace cli {
 

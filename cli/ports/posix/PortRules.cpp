@@ -1,4 +1,5 @@
 #include "cli/ports/PortRules.h"
+
 #include "transport/PortNames.h"
 #include "transport/PortsFile.h"
 

@@ -1,3 +1,5 @@
+#include "cli/station/FolderLock.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -12,7 +14,6 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
-#include "cli/station/FolderLock.h"
 #include "cli/upload/Sha256.h"
 
 namespace cli {

@@ -1,3 +1,5 @@
+#include "cli/station/PortWatcher.h"
+
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -11,7 +13,6 @@
 #include <unistd.h>
 
 #include "cli/station/FolderLock.h"
-#include "cli/station/PortWatcher.h"
 
 namespace cli {
 

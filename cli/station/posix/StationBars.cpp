@@ -12,8 +12,8 @@
 
 #include "cli/display/PortProgress.h"
 #include "cli/display/ProgressLayout.h"
-#include "cli/station/StationDisplay.h"
 #include "cli/display/TerminalWidth.h"
+#include "cli/station/StationDisplay.h"
 
 namespace cli {
 

@@ -1,7 +1,7 @@
+#include "cli/station/StationSystem.h"
+
 #include <signal.h>
 #include <unistd.h>
-
-#include "cli/station/StationSystem.h"
 
 namespace cli {
 

@@ -1,6 +1,6 @@
-#include <nettle/sha2.h>
-
 #include "cli/upload/Sha256.h"
+
+#include <nettle/sha2.h>
 
 namespace cli {
 

@@ -1,4 +1,5 @@
 #include "cli/upload/SimulatedInstrument.h"
+
 #include "platform/Clock.h"
 
 namespace cli {

@@ -11,8 +11,8 @@ namespace {
 class CSystemClock final : public CClock {
 public:
     // The tick count goes on through a suspend, so a pause that spans one
-    // shows its length; the fine spans (a byte's line time) need a clock of
-    // microseconds, which the boot time is not everywhere (GetTickCount64).
+    // shows its length; the fine spans (a byte's line time, the wait for the
+    // last byte to leave) come from the steady clock.
     std::uint32_t tickCount() override { return static_cast<std::uint32_t>(bootTimeMs()); }
     std::uint64_t microseconds() override
     {

@@ -1,11 +1,15 @@
 #include "app/win32/CMainFrame.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "app/CTarnelView.h"
+#include "app/win32/CAboutDlg.h"
 #include "app/win32/CHelpWindow.h"
 #include "app/win32/CTarnelApp.h"
 #include "app/win32/CTarnelForm.h"
+#include "platform/win32/CRecentFileList.h"
+#include "platform/win32/Dialogs.h"
 #include "platform/win32/ErrorText.h"
 #include "platform/win32/MessagePump.h"
 #include "platform/win32/ModalLoops.h"
@@ -54,13 +58,17 @@ int scaled(int pixels)
 
 }  // namespace
 
-CMainFrame::CMainFrame(CTarnelApp& app) : m_app(app) {}
+CMainFrame::CMainFrame(CTarnelApp& app, CTarnelDoc& document)
+    : m_app(app), m_controller(*this, document)
+{
+}
 
 CMainFrame::~CMainFrame()
 {
     if (m_hwnd) {
         DestroyWindow(m_hwnd);
     }
+    m_controller.setView(nullptr);
     m_form.reset();
     if (m_accelerators) {
         DestroyAcceleratorTable(m_accelerators);
@@ -96,11 +104,12 @@ bool CMainFrame::createForm(HINSTANCE instance, CTarnelDoc& document)
 {
     RECT bar{};
     GetWindowRect(m_toolBar, &bar);
-    auto form = std::make_unique<CTarnelForm>(*this, document);
+    auto form = std::make_unique<CTarnelForm>(m_controller, document);
     if (!form->create(instance, m_hwnd, bar.bottom - bar.top)) {
         return false;
     }
     m_form = std::move(form);
+    m_controller.setView(&m_form->view());
     platform::win32::setMessageRoute(
         {m_hwnd, m_accelerators, m_form->hwnd(), [this] { return holdsModalLoops(); }});
     return true;
@@ -129,12 +138,12 @@ LRESULT CMainFrame::handle(UINT message, WPARAM wParam, LPARAM lParam)
         case WM_COMMAND:
             // Menu items, accelerators and toolbar buttons alike.
             if (lParam == 0 || reinterpret_cast<HWND>(lParam) == m_toolBar) {
-                routeCommand(LOWORD(wParam));
+                m_controller.routeCommand(LOWORD(wParam));
                 return 0;
             }
             break;
         case WM_INITMENUPOPUP:
-            updateMenus(reinterpret_cast<HMENU>(wParam));
+            m_controller.updateMenus();
             return 0;
         // While a run is on, the menus and moves that would start one of the
         // system's modal loops are refused; Alt+F4 and the close box work.
@@ -192,7 +201,8 @@ LRESULT CMainFrame::handle(UINT message, WPARAM wParam, LPARAM lParam)
             }
             break;
         case WM_CLOSE:
-            OnClose();
+            // Held back while a run is on the stack (see CFrameController).
+            m_controller.OnClose();
             return 0;
         case WM_DESTROY:
             OnDestroy();
@@ -296,117 +306,7 @@ bool CMainFrame::holdsModalLoops() const
     return view && view->isRunning();
 }
 
-void CMainFrame::pumpMessages()
-{
-    platform::win32::pumpPending([this] { return m_closing; });
-}
-
-bool CMainFrame::isCommandEnabled(int commandId) const
-{
-    const CTarnelView* view = GetActiveView();
-    switch (commandId) {
-        case res::ID_UPLOAD:
-            return view && view->uploadEnabled();
-        case res::ID_FILE_OPEN:
-            return view && view->fileOpenEnabled();
-        case res::ID_APP_ABOUT:
-            return !view || view->aboutEnabled();
-        default:
-            return true;
-    }
-}
-
-void CMainFrame::updateCommands()
-{
-    if (m_hwnd) {
-        updateMenus(GetMenu(m_hwnd));
-    }
-    updateToolbar();
-}
-
-// The queue has run empty outside any pump: menus and toolbar catch up with
-// what changed without telling the frame (the port chosen).
-void CMainFrame::onIdle()
-{
-    if (!platform::win32::isPumping() && !m_closing) {
-        updateCommands();
-    }
-}
-
-void CMainFrame::updateMenus(HMENU menu)
-{
-    if (!menu) {
-        return;
-    }
-    for (int id : {res::ID_UPLOAD, res::ID_FILE_OPEN, res::ID_APP_ABOUT}) {
-        EnableMenuItem(menu, static_cast<UINT>(id),
-                       MF_BYCOMMAND | (isCommandEnabled(id) ? MF_ENABLED : MF_GRAYED));
-    }
-}
-
-void CMainFrame::updateToolbar()
-{
-    if (!m_toolBar) {
-        return;
-    }
-    for (const auto& button : res::toolbar()) {
-        if (button.command == 0) {
-            continue;
-        }
-        const bool enabled = isCommandEnabled(button.command);
-        const bool shown = SendMessageW(m_toolBar, TB_ISBUTTONENABLED,
-                                        static_cast<WPARAM>(button.command), 0) != 0;
-        if (enabled != shown) {
-            SendMessageW(m_toolBar, TB_ENABLEBUTTON, static_cast<WPARAM>(button.command),
-                         MAKELPARAM(enabled ? TRUE : FALSE, 0));
-        }
-    }
-}
-
-void CMainFrame::routeCommand(int commandId)
-{
-    // Every source asks the update handler first: a button clicked just
-    // before the run disabled it starts nothing.
-    if (!isCommandEnabled(commandId)) {
-        return;
-    }
-    runCommand(commandId);
-}
-
-void CMainFrame::runCommand(int commandId)
-{
-    switch (commandId) {
-        case res::ID_UPLOAD:
-            if (CTarnelView* view = GetActiveView()) {
-                view->OnUpload();
-            }
-            break;
-        case res::ID_FILE_OPEN:
-            m_app.OnFileOpen();
-            break;
-        case res::ID_APP_ABOUT:
-            m_app.OnAppAbout();
-            break;
-        case res::ID_APP_EXIT:
-            PostMessageW(m_hwnd, WM_CLOSE, 0, 0);
-            break;
-        case res::ID_HELP_FINDER:
-        case res::ID_DEFAULT_HELP:
-            showHelp(0);
-            break;
-        case res::ID_HELP:
-            OnHelp();
-            break;
-        case res::ID_CONTEXT_HELP:
-            OnContextHelp();
-            break;
-        default:
-            break;
-    }
-}
-
-// Help on the current task: the part of the form that has the focus.
-void CMainFrame::OnHelp()
+int CMainFrame::focusedControl() const
 {
     HWND focus = GetFocus();
     int id = focus ? GetDlgCtrlID(focus) : 0;
@@ -415,11 +315,11 @@ void CMainFrame::OnHelp()
         GetDlgCtrlID(GetParent(focus)) == res::IDC_PORT) {
         id = res::IDC_PORT;
     }
-    showHelp(id);
+    return id;
 }
 
 // Context help mode: the next click picks the part of the window to explain.
-void CMainFrame::OnContextHelp()
+void CMainFrame::startContextHelp()
 {
     m_contextHelp = true;
     SetCapture(m_hwnd);
@@ -454,52 +354,90 @@ void CMainFrame::showHelp(int id)
     m_help->showText(std::string(res::helpTopic(id)));
 }
 
-void CMainFrame::requestClose()
+void CMainFrame::OnDestroy()
+{
+    m_controller.OnDestroy();
+    platform::win32::setMessageRoute({});
+    PostQuitMessage(0);
+}
+
+std::string CMainFrame::openFileDialog()
+{
+    return platform::win32::openFileDialog();
+}
+
+// Paths are kept with "/" inside, as the toolkit-neutral layers split them;
+// the system takes either separator.
+std::string CMainFrame::documentPath(const std::string& path) const
+{
+    std::string inside = path;
+    std::replace(inside.begin(), inside.end(), '\\', '/');
+    return inside;
+}
+
+void CMainFrame::addRecentFile(const std::string& path)
+{
+    m_app.recentFiles()->add(path);
+}
+
+void CMainFrame::setTitle(const std::string& title)
+{
+    SetWindowTextW(m_hwnd, widen(title).c_str());
+}
+
+void CMainFrame::enableMenuItem(int commandId, bool enabled)
+{
+    if (HMENU menu = m_hwnd ? GetMenu(m_hwnd) : nullptr) {
+        EnableMenuItem(menu, static_cast<UINT>(commandId),
+                       MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
+    }
+}
+
+// Only a change: the button would flicker otherwise.
+void CMainFrame::enableTool(int commandId, bool enabled)
+{
+    if (!m_toolBar) {
+        return;
+    }
+    const bool shown =
+        SendMessageW(m_toolBar, TB_ISBUTTONENABLED, static_cast<WPARAM>(commandId), 0) != 0;
+    if (enabled != shown) {
+        SendMessageW(m_toolBar, TB_ENABLEBUTTON, static_cast<WPARAM>(commandId),
+                     MAKELPARAM(enabled ? TRUE : FALSE, 0));
+    }
+}
+
+void CMainFrame::dispatchPending(const std::function<bool()>& stop)
+{
+    platform::win32::pumpPending(stop);
+}
+
+bool CMainFrame::dispatching() const
+{
+    return platform::win32::isPumping();
+}
+
+void CMainFrame::closeWindow()
+{
+    PostMessageW(m_hwnd, WM_CLOSE, 0, 0);
+}
+
+void CMainFrame::postClose()
 {
     if (m_hwnd) {
         PostMessageW(m_hwnd, WM_CLOSE, 0, 0);
     }
 }
 
-void CMainFrame::onRunFinished()
+void CMainFrame::destroyWindow()
 {
-    if (m_destroyPending) {
-        completeClose();
-    }
-}
-
-// The close takes effect at once for the run (it is cancelled and the link
-// shut down), but the window, view, document and programmer stay until a
-// run on the stack has returned.
-void CMainFrame::OnClose()
-{
-    m_closing = true;
-    CTarnelView* view = GetActiveView();
-    if (view) {
-        view->OnClose();
-    }
-    if (view && view->isRunning()) {
-        m_destroyPending = true;
-        return;
-    }
-    completeClose();
-}
-
-void CMainFrame::completeClose()
-{
-    m_destroyPending = false;
-    m_app.closeDocument();
     DestroyWindow(m_hwnd);
 }
 
-void CMainFrame::OnDestroy()
+void CMainFrame::showAbout()
 {
-    m_closing = true;
-    if (CTarnelView* view = GetActiveView()) {
-        view->OnDestroy();
-    }
-    platform::win32::setMessageRoute({});
-    PostQuitMessage(0);
+    CAboutDlg about(m_instance, m_hwnd);
+    about.DoModal();
 }
 
 }  // namespace app::win32

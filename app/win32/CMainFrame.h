@@ -1,8 +1,11 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
+#include "app/CFrameController.h"
+#include "app/IFrameHost.h"
 #include "platform/win32/WinApi.h"
 
 namespace app {
@@ -18,13 +21,13 @@ class CTarnelForm;
 
 // The main window: at (100, 100), 290 x 295, not resizable, no minimise or
 // maximise box; menu, accelerators and toolbar of IDR_MAINFRAME, no status
-// bar. It routes the commands (asking their update handlers first, from
-// every source), keeps menus and toolbar in step, and offers the message
-// pump that keeps the window alive while an upload runs.
-class CMainFrame {
+// bar. What the commands do and when, the file opening, the title and the
+// deferred close are its controller's (CFrameController); the frame passes
+// the window's messages on and shows what the controller asks for.
+class CMainFrame : private IFrameHost {
 public:
-    explicit CMainFrame(CTarnelApp& app);
-    ~CMainFrame();
+    CMainFrame(CTarnelApp& app, CTarnelDoc& document);
+    ~CMainFrame() override;
     CMainFrame(const CMainFrame&) = delete;
     CMainFrame& operator=(const CMainFrame&) = delete;
 
@@ -35,52 +38,44 @@ public:
     HWND hwnd() const { return m_hwnd; }
     CTarnelForm* form() const { return m_form.get(); }
     CTarnelView* GetActiveView() const;
+    CFrameController& controller() { return m_controller; }
     // A toolbar button's size on the screen.
     SIZE toolButtonSize() const;
-
-    // Dispatches the messages waiting now; stops when closing or quitting.
-    void pumpMessages();
-
-    // The update handlers: whether a command may run now.
-    bool isCommandEnabled(int commandId) const;
-    // Menus and toolbar follow the update handlers: at once when the
-    // document's state changes, and when the message queue runs empty.
-    void updateCommands();
-    void onIdle();
-
-    // Asks for the window to close once the messages now on the stack are done.
-    void requestClose();
-    // Called by the view when its upload run has returned.
-    void onRunFinished();
-
-    bool m_closing = false;
 
 private:
     static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
     bool OnCreate();
-    void routeCommand(int commandId);
-    void runCommand(int commandId);
     // A run is on the stack: the system's modal loops are kept out.
     bool holdsModalLoops() const;
-    void OnClose();
     void OnDestroy();
-    void completeClose();
-    void updateMenus(HMENU menu);
-    void updateToolbar();
     LRESULT onNotify(const NMHDR& header);
-    void OnHelp();
-    void OnContextHelp();
     void endContextHelp(POINT screenPoint, bool pick);
-    void showHelp(int id);
+
+    // IFrameHost
+    std::string openFileDialog() override;
+    std::string documentPath(const std::string& path) const override;
+    void addRecentFile(const std::string& path) override;
+    void setTitle(const std::string& title) override;
+    void enableMenuItem(int commandId, bool enabled) override;
+    void enableTool(int commandId, bool enabled) override;
+    void dispatchPending(const std::function<bool()>& stop) override;
+    bool dispatching() const override;
+    void closeWindow() override;
+    void postClose() override;
+    void destroyWindow() override;
+    void showAbout() override;
+    void showHelp(int controlId) override;
+    int focusedControl() const override;
+    void startContextHelp() override;
 
     CTarnelApp& m_app;
+    CFrameController m_controller;
     HINSTANCE m_instance = nullptr;
     HWND m_hwnd = nullptr;
     HWND m_toolBar = nullptr;
     HACCEL m_accelerators = nullptr;
     HBITMAP m_toolbarImages = nullptr;  // the strip at the screen's density, when made
-    bool m_destroyPending = false;
     bool m_contextHelp = false;
     std::wstring m_tooltipText;  // the toolbar's tooltip now shown
     std::unique_ptr<CTarnelForm> m_form;

@@ -1,18 +1,12 @@
 #include "app/win32/CTarnelApp.h"
 
-#include <algorithm>
-
 #include "app/CTarnelDoc.h"
-#include "app/CTarnelView.h"
-#include "app/win32/CAboutDlg.h"
 #include "app/win32/CMainFrame.h"
 #include "app/win32/CTarnelForm.h"
 #include "platform/TestScript.h"
 #include "platform/win32/CRecentFileList.h"
 #include "platform/win32/Dialogs.h"
-#include "platform/win32/ErrorText.h"
 #include "platform/win32/MessagePump.h"
-#include "res/Resources.h"
 
 namespace app::win32 {
 
@@ -20,20 +14,6 @@ namespace {
 
 constexpr const char* kRegistryKey = "Local AppWizard-Generated Applications";
 constexpr int kRecentFiles = 4;
-
-// Paths are kept with "/" inside, as the toolkit-neutral layers split them;
-// the system takes either separator.
-std::string insidePath(std::string path)
-{
-    std::replace(path.begin(), path.end(), '\\', '/');
-    return path;
-}
-
-std::string afterLastSlash(const std::string& path)
-{
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 }  // namespace
 
@@ -53,25 +33,14 @@ bool CTarnelApp::InitInstance(const std::optional<std::string>& path)
     platform::win32::setDialogOwner([this] { return m_frame ? m_frame->hwnd() : nullptr; });
 
     m_document = std::make_unique<CTarnelDoc>();
-    auto frame = std::make_unique<CMainFrame>(*this);
+    auto frame = std::make_unique<CMainFrame>(*this, *m_document);
     if (!frame->create(m_instance) || !frame->createForm(m_instance, *m_document)) {
         m_document.reset();
         return false;
     }
     m_frame = std::move(frame);
 
-    if (path) {
-        const std::string inside = insidePath(*path);
-        m_document->OnOpenDocument(inside);
-        m_document->SetPathName(inside);
-        m_recentFiles->add(*path);
-    } else {
-        m_document->OnNewDocument();
-    }
-    updateTitle();
-    m_frame->form()->view().OnInitialUpdate();
-
-    m_frame->updateCommands();
+    m_frame->controller().processCommandLine(path);
     // The frame may have gone already: Cancel in a box of the initial update.
     if (!m_frame->hwnd()) {
         return true;
@@ -96,62 +65,9 @@ int CTarnelApp::run()
 {
     return platform::win32::runMessageLoop([this] {
         if (m_frame) {
-            m_frame->onIdle();
+            m_frame->controller().onIdle();
         }
     });
-}
-
-void CTarnelApp::OnAppAbout()
-{
-    CAboutDlg about(m_instance, m_frame ? m_frame->hwnd() : nullptr);
-    about.DoModal();
-}
-
-// The memory image is never replaced under a running upload.
-void CTarnelApp::OnFileOpen()
-{
-    CTarnelView* view = m_frame ? m_frame->GetActiveView() : nullptr;
-    if (!m_document || !view || !view->fileOpenEnabled()) {
-        return;
-    }
-    view->resetDisplay();
-    const std::string path = platform::win32::openFileDialog();
-    if (!path.empty()) {
-        OpenDocumentFile(path);
-    }
-}
-
-void CTarnelApp::OpenDocumentFile(const std::string& path)
-{
-    if (!m_document || !m_frame) {
-        return;
-    }
-    const std::string inside = insidePath(path);
-    m_document->OnOpenDocument(inside);
-    m_document->SetPathName(inside);
-    m_recentFiles->add(path);
-    updateTitle();
-    if (CTarnelView* view = m_frame->GetActiveView()) {
-        view->OnInitialUpdate();
-    }
-    m_frame->updateCommands();
-}
-
-void CTarnelApp::closeDocument()
-{
-    if (m_document) {
-        m_document->OnCloseDocument();
-    }
-}
-
-void CTarnelApp::updateTitle()
-{
-    const std::string& path = m_document->GetPathName();
-    const std::string title = path.empty() ? "Unbenannt" : afterLastSlash(path);
-    SetWindowTextW(m_frame->hwnd(),
-                   platform::win32::widen(
-                       title + " - " + std::string(res::documentStringField(res::DOC_WINDOW_TITLE)))
-                       .c_str());
 }
 
 }  // namespace app::win32

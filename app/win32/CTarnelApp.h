@@ -34,17 +34,11 @@ public:
     // The message loop, until the frame has gone; the exit code.
     int run();
 
-    void OnAppAbout();
-    void OnFileOpen();
-    void OpenDocumentFile(const std::string& path);
-    void closeDocument();
-
     CMainFrame* mainFrame() const { return m_frame.get(); }
     CTarnelDoc* document() const { return m_document.get(); }
+    platform::win32::CRecentFileList* recentFiles() const { return m_recentFiles.get(); }
 
 private:
-    void updateTitle();
-
     HINSTANCE m_instance;
     std::unique_ptr<platform::win32::CRecentFileList> m_recentFiles;
     std::unique_ptr<CTarnelDoc> m_document;

@@ -2,9 +2,6 @@
 
 #include "app/CTarnelDoc.h"
 #include "app/CTarnelView.h"
-#include "app/win32/CMainFrame.h"
-#include "platform/MessageBox.h"
-#include "platform/TestScript.h"
 #include "platform/win32/CNamedMutex.h"
 #include "platform/win32/ErrorText.h"
 #include "platform/win32/MessagePump.h"
@@ -47,11 +44,11 @@ std::unique_ptr<IInstanceLock> lockInstance(const std::string& name, InstanceLoc
 
 }  // namespace
 
-CTarnelForm::CTarnelForm(CMainFrame& frame, CTarnelDoc& document) : m_frame(frame)
+CTarnelForm::CTarnelForm(CFrameController& frame, CTarnelDoc& document) : CUploadFormBase(frame)
 {
     CTarnelView::Services services;
     services.clock =
-        std::make_unique<platform::win32::CWin32Clock>([this] { return m_frame.m_closing; });
+        std::make_unique<platform::win32::CWin32Clock>([this] { return frameClosing(); });
     services.lockInstance = lockInstance;
     m_view = std::make_unique<CTarnelView>(*this, document, std::move(services));
 }
@@ -354,42 +351,6 @@ void CTarnelForm::startAnimation(FormAnimation which)
 void CTarnelForm::stopAnimation(FormAnimation which)
 {
     animation(which).stop();
-}
-
-int CTarnelForm::messageBox(const std::string& text, const std::string& caption, unsigned style,
-                            const std::string& detail)
-{
-    return platform::messageBox(text, caption, style, detail);
-}
-
-void CTarnelForm::busyChanged()
-{
-    m_frame.updateCommands();
-}
-
-void CTarnelForm::pumpMessages()
-{
-    m_frame.pumpMessages();
-}
-
-void CTarnelForm::requestClose()
-{
-    m_frame.requestClose();
-}
-
-void CTarnelForm::runFinished()
-{
-    m_frame.onRunFinished();
-}
-
-bool CTarnelForm::eventLogActive() const
-{
-    return platform::testLogActive();
-}
-
-void CTarnelForm::logEvent(std::string_view line)
-{
-    platform::testLog(line);
 }
 
 }  // namespace app::win32

@@ -3,27 +3,26 @@
 #include <memory>
 #include <string>
 
-#include "app/IUploadForm.h"
+#include "app/CUploadFormBase.h"
 #include "app/win32/CGifAnimationCtrl.h"
 #include "platform/win32/WinApi.h"
 
 namespace app {
+class CFrameController;
 class CTarnelDoc;
 class CTarnelView;
 }  // namespace app
 
 namespace app::win32 {
 
-class CMainFrame;
-
 // The upload form inside the main frame: the child dialog of template
 // IDD_TARNEL_FORM, with the closing message's font and green background,
 // the tooltips, and the two animation controls. What the form does and
 // when is its view's (CTarnelView), which it owns and whose commands it
 // passes on.
-class CTarnelForm final : public IUploadForm {
+class CTarnelForm final : public CUploadFormBase {
 public:
-    CTarnelForm(CMainFrame& frame, CTarnelDoc& document);
+    CTarnelForm(CFrameController& frame, CTarnelDoc& document);
     ~CTarnelForm() override;
     CTarnelForm(const CTarnelForm&) = delete;
     CTarnelForm& operator=(const CTarnelForm&) = delete;
@@ -37,7 +36,7 @@ public:
     SIZE bannerSize() const;
     CTarnelView& view() const { return *m_view; }
 
-    // IUploadForm
+    // IUploadForm: the controls
     void show(FormPart part) override;
     void hide(FormPart part) override;
     void setProgressRange(int low, int high) override;
@@ -56,14 +55,6 @@ public:
     int loadAnimation(FormAnimation animation, const std::string& fileName) override;
     void startAnimation(FormAnimation animation) override;
     void stopAnimation(FormAnimation animation) override;
-    int messageBox(const std::string& text, const std::string& caption, unsigned style,
-                   const std::string& detail) override;
-    void busyChanged() override;
-    void pumpMessages() override;
-    void requestClose() override;
-    void runFinished() override;
-    bool eventLogActive() const override;
-    void logEvent(std::string_view line) override;
 
 private:
     static INT_PTR CALLBACK dialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
@@ -78,7 +69,6 @@ private:
     HWND part(FormPart part) const;
     CGifAnimationCtrl& animation(FormAnimation animation);
 
-    CMainFrame& m_frame;
     HWND m_hwnd = nullptr;
     HWND m_tooltip = nullptr;
     HBRUSH m_doneBrush = nullptr;

@@ -8,11 +8,14 @@
 
 #include "app/CTarnelDoc.h"
 #include "app/CTarnelView.h"
+#include "app/wx/CAboutDlg.h"
 #include "app/wx/CHelpWindow.h"
 #include "app/wx/CTarnelApp.h"
 #include "app/wx/CTarnelForm.h"
 #include "platform/wx/CommandIds.h"
+#include "platform/wx/Dialogs.h"
 #include "platform/wx/MessagePump.h"
+#include "platform/wx/RecentFileList.h"
 #include "res/Resources.h"
 #include "res/StringTable.h"
 
@@ -39,17 +42,21 @@ int toolkitKey(int key)
 
 // Fixed place; a caption with a close box only: no resizing, no minimise or
 // maximise box.
-CMainFrame::CMainFrame(CTarnelApp& app)
+CMainFrame::CMainFrame(CTarnelApp& app, CTarnelDoc& document)
     : wxFrame(nullptr, wxID_ANY, fromView(res::documentStringField(res::DOC_WINDOW_TITLE)),
               wxPoint(kFramePosition, kFramePosition), wxDefaultSize,
               wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX),
-      m_app(app)
+      m_app(app),
+      m_controller(*this, document)
 {
-    Bind(wxEVT_MENU, &CMainFrame::routeCommand, this);
+    // Menu items, shortcuts and toolbar buttons alike.
+    Bind(wxEVT_MENU, [this](wxCommandEvent& event) {
+        m_controller.routeCommand(fromToolkitId(event.GetId()));
+    });
     Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
     Bind(wxEVT_IDLE, &CMainFrame::OnIdle, this);
     Bind(wxEVT_MENU_OPEN, [this](wxMenuEvent& event) {
-        updateMenus();
+        m_controller.updateMenus();
         event.Skip();
     });
     Bind(wxEVT_HELP, [this](wxHelpEvent& event) {
@@ -127,6 +134,7 @@ bool CMainFrame::OnCreate()
 void CMainFrame::setForm(CTarnelForm* form)
 {
     m_form = form;
+    m_controller.setView(&form->view());
     // The smallest frame that shows the whole form below menu and toolbar.
     SetClientSize(form->formSize());
     form->SetSize(wxRect(wxPoint(0, 0), form->formSize()));
@@ -145,53 +153,6 @@ CTarnelDoc* CMainFrame::GetActiveDocument() const
     return view ? &view->document() : nullptr;
 }
 
-void CMainFrame::pumpMessages()
-{
-    platform::gui::pumpPending([this] { return m_closing; });
-}
-
-bool CMainFrame::isCommandEnabled(int commandId) const
-{
-    const CTarnelView* view = GetActiveView();
-    switch (commandId) {
-        case res::ID_UPLOAD:
-            return view && view->uploadEnabled();
-        case res::ID_FILE_OPEN:
-            return view && view->fileOpenEnabled();
-        case res::ID_APP_ABOUT:
-            return !view || view->aboutEnabled();
-        default:
-            return true;
-    }
-}
-
-void CMainFrame::updateCommands()
-{
-    updateMenus();
-    updateToolbar();
-}
-
-void CMainFrame::updateMenus()
-{
-    if (wxMenuBar* bar = GetMenuBar()) {
-        for (int id : {res::ID_UPLOAD, res::ID_FILE_OPEN, res::ID_APP_ABOUT}) {
-            bar->Enable(toToolkitId(id), isCommandEnabled(id));
-        }
-    }
-}
-
-void CMainFrame::updateToolbar()
-{
-    if (m_toolBar) {
-        for (const auto& button : res::toolbar()) {
-            if (button.command != 0) {
-                m_toolBar->EnableTool(toToolkitId(button.command),
-                                      isCommandEnabled(button.command));
-            }
-        }
-    }
-}
-
 bool CMainFrame::menuItemEnabled(int commandId) const
 {
     const wxMenuBar* bar = GetMenuBar();
@@ -208,78 +169,13 @@ bool CMainFrame::toolEnabled(int commandId) const
 void CMainFrame::OnIdle(wxIdleEvent& event)
 {
     event.Skip();
-    if (platform::gui::isPumping() || m_closing) {
-        return;
-    }
-    updateCommands();
-}
-
-void CMainFrame::routeCommand(wxCommandEvent& event)
-{
-    const int commandId = fromToolkitId(event.GetId());
-    // Menu items, shortcuts and toolbar buttons all ask the update handler
-    // first: a button clicked just before the run disabled it starts nothing.
-    if (!isCommandEnabled(commandId)) {
-        return;
-    }
-    runCommand(commandId);
-}
-
-void CMainFrame::onRunFinished()
-{
-    if (m_destroyPending) {
-        completeClose();
-    }
-}
-
-void CMainFrame::runCommand(int commandId)
-{
-    switch (commandId) {
-        case res::ID_UPLOAD:
-            if (CTarnelView* view = GetActiveView()) {
-                view->OnUpload();
-            }
-            break;
-        case res::ID_FILE_OPEN:
-            m_app.OnFileOpen();
-            break;
-        case res::ID_APP_ABOUT:
-            m_app.OnAppAbout();
-            break;
-        case res::ID_APP_EXIT:
-            Close();
-            break;
-        case res::ID_HELP_FINDER:
-        case res::ID_DEFAULT_HELP:
-            OnHelpFinder();
-            break;
-        case res::ID_HELP:
-            OnHelp();
-            break;
-        case res::ID_CONTEXT_HELP:
-            OnContextHelp();
-            break;
-        default:
-            break;
-    }
-}
-
-void CMainFrame::OnHelpFinder()
-{
-    showHelp(0);
-}
-
-// Help on the current task: the part of the form that has the focus.
-void CMainFrame::OnHelp()
-{
-    wxWindow* focus = FindFocus();
-    showHelp(focus ? focus->GetId() : 0);
+    m_controller.onIdle();
 }
 
 // Context help mode: the next click picks the part of the window to explain.
 // A mode of the frame, not a loop of its own: the events of a running
 // upload go on meanwhile.
-void CMainFrame::OnContextHelp()
+void CMainFrame::startContextHelp()
 {
     if (m_contextHelp) {
         return;
@@ -323,47 +219,76 @@ void CMainFrame::showHelp(int id)
     m_help->showText(std::string(res::helpTopic(id)));
 }
 
-void CMainFrame::requestClose()
-{
-    CallAfter([this] { Close(); });
-}
-
-// The close takes effect at once for the run (it is cancelled and the link
-// shut down), but the window, view, document and programmer stay until a run
-// on the stack has returned.
+// Held back while a run is on the stack (see CFrameController).
 void CMainFrame::OnClose(wxCloseEvent& event)
 {
-    m_closing = true;
-    CTarnelView* view = GetActiveView();
-    if (view) {
-        view->OnClose();
+    if (!m_controller.OnClose() && event.CanVeto()) {
+        event.Veto();
     }
-    if (view && view->isRunning()) {
-        m_destroyPending = true;
-        if (event.CanVeto()) {
-            event.Veto();
-        }
-        return;
-    }
-    completeClose();
-}
-
-void CMainFrame::completeClose()
-{
-    m_destroyPending = false;
-    m_app.closeDocument();
-    Destroy();
 }
 
 // The toolkit deletes the frame, then its children: the view learns of it
 // while both still stand.
 CMainFrame::~CMainFrame()
 {
-    m_closing = true;
-    if (CTarnelView* view = GetActiveView()) {
-        view->OnDestroy();
-    }
+    m_controller.OnDestroy();
     m_app.onFrameDestroyed();
+}
+
+std::string CMainFrame::openFileDialog()
+{
+    return platform::gui::openFileDialog();
+}
+
+void CMainFrame::addRecentFile(const std::string& path)
+{
+    m_app.recentFiles()->add(path);
+}
+
+void CMainFrame::setTitle(const std::string& title)
+{
+    SetTitle(wxString::FromUTF8(title));
+}
+
+void CMainFrame::enableMenuItem(int commandId, bool enabled)
+{
+    if (wxMenuBar* bar = GetMenuBar()) {
+        bar->Enable(toToolkitId(commandId), enabled);
+    }
+}
+
+void CMainFrame::enableTool(int commandId, bool enabled)
+{
+    if (m_toolBar) {
+        m_toolBar->EnableTool(toToolkitId(commandId), enabled);
+    }
+}
+
+void CMainFrame::dispatchPending(const std::function<bool()>& stop)
+{
+    platform::gui::pumpPending(stop);
+}
+
+bool CMainFrame::dispatching() const
+{
+    return platform::gui::isPumping();
+}
+
+void CMainFrame::postClose()
+{
+    CallAfter([this] { Close(); });
+}
+
+void CMainFrame::showAbout()
+{
+    CAboutDlg about(this);
+    about.DoModal();
+}
+
+int CMainFrame::focusedControl() const
+{
+    wxWindow* focus = FindFocus();
+    return focus ? focus->GetId() : 0;
 }
 
 }  // namespace app::gui

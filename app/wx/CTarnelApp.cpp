@@ -4,8 +4,6 @@
 #include <wx/iconbndl.h>
 
 #include "app/CTarnelDoc.h"
-#include "app/CTarnelView.h"
-#include "app/wx/CAboutDlg.h"
 #include "app/wx/CMainFrame.h"
 #include "app/wx/CTarnelForm.h"
 #include "platform/TestScript.h"
@@ -35,12 +33,6 @@ wxIconBundle applicationIcons()
     return bundle;
 }
 
-std::string afterLastSlash(const std::string& path)
-{
-    auto slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 }  // namespace
 
 CTarnelApp::CTarnelApp() = default;
@@ -68,7 +60,7 @@ bool CTarnelApp::InitInstance()
 bool CTarnelApp::createShell(const std::optional<std::string>& path)
 {
     m_document = std::make_unique<CTarnelDoc>();
-    auto* frame = new CMainFrame(*this);
+    auto* frame = new CMainFrame(*this, *m_document);
     if (!frame->OnCreate()) {
         frame->Destroy();
         m_document.reset();
@@ -80,17 +72,7 @@ bool CTarnelApp::createShell(const std::optional<std::string>& path)
     frame->setForm(form);
     SetTopWindow(frame);
 
-    if (path) {
-        m_document->OnOpenDocument(*path);
-        m_document->SetPathName(*path);
-        m_recentFiles->add(*path);
-    } else {
-        m_document->OnNewDocument();
-    }
-    updateTitle();
-    form->view().OnInitialUpdate();
-
-    frame->updateCommands();
+    frame->controller().processCommandLine(path);
     frame->Show();
     const wxSize outer = frame->GetSize();
     const wxSize client = frame->GetClientSize();
@@ -132,56 +114,6 @@ void CTarnelApp::ExitMainLoop()
 {
     platform::gui::setQuitRequested();
     wxApp::ExitMainLoop();
-}
-
-void CTarnelApp::OnAppAbout()
-{
-    CAboutDlg about(m_frame);
-    about.DoModal();
-}
-
-// The memory image is never replaced under a running upload.
-void CTarnelApp::OnFileOpen()
-{
-    CTarnelView* view = m_frame ? m_frame->GetActiveView() : nullptr;
-    if (!m_document || !view || !view->fileOpenEnabled()) {
-        return;
-    }
-    view->resetDisplay();
-    const std::string path = platform::gui::openFileDialog();
-    if (!path.empty()) {
-        OpenDocumentFile(path);
-    }
-}
-
-void CTarnelApp::OpenDocumentFile(const std::string& path)
-{
-    if (!m_document || !m_frame) {
-        return;
-    }
-    m_document->OnOpenDocument(path);
-    m_document->SetPathName(path);
-    m_recentFiles->add(path);
-    updateTitle();
-    if (CTarnelView* view = m_frame->GetActiveView()) {
-        view->OnInitialUpdate();
-    }
-    m_frame->updateCommands();
-}
-
-void CTarnelApp::closeDocument()
-{
-    if (m_document) {
-        m_document->OnCloseDocument();
-    }
-}
-
-void CTarnelApp::updateTitle()
-{
-    const std::string& path = m_document->GetPathName();
-    const std::string title = path.empty() ? "Unbenannt" : afterLastSlash(path);
-    m_frame->SetTitle(wxString::FromUTF8(
-        title + " - " + std::string(res::documentStringField(res::DOC_WINDOW_TITLE))));
 }
 
 }  // namespace app::gui

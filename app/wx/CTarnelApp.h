@@ -43,10 +43,6 @@ public:
     // false when the frame cannot be made. Shows the window.
     bool createShell(const std::optional<std::string>& path);
 
-    void OnAppAbout();
-    void OnFileOpen();
-    void OpenDocumentFile(const std::string& path);
-    void closeDocument();
     // SIGINT, SIGTERM or SIGHUP: as a close of the window, whatever is
     // shown (a running upload stops at its next byte and releases the port
     // with its settings restored); then the program ends with 130.
@@ -62,8 +58,6 @@ public:
     std::function<std::unique_ptr<platform::CClock>()> m_clockFactory;
 
 private:
-    void updateTitle();
-
     std::unique_ptr<platform::gui::CRecentFileList> m_recentFiles;
     std::unique_ptr<CTarnelDoc> m_document;
     CMainFrame* m_frame = nullptr;

@@ -10,8 +10,6 @@
 #include "app/CTarnelView.h"
 #include "app/wx/CGifAnimationCtrl.h"
 #include "app/wx/CMainFrame.h"
-#include "platform/MessageBox.h"
-#include "platform/TestScript.h"
 #include "platform/wx/CInstanceLock.h"
 #include "platform/wx/CStaticText.h"
 #include "platform/wx/CompactStyle.h"
@@ -54,13 +52,13 @@ std::unique_ptr<IInstanceLock> lockInstance(const std::string& name, InstanceLoc
 
 CTarnelForm::CTarnelForm(CMainFrame& frame, CTarnelDoc& document,
                          std::unique_ptr<platform::CClock> clock)
-    : wxPanel(&frame, wxID_ANY), m_frame(frame)
+    : wxPanel(&frame, wxID_ANY), CUploadFormBase(frame.controller())
 {
     buildControls();
     CTarnelView::Services services;
     services.clock =
         clock ? std::move(clock)
-              : std::make_unique<platform::gui::CGuiClock>([this] { return m_frame.m_closing; });
+              : std::make_unique<platform::gui::CGuiClock>([this] { return frameClosing(); });
     services.lockInstance = lockInstance;
     m_view = std::make_unique<CTarnelView>(*this, document, std::move(services));
 }
@@ -245,42 +243,6 @@ void CTarnelForm::startAnimation(FormAnimation which)
 void CTarnelForm::stopAnimation(FormAnimation which)
 {
     animation(which)->stop();
-}
-
-int CTarnelForm::messageBox(const std::string& text, const std::string& caption, unsigned style,
-                            const std::string& detail)
-{
-    return platform::messageBox(text, caption, style, detail);
-}
-
-void CTarnelForm::busyChanged()
-{
-    m_frame.updateCommands();
-}
-
-void CTarnelForm::pumpMessages()
-{
-    m_frame.pumpMessages();
-}
-
-void CTarnelForm::requestClose()
-{
-    m_frame.requestClose();
-}
-
-void CTarnelForm::runFinished()
-{
-    m_frame.onRunFinished();
-}
-
-bool CTarnelForm::eventLogActive() const
-{
-    return platform::testLogActive();
-}
-
-void CTarnelForm::logEvent(std::string_view line)
-{
-    platform::testLog(line);
 }
 
 }  // namespace app::gui

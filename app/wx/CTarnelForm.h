@@ -6,7 +6,7 @@
 #include <wx/font.h>
 #include <wx/panel.h>
 
-#include "app/IUploadForm.h"
+#include "app/CUploadFormBase.h"
 #include "platform/Clock.h"
 #include "platform/wx/Controls.h"
 
@@ -31,7 +31,7 @@ class CMainFrame;
 // form's template, with the fonts, colours and tooltips the view asks for.
 // What the form does and when is its view's (CTarnelView), which it owns
 // and whose commands it passes on.
-class CTarnelForm : public wxPanel, public IUploadForm {
+class CTarnelForm : public wxPanel, public CUploadFormBase {
 public:
     // `clock` paces the programmer; null gives the window-friendly clock
     // that dispatches events during its pauses.
@@ -52,7 +52,7 @@ public:
     platform::gui::CComboBox m_portCombo;
     platform::gui::CProgressCtrl m_progress;
 
-    // IUploadForm
+    // IUploadForm: the controls
     void show(FormPart part) override;
     void hide(FormPart part) override;
     void setProgressRange(int low, int high) override;
@@ -71,14 +71,6 @@ public:
     int loadAnimation(FormAnimation animation, const std::string& fileName) override;
     void startAnimation(FormAnimation animation) override;
     void stopAnimation(FormAnimation animation) override;
-    int messageBox(const std::string& text, const std::string& caption, unsigned style,
-                   const std::string& detail) override;
-    void busyChanged() override;
-    void pumpMessages() override;
-    void requestClose() override;
-    void runFinished() override;
-    bool eventLogActive() const override;
-    void logEvent(std::string_view line) override;
 
 private:
     void buildControls();
@@ -86,7 +78,6 @@ private:
     wxWindow* part(FormPart part) const;
     CGifAnimationCtrl* animation(FormAnimation animation) const;
 
-    CMainFrame& m_frame;
     wxTextCtrl* m_fileNameCtrl = nullptr;
     platform::gui::CStaticText* m_doneText = nullptr;
     wxFont m_doneFont;

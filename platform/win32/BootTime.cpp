@@ -3,34 +3,26 @@
 #include <windows.h>
 
 namespace platform {
-namespace {
 
-// QueryInterruptTimePrecise (Windows 10 on) counts the time the machine was
-// suspended, as QueryUnbiasedInterruptTime does not. Where the system lacks
-// it, GetTickCount64 counts it too, in coarser steps.
-using QueryInterruptTime = VOID(WINAPI*)(PULONGLONG);
-
-QueryInterruptTime preciseInterruptTime()
-{
-    HMODULE module = GetModuleHandleW(L"kernelbase.dll");
-    if (!module) {
-        return nullptr;
-    }
-    return reinterpret_cast<QueryInterruptTime>(
-        reinterpret_cast<void*>(GetProcAddress(module, "QueryInterruptTimePrecise")));
-}
-
-}  // namespace
-
+// The performance counter goes on through a sleep of the machine (as the
+// unbiased interrupt time does not), in steps far finer than a millisecond.
+// GetTickCount64 counts the same but is a copy in memory shared with the
+// process, which under wine the wine server refreshes: a server held up for a
+// second freezes it and then makes it jump, and a pause of 50 ms would read
+// as one of a second. The counter reads the host's clock itself.
 std::uint64_t bootTimeMs()
 {
-    static const QueryInterruptTime query = preciseInterruptTime();
-    if (query) {
-        ULONGLONG hundredNanoseconds = 0;
-        query(&hundredNanoseconds);
-        return hundredNanoseconds / 10000;
-    }
-    return GetTickCount64();
+    static const std::uint64_t perSecond = [] {
+        LARGE_INTEGER frequency{};
+        QueryPerformanceFrequency(&frequency);
+        return static_cast<std::uint64_t>(frequency.QuadPart);
+    }();
+    LARGE_INTEGER now{};
+    QueryPerformanceCounter(&now);
+    const auto ticks = static_cast<std::uint64_t>(now.QuadPart);
+    // Whole seconds and the rest apart: ticks * 1000 would overflow after
+    // 58 years at 10 MHz, but sooner at higher rates.
+    return ticks / perSecond * 1000 + ticks % perSecond * 1000 / perSecond;
 }
 
 }  // namespace platform

@@ -13,9 +13,9 @@ cp "$root/layers.txt" "$tree/"
 mkdir -p "$tree"/{firmware/win32,transport/posix,platform/posix,platform/wx/posix,protocol,app/wx,cli/cipher,cli/station}
 printf '#include <string>\n#include "firmware/DataBlock.h"\n' > "$tree/firmware/CFirmwareFile.cpp"
 printf '#include <windows.h>\n#include <io.h>\n#include "platform/Utf8Path.h"\n' > "$tree/firmware/win32/ReadWholeFile.cpp"
-printf '#include "platform/posix/SerialPort.h"\n' > "$tree/transport/CSerialComm.cpp"
+printf '#include "platform/ISerialPort.h"\n' > "$tree/transport/CSerialComm.cpp"
 printf '#include <dirent.h>\n#include "transport/PortNames.h"\n' > "$tree/transport/posix/PortNames.cpp"
-printf '#include <termios.h>\n#include <sys/ioctl.h>\n' > "$tree/platform/posix/SerialPort.cpp"
+printf '#include <termios.h>\n#include <sys/ioctl.h>\n#include "platform/posix/SerialPort.h"\n' > "$tree/platform/posix/SerialPort.cpp"
 printf '#include "transport/CKoraComm.h"\n#include "firmware/DataBlock.h"\n' > "$tree/protocol/CDeviceProgrammer.cpp"
 printf '#include <wx/frame.h>\n#include "app/CTarnelDoc.h"\n' > "$tree/app/wx/CMainFrame.cpp"
 printf '#include <wx/window.h>\n#include <gtk/gtk.h>\n' > "$tree/platform/wx/Controls.cpp"
@@ -28,14 +28,16 @@ out=$("$root/scripts/check-layers" "$tree") || fail "a tree that keeps to the ta
 # Wrong-way includes: firmware reaching up to transport, transport up to
 # protocol, one command family into another's folder.
 printf '#include "firmware/DataBlock.h"\n#include "transport/CSerialComm.h"\n' > "$tree/firmware/CFirmwareFile.cpp"
-printf '#include "platform/posix/SerialPort.h"\n\n#include "protocol/CDeviceProgrammer.h"\n' > "$tree/transport/CSerialComm.cpp"
+printf '#include "platform/ISerialPort.h"\n\n#include "protocol/CDeviceProgrammer.h"\n' > "$tree/transport/CSerialComm.cpp"
 printf '#include "cli/Commands.h"\n#include "cli/station/Station.h"\n' > "$tree/cli/cipher/CipherCommand.cpp"
 # Each system's headers outside its folder: the toolkit below the window
-# layers, POSIX in a neutral file and in a Win32 one, Win32 in a POSIX one.
+# layers, POSIX in a neutral file and in a Win32 one, Win32 in a POSIX one,
+# our own POSIX header in a neutral file.
 printf '#include <wx/string.h>\n' > "$tree/platform/Clock.cpp"
 printf '#include <string>\n#include <unistd.h>\n' > "$tree/protocol/CUploadRun.cpp"
 printf '#include <poll.h>\n' > "$tree/firmware/win32/ReadToEnd.cpp"
 printf '#include <setupapi.h>\n' > "$tree/transport/posix/ByIdNames.cpp"
+printf '#include "platform/ISerialPort.h"\n#include "platform/posix/SerialPort.h"\n' > "$tree/platform/PortErrors.cpp"
 # Names and folders that say the system another way.
 printf '\n' > "$tree/platform/SerialPortPosix.cpp"
 printf '\n' > "$tree/firmware/win32/ReadWholeFileWin32.cpp"
@@ -54,6 +56,7 @@ expected=(
   'protocol/CUploadRun.cpp:2: <unistd.h> belongs in a posix/ folder'
   'firmware/win32/ReadToEnd.cpp:1: <poll.h> belongs in a posix/ folder'
   'transport/posix/ByIdNames.cpp:1: <setupapi.h> belongs in a win32/ folder'
+  'platform/PortErrors.cpp:2: "platform/posix/SerialPort.h" belongs in a posix/ folder'
   'platform/SerialPortPosix.cpp: a Posix file goes in a posix/ folder, named without the suffix'
   'firmware/win32/ReadWholeFileWin32.cpp: a Win32 file goes in a win32/ folder, named without the suffix'
   'app/gui/CAboutDlg.cpp: per-system files go in posix/, win32/ or wx/, not gui/'

@@ -7,7 +7,7 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$(cd "${1:-$root/build}" && pwd)"
 runs="${2:-3}"
-tarnel="$build/app/gui/tarnel"
+tarnel="$build/app/wx/tarnel"
 sim="$build/sim/tarnel-sim"
 
 work="$(mktemp -d)"

@@ -6,7 +6,7 @@
 namespace cli {
 
 // How an upload learns that the user wants it to stop. The system's side is
-// InterruptsPosix.cpp (signals) or win32/Interrupts.cpp (console events).
+// posix/Interrupts.cpp (signals) or win32/Interrupts.cpp (console events).
 
 // From now on Ctrl-C, a termination request and the loss of the terminal
 // set `interrupted`; the runs then stop at their next byte, release their

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 
-#include "cli/FirmwareSummary.h"
 #include "platform/TextFormat.h"
 
 namespace cli {

@@ -23,7 +23,7 @@ public:
 // permissions (on Linux its owner too, where the user may). An interrupt
 // while it writes waits until the file is in place (CHeldInterrupts).
 //
-// The system's calls are in OutputFilePosix.cpp and OutputFileWin32.cpp.
+// The system's calls are in posix/OutputFile.cpp and win32/OutputFile.cpp.
 void writeWholeFile(const std::string& path, std::string_view content, bool replace);
 
 // "path exists; --force replaces it"

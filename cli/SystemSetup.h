@@ -9,7 +9,7 @@ namespace cli {
 // What the system must give the program before its commands run, for as
 // long as main runs: on Windows a 1 ms timer (the pauses of the upload are
 // 1 to 100 ms; the default tick is 15.6 ms), UTF-8 console output and UTF-8
-// arguments. Nothing on POSIX systems. SystemSetupPosix.cpp or win32/SystemSetup.cpp.
+// arguments. Nothing on POSIX systems. posix/SystemSetup.cpp or win32/SystemSetup.cpp.
 class CSystemSetup {
 public:
     CSystemSetup();

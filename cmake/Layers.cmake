@@ -40,6 +40,21 @@ function(tarnel_read_layers)
   set(TARNEL_LAYERS ${layers} PARENT_SCOPE)
 endfunction()
 
+# A layer's per-system sources, beside its neutral ones: posix/<file> on
+# POSIX systems, win32/<file> on Windows (layers.txt: the folder says the
+# system, the name does not). A per-system folder that is a layer of its own
+# (platform/win32) makes its own library instead.
+function(tarnel_system_sources target)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "POSIX;WIN32")
+  if(WIN32)
+    list(TRANSFORM arg_WIN32 PREPEND win32/)
+    target_sources(${target} PRIVATE ${arg_WIN32})
+  else()
+    list(TRANSFORM arg_POSIX PREPEND posix/)
+    target_sources(${target} PRIVATE ${arg_POSIX})
+  endif()
+endfunction()
+
 # The layer whose folder is the longest one holding `path` (relative to the
 # source tree), or empty: as scripts/check-layers assigns files to layers.
 function(tarnel_layer_of path out)

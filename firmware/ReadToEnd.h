@@ -9,7 +9,7 @@
 
 namespace firmware {
 
-// What ReadWholeFile.cpp and ReadWholeFileWin32.cpp share once the file is
+// What posix/ReadWholeFile.cpp and win32/ReadWholeFile.cpp share once the file is
 // open: closing the descriptor, the system's reason as CFileOpenError, what
 // may be read, and the read into one buffer with its 2 GiB cap.
 

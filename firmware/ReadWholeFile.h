@@ -15,7 +15,7 @@ namespace firmware {
 // read, so nothing waits for a writer), or when it is 2 GiB or larger.
 //
 // The one part of the firmware reader that speaks to the operating system:
-// ReadWholeFile.cpp on POSIX, ReadWholeFileWin32.cpp on Windows.
+// posix/ReadWholeFile.cpp on POSIX, win32/ReadWholeFile.cpp on Windows.
 std::unique_ptr<CLineList> readWholeFile(const std::string& path);
 
 }  // namespace firmware

@@ -15,7 +15,7 @@
 #include <unistd.h>
 
 #include "platform/VirtualClock.h"
-#include "sim/CPseudoTerminal.h"
+#include "sim/posix/CPseudoTerminal.h"
 #include "transport/CIoState.h"
 #include "transport/CKoraComm.h"
 

@@ -8,7 +8,7 @@ namespace platform {
 // A file that records are added to at its end, each whole or not at all,
 // so that the records of several threads or processes sharing the file
 // never mix and a reader never meets half of one. AppendFile.cpp on POSIX,
-// win32/AppendFileWin32.cpp on Windows.
+// win32/AppendFile.cpp on Windows.
 //
 // Each record opens the file by its path anew (made when it is not there):
 // a log moved away and made again (logrotate) gets the records that follow.

@@ -11,7 +11,7 @@ enum class DeviceState {
 };
 
 // What a device path names, found without opening it (an open may pulse the
-// modem lines). DeviceState.cpp on POSIX, win32/DeviceStateWin32.cpp on
+// modem lines). posix/DeviceState.cpp on POSIX, win32/DeviceState.cpp on
 // Windows.
 DeviceState deviceState(const std::string& path);
 

@@ -4,7 +4,7 @@
 #include <string>
 
 // Message boxes in the program's own words. Each window layer maps them to
-// its toolkit's box (platform/gui/Dialogs.cpp, platform/win32/WindowValues.h).
+// its toolkit's box (platform/wx/Dialogs.cpp, platform/win32/WindowValues.h).
 namespace platform {
 
 enum class BoxButtons { Ok, OkCancel };

@@ -9,7 +9,7 @@ namespace platform {
 // Paths are UTF-8 in std::string everywhere in Tarnel. A std::filesystem::path
 // made from a std::string takes it in the system's narrow encoding, which on
 // Windows is the ANSI code page, not UTF-8: paths cross over through
-// these (Utf8Path.cpp; on Windows win32/Utf8PathWin32.cpp, through UTF-16).
+// these (posix/Utf8Path.cpp; on Windows win32/Utf8Path.cpp, through UTF-16).
 
 // The path a UTF-8 string names.
 std::filesystem::path pathFromUtf8(const std::string& utf8);

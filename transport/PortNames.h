@@ -21,7 +21,7 @@
 // scripts point it at a folder of their own, so that no name they resolve or
 // scan can reach a real device.
 //
-// On Windows (PortNamesWin32.cpp) "COMn" is TARNEL_COMn when set, else the
+// On Windows (win32/PortNames.cpp) "COMn" is TARNEL_COMn when set, else the
 // device \\.\COMn; a name holding '\' or '/' is used as it stands; there is
 // no device folder to list and no by-id name.
 namespace transport {

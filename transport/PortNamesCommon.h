@@ -8,7 +8,7 @@
 #include "transport/PortNames.h"
 
 // The parts of port naming that are the same on every system; the system's
-// own rules (PortNames.cpp, PortNamesWin32.cpp) come after them.
+// own rules (posix/PortNames.cpp, win32/PortNames.cpp) come after them.
 namespace transport {
 
 // An empty name is refused (no path, the reason in `error`), a name holding

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "cli/CipherText.h"
+#include "cli/cipher/CipherText.h"
 #include "firmware/CFirmwareFile.h"
 #include "firmware/CRecordDispatcher.h"
 #include "tests/support/FirmwareText.h"

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "cli/ProgressLayout.h"
+#include "cli/display/ProgressLayout.h"
 
 using cli::BarFields;
 using cli::columnsOf;

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "cli/UploadProgress.h"
+#include "cli/display/UploadProgress.h"
 
 using cli::remainingMs;
 

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "cli/ExitCode.h"
-#include "cli/UploadChecks.h"
+#include "cli/upload/UploadChecks.h"
 #include "tests/support/FirmwareText.h"
 
 using cli::checkBeforeUpload;

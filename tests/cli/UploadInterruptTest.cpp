@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "cli/UploadPort.h"
+#include "cli/upload/UploadPort.h"
 #include "platform/VirtualClock.h"
 #include "protocol/CDeviceProgrammerSteps.h"
 #include "sim/CInstrumentSim.h"

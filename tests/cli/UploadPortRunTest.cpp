@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include "cli/UploadPort.h"
-#include "cli/UploadTrace.h"
+#include "cli/upload/UploadPort.h"
+#include "cli/upload/UploadTrace.h"
 #include "platform/VirtualClock.h"
 #include "sim/CInstrumentSim.h"
 #include "tests/support/FirmwareText.h"

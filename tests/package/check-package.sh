@@ -32,7 +32,7 @@ debs=("$cli_deb")
 root="$OUT/root"
 # The programs as built, before the package strips them.
 built=("$BUILD_DIR/cli/tarnel-cli" "$BUILD_DIR/sim/tarnel-sim")
-[[ "$GUI" == ON ]] && built+=("$BUILD_DIR/app/gui/tarnel")
+[[ "$GUI" == ON ]] && built+=("$BUILD_DIR/app/wx/tarnel")
 fail() {
   echo "FAIL: $*" >&2
   exit 1
@@ -274,7 +274,7 @@ gui)
   # shellcheck disable=SC2016  # expanded by the inner shell
   launch='echo $$ > "$0"; exec "$1"'
   (cd "$scratch/work" && XDG_RUNTIME_DIR="$scratch/run" TARNEL_TEST_LOG="$scratch/log" \
-    TARNEL_TEST_SCRIPT="$scratch/script" "$SOURCE_DIR/tests/gui/with-xvfb.sh" \
+    TARNEL_TEST_SCRIPT="$scratch/script" "$SOURCE_DIR/tests/wx/with-xvfb.sh" \
     bash -c "$launch" "$scratch/pid" "$root/usr/bin/tarnel") > "$scratch/tool.out" 2>&1 &
   xvfb=$!
   for _ in $(seq 400); do

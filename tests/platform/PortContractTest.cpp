@@ -1,8 +1,8 @@
 // The port contract against the system's port on a pseudo-terminal and
 // against the in-memory line of the tests.
 #include "platform/CMemoryPort.h"
-#include "platform/SerialPort.h"
 #include "platform/VirtualClock.h"
+#include "platform/posix/SerialPort.h"
 #include "tests/platform/PortContract.h"
 #include "tests/support/PtyPair.h"
 

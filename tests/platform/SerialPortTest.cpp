@@ -9,7 +9,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "platform/SerialPort.h"
+#include "platform/posix/SerialPort.h"
 #include "tests/support/FirmwareText.h"
 #include "tests/support/Process.h"
 #include "tests/support/ProcessCounts.h"

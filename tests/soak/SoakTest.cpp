@@ -14,8 +14,8 @@
 
 #include <gtest/gtest.h>
 
-#include "cli/FirmwareSummary.h"
-#include "cli/UploadPort.h"
+#include "cli/firmware/FirmwareSummary.h"
+#include "cli/upload/UploadPort.h"
 #include "firmware/CFirmwareFile.h"
 #include "firmware/CRecordDispatcher.h"
 #include "platform/VirtualClock.h"

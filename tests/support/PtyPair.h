@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "sim/CPseudoTerminal.h"
+#include "sim/posix/CPseudoTerminal.h"
 
 // Pseudo-terminals made by a test: the only serial devices a test opens.
 namespace testsupport {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/UploadProgress.h"
+#include "cli/display/UploadProgress.h"
 
 namespace testsupport {
 

@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/SerialPort.h"
+#include "platform/posix/SerialPort.h"
 #include "tests/support/Environment.h"
 #include "tests/support/Files.h"
 #include "tests/support/PtyPair.h"

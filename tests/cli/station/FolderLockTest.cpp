@@ -8,8 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "cli/FolderLock.h"
-#include "cli/PortWatcher.h"
+#include "cli/station/FolderLock.h"
+#include "cli/station/PortWatcher.h"
 #include "tests/support/Files.h"
 #include "tests/support/Process.h"
 

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "cli/PortWatcher.h"
+#include "cli/station/PortWatcher.h"
 #include "tests/support/Files.h"
 
 using cli::PortChange;

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "cli/Sha256.h"
+#include "cli/upload/Sha256.h"
 #include "tests/support/Files.h"
 
 namespace {

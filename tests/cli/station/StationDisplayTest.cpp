@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "cli/StationDisplay.h"
+#include "cli/station/StationDisplay.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include "cli/Station.h"
+#include "cli/station/Station.h"
 #include "platform/VirtualClock.h"
 #include "tests/support/WaitUntil.h"
 

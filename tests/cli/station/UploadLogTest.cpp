@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "cli/JsonText.h"
-#include "cli/UploadLog.h"
+#include "cli/upload/UploadLog.h"
 #include "tests/support/Files.h"
 
 using cli::CUploadLog;

@@ -8,8 +8,8 @@
 #include <nlohmann/json.hpp>
 #include <windows.h>
 
-#include "cli/FirmwareSummary.h"
 #include "cli/JsonText.h"
+#include "cli/firmware/FirmwareSummary.h"
 #include "platform/win32/ErrorText.h"
 
 namespace {

@@ -1,0 +1,283 @@
+#include <algorithm>
+#include <atomic>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "cli/Commands.h"
+#include "cli/ExitCode.h"
+#include "cli/Interrupts.h"
+#include "cli/display/TerminalWidth.h"
+#include "cli/display/UploadProgress.h"
+#include "cli/firmware/FirmwareSummary.h"
+#include "cli/ports/PortNotes.h"
+#include "cli/upload/SimulatedInstrument.h"
+#include "cli/upload/UploadChecks.h"
+#include "cli/upload/UploadLog.h"
+#include "cli/upload/UploadPort.h"
+#include "cli/upload/UploadTrace.h"
+#include "cli/upload/UploadVerify.h"
+#include "protocol/Messages.h"
+#include "protocol/RunErrors.h"
+#include "transport/PortNames.h"
+
+namespace cli {
+
+namespace {
+
+// Ends the simulated instrument's session and compares what it received with
+// the image; a difference fails an upload that went through.
+void checkAgainstSimulator(sim::CInstrumentSim& simulator, const firmware::CRecordDispatcher& image,
+                           PortResult& run, bool json)
+{
+    simulator.join();
+    if (verifySimulatedUpload(image, simulator.report(), run, json) != EXIT_DONE && !run.failure) {
+        run.failure =
+            UploadFailure{0, 0, "The simulated instrument did not receive the file as it is.",
+                          EXIT_INSTRUMENT_ERROR};
+    }
+}
+
+struct UploadOptions {
+    std::string file;
+    std::vector<std::string> ports;
+    bool json = false;
+    bool simulate = false;
+    bool noWire = false;  // the simulator's pauses as the bytes arrive
+    bool strict = false;
+    std::string trace;
+    std::string log;
+};
+
+std::atomic<bool> g_interrupted{false};
+
+std::unique_ptr<IUploadObserver> makeObserver(bool json)
+{
+    if (json) {
+        return makeJsonEvents(std::cout);
+    }
+    return canDrawInPlace(1) ? makeProgressBars(std::cout, 1) : makeProgressLines(std::cout);
+}
+
+// Done lines on standard output (not with --json, which keeps it for the
+// events), failures always on standard error.
+void printSummary(const std::vector<PortResult>& results, bool json)
+{
+    for (const auto& r : results) {
+        std::string name = r.port;
+        if (!r.device.empty() && r.device != r.port) {
+            name += " (" + r.device + ")";
+        }
+        if (!r.failure) {
+            if (json) {
+                continue;
+            }
+            std::cout << name << ": Done - disconnect instrument. " << pagesText(r.pagesSent)
+                      << " sent\n";
+            continue;
+        }
+        std::cerr << "tarnel-cli upload: " << name << ": " << failureLine(*r.failure, r.port);
+        if (r.pagesSent > 0) {
+            std::cerr << " after " << r.pagesSent << " of " << pagesText(r.pages);
+        }
+        std::cerr << '\n';
+    }
+}
+
+// "com1" is COM1 (names on the home platform ignore letter case); any other
+// name stays as it is.
+std::string portName(const std::string& name)
+{
+    if (const int n = transport::comNameNumber(name); n != 0) {
+        return "COM" + std::to_string(n);
+    }
+    return name;
+}
+
+// A second name of a port already named, as a message; empty when none.
+std::string portNamedTwice(const std::vector<std::string>& ports)
+{
+    std::map<std::string, std::string> named;  // device -> first name of it
+    for (const auto& port : ports) {
+        const std::string device = deviceOf(port);
+        const auto [first, added] = named.emplace(device, port);
+        if (added) {
+            continue;
+        }
+        if (first->second == port) {
+            return "a port is named twice: " + port;
+        }
+        return "a port is named twice: " + first->second + " and " + port + " are both " + device;
+    }
+    return {};
+}
+
+int runUpload(const UploadOptions& options, const std::string& usage)
+{
+    ignoreBrokenPipes();
+    auto usageError = [&](const std::string& text) {
+        std::cerr << "tarnel-cli upload: " << text << '\n' << usage;
+        return EXIT_USAGE;
+    };
+    if (options.simulate == !options.ports.empty()) {
+        return usageError("name the instrument's port with --port, or use --simulate");
+    }
+    if (options.noWire && !options.simulate) {
+        return usageError("--no-wire goes with --simulate");
+    }
+    for (const auto& port : options.ports) {
+        if (const std::string error = transport::portNameError(port); !error.empty()) {
+            return usageError(error);
+        }
+    }
+    std::vector<std::string> ports;
+    for (const auto& port : options.ports) {
+        ports.push_back(portName(port));
+    }
+    if (const std::string twice = portNamedTwice(ports); !twice.empty()) {
+        return usageError(twice);
+    }
+    // A COM name that only counts devices can name another one tomorrow:
+    // which it is comes first.
+    for (const auto& port : ports) {
+        if (const std::string note = nthDeviceNote(port); !note.empty()) {
+            std::cerr << "tarnel-cli upload: " << note << '\n';
+        }
+    }
+
+    FirmwareSummary firmware = readFirmwareToSend(options.file);
+    if (!firmware.ok()) {
+        std::cerr << "tarnel-cli upload: " << errorLine(firmware) << '\n';
+        return EXIT_FILE_ERROR;
+    }
+    if (protocol::uploadPageCount(firmware.image.get()) == 0) {
+        std::cerr << "tarnel-cli upload: " << options.file << ": "
+                  << protocol::messages::messageText(protocol::messages::IDS_NO_PAGES) << '\n';
+        return EXIT_FILE_ERROR;
+    }
+    // From here on the bytes read are what is checked, logged and sent.
+    if (const int code =
+            checkBeforeUpload(options.file, firmware.bytes, "upload", options.strict, std::cerr);
+        code != EXIT_DONE) {
+        return code;
+    }
+
+    std::unique_ptr<CUploadTrace> trace;
+    if (!options.trace.empty()) {
+        try {
+            trace = std::make_unique<CUploadTrace>(options.trace);
+        } catch (const std::exception& e) {
+            return usageError(e.what());
+        }
+    }
+    std::unique_ptr<CUploadLog> log;
+    if (!options.log.empty()) {
+        try {
+            log = openUploadLog(options.log, options.file, firmware.bytes,
+                                protocol::uploadPageCount(firmware.image.get()));
+        } catch (const std::exception& e) {
+            return usageError(e.what());
+        }
+    }
+
+    std::unique_ptr<CSimulatedInstrument> instrument;
+    sim::CInstrumentSim* simulator = nullptr;
+    std::vector<std::string> labels = ports;
+    if (options.simulate) {
+        try {
+            sim::SimOptions simOptions;
+            simOptions.wire = !options.noWire;
+            instrument = std::make_unique<CSimulatedInstrument>(simOptions);
+        } catch (const std::exception& e) {
+            std::cerr << "tarnel-cli upload: cannot start the simulator: " << e.what() << '\n';
+            return EXIT_PORT_ERROR;
+        }
+        simulator = &instrument->simulator();
+        simulator->start();
+        if (trace) {
+            trace->note("simulator", sim::timingText(simulator->report()));
+        }
+        ports = {instrument->portPath()};
+        labels = {"simulator"};
+    }
+
+    catchInterrupts(g_interrupted);
+    auto observer = makeObserver(options.json);
+    std::vector<PortResult> results(ports.size());
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < ports.size(); ++i) {
+        threads.emplace_back([&, i] {
+            results[i] = loggedUpload(log.get(), labels[i], ports[i], [&] {
+                PortResult run =
+                    uploadToPort(labels[i], ports[i], options.file, firmware.bytes, *observer,
+                                 trace.get(), g_interrupted, platform::systemClock(),
+                                 instrument ? instrument->makePort() : nullptr);
+                // What the simulated instrument received decides before
+                // anything is called done, in the log too.
+                if (simulator) {
+                    checkAgainstSimulator(*simulator, *firmware.image, run, options.json);
+                }
+                return run;
+            });
+        });
+    }
+    for (auto& t : threads) {
+        t.join();
+    }
+    printSummary(results, options.json);
+    if (simulator && !results.front().failure && !options.json) {
+        const sim::SimReport report = simulator->report();
+        std::cout << "verified: " << pagesText(static_cast<int>(report.pages.size())) << " ("
+                  << sim::timingText(report) << ")\n";
+    }
+
+    int exitCode = EXIT_DONE;
+    for (const auto& r : results) {
+        exitCode = std::max(exitCode, r.exitCode());
+    }
+    return exitCode;
+}
+
+}  // namespace
+
+void addUploadCommand(CLI::App& app, std::vector<CliCommand>& commands)
+{
+    auto options = std::make_shared<UploadOptions>();
+    CLI::App* sub =
+        app.add_subcommand("upload", "Upload a firmware file to one or more instruments");
+    sub->add_option("FILE", options->file, "firmware file (.mot or .moc)")->required();
+    sub->add_option(
+        "--port", options->ports,
+        "port of an instrument: COM1..COM10, a by-id name or a device path; repeat to program "
+        "several at once");
+    sub->add_flag("--simulate", options->simulate,
+                  "upload into a built-in simulated instrument and check what it received");
+    sub->add_flag("--no-wire", options->noWire,
+                  "with --simulate: measure the pauses as the bytes arrive, not on the wire at "
+                  "the line's rate");
+    sub->add_flag("--json", options->json, "one JSON event per line on standard output");
+    sub->add_flag(
+        "--strict", options->strict,
+        "refuse a file with warnings: exit " + exitText(EXIT_FILE_ERROR) + ", nothing sent");
+    sub->add_option("--trace", options->trace,
+                    "write every byte sent and received, with timestamps, to FILE");
+    sub->add_option(
+           "--log", options->log,
+           "append one JSON record per upload (file, its SHA-256, port, result) to LOGFILE")
+        ->type_name("LOGFILE");
+    sub->footer(
+        "Exit codes: " + exitText(EXIT_DONE) + " every port done, " + exitText(EXIT_USAGE) +
+        " usage error, " + exitText(EXIT_FILE_ERROR) + " file error, " + exitText(EXIT_PORT_ERROR) +
+        " a port could not be opened\nor set up, " + exitText(EXIT_INSTRUMENT_ERROR) +
+        " an instrument failed (no answer, short write, line gone), " + exitText(EXIT_LOG_ERROR) +
+        " an upload's\nrecord could not be written to the log, " + exitText(EXIT_INTERRUPTED) +
+        " interrupted (" + std::string(interruptNames()) + "); with several ports the highest.");
+    // The usage text of the parsed command line, as a parse error prints it.
+    commands.push_back({sub, [options, &app] { return runUpload(*options, app.help()); }});
+}
+
+}  // namespace cli

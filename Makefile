@@ -75,17 +75,20 @@ demo: deps-demo $(DEMO_BUILD)/build.ninja
 # Every test run goes through the device watch: no test may open a serial
 # or console node of this machine.
 # Most tests wait on the line's pauses and use a core a seventh of their
-# time, so four run per core. The Windows tests start a wine program each,
-# which is heavier: one a core, and at least eight.
+# time, so four run per core; under a sanitizer they use several times
+# more, and two run per core, so that the simulator's reader, which times
+# each byte as it comes, is not kept waiting for a core. The Windows tests
+# start a wine program each: one a core, and at least eight.
 WATCH = scripts/check-no-device-opens
 TEST_JOBS ?= $(shell echo $$(( $(JOBS) * 4 )))
+SANITIZER_TEST_JOBS ?= $(shell echo $$(( $(JOBS) * 2 )))
 WINDOWS_TEST_JOBS ?= $(shell echo $$(( $(JOBS) < 8 ? 8 : $(JOBS) )))
 RUN_MAIN = $(WATCH) $(BUILD) --output-on-failure -j $(TEST_JOBS)
 RUN_ASAN = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  $(WATCH) $(ASAN_BUILD) --output-on-failure -j $(TEST_JOBS) -LE 'no-asan|fuzz-run'
+  $(WATCH) $(ASAN_BUILD) --output-on-failure -j $(SANITIZER_TEST_JOBS) -LE 'no-asan|fuzz-run'
 RUN_WINDOWS = $(WATCH) $(WINDOWS_BUILD) --output-on-failure -j $(WINDOWS_TEST_JOBS)
 RUN_TSAN = TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
-  $(WATCH) $(TSAN_BUILD) --output-on-failure -j $(TEST_JOBS) -E '_NOT_BUILT' -LE no-tsan
+  $(WATCH) $(TSAN_BUILD) --output-on-failure -j $(SANITIZER_TEST_JOBS) -E '_NOT_BUILT' -LE no-tsan
 
 # The lint step: clang-tidy and cppcheck over the sanitizer tree (the
 # desktop is built there with clang too), then the format check; both run.

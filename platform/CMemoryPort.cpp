@@ -33,6 +33,7 @@ struct CMemoryLine {
 
     bool writesHeld = false;
     bool writeWaiting = false;
+    std::size_t heldLooks = 0;
     bool shortNext = false;
     std::size_t shortTaken = 0;
 
@@ -46,6 +47,7 @@ struct CMemoryLine {
 
     std::size_t waitsBegun = 0;
     int waiting = 0;
+    int parked = 0;  // of those waiting: in a wait that nothing on the line ends
 };
 
 namespace {
@@ -242,6 +244,7 @@ std::size_t CMemoryPort::write(const std::uint8_t* data, std::size_t count, std:
             fail(m_path + ": write: line blocked, " + std::to_string(count) + " bytes not taken");
             return 0;
         }
+        ++line.heldLooks;
         if (!line.writeWaiting) {
             line.writeWaiting = true;
             line.changed.notify_all();
@@ -297,6 +300,10 @@ ISerialPort::Wait CMemoryPort::wait(int timeoutMs, bool watchPort, bool watchWak
     CMemoryLine& line = *m_line;
     ++line.waitsBegun;
     ++line.waiting;
+    const bool parks = timeoutMs < 0 && !watchPort;
+    if (parks) {
+        ++line.parked;
+    }
     line.changed.notify_all();
     const auto deadline = Steady::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
     Wait result = Wait::TimedOut;
@@ -323,6 +330,9 @@ ISerialPort::Wait CMemoryPort::wait(int timeoutMs, bool watchPort, bool watchWak
         }
     }
     --line.waiting;
+    if (parks) {
+        --line.parked;
+    }
     return result;
 }
 
@@ -508,6 +518,12 @@ std::uint32_t CMemoryFarEnd::lastWriteBudgetMs() const
     return m_line->lastBudgetMs;
 }
 
+std::size_t CMemoryFarEnd::heldWriteLooks() const
+{
+    std::lock_guard lock(m_line->mutex);
+    return m_line->heldLooks;
+}
+
 std::size_t CMemoryFarEnd::waits() const
 {
     std::lock_guard lock(m_line->mutex);
@@ -518,6 +534,12 @@ bool CMemoryFarEnd::awaitWaiting(std::chrono::milliseconds limit) const
 {
     std::unique_lock lock(m_line->mutex);
     return m_line->changed.wait_for(lock, limit, [&] { return m_line->waiting > 0; });
+}
+
+bool CMemoryFarEnd::awaitParked(std::chrono::milliseconds limit) const
+{
+    std::unique_lock lock(m_line->mutex);
+    return m_line->changed.wait_for(lock, limit, [&] { return m_line->parked > 0; });
 }
 
 bool CMemoryFarEnd::awaitWaits(std::size_t total, std::chrono::milliseconds limit) const

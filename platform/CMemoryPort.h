@@ -130,12 +130,17 @@ public:
     std::size_t purges() const;
     std::size_t writeCount() const;  // write calls, successful or not
     std::uint32_t lastWriteBudgetMs() const;
+    // Looks a held-up write took at the clock and found its budget left;
+    // one that begins after this call sees the clock as it is now.
+    std::size_t heldWriteLooks() const;
     std::size_t waits() const;  // waits the device end began
 
     // Real-time-bounded waits for the device end's threads, so tests need
-    // not sleep: until a thread is inside a wait, until `total` waits have
-    // begun, until a write is held up by blockWrites().
+    // not sleep: until a thread is inside a wait, until one is inside a wait
+    // that only a wake-up ends (no time limit, the port not watched), until
+    // `total` waits have begun, until a write is held up by blockWrites().
     bool awaitWaiting(std::chrono::milliseconds limit = std::chrono::seconds(5)) const;
+    bool awaitParked(std::chrono::milliseconds limit = std::chrono::seconds(5)) const;
     bool awaitWaits(std::size_t total,
                     std::chrono::milliseconds limit = std::chrono::seconds(5)) const;
     bool awaitHeldWrite(std::chrono::milliseconds limit = std::chrono::seconds(5)) const;

@@ -25,6 +25,7 @@
 #include "protocol/CDeviceProgrammer.h"
 #include "tests/support/Environment.h"
 #include "tests/support/FirmwareText.h"
+#include "tests/support/ForwardingPort.h"
 #include "tests/support/MessageBoxes.h"
 #include "tests/support/UploadBytes.h"
 #include "tests/support/WaitUntil.h"
@@ -240,48 +241,20 @@ private:
 
 // A driver that opens the device but then fails the rest of its open, and
 // refuses every line setting: the port is open all the same.
-class CStubbornPort final : public platform::ISerialPort {
+class CStubbornPort final : public testsupport::CForwardingPort {
 public:
-    explicit CStubbornPort(std::unique_ptr<platform::ISerialPort> port) : m_port(std::move(port)) {}
+    using CForwardingPort::CForwardingPort;
     bool open(const std::string& path) override
     {
-        m_port->open(path);
-        m_port->noteError(path + ": could not set the buffer sizes");
+        port().open(path);
+        port().noteError(path + ": could not set the buffer sizes");
         return false;
     }
-    bool close() override { return m_port->close(); }
-    bool isOpen() const override { return m_port->isOpen(); }
-    const std::string& path() const override { return m_port->path(); }
-    std::uint32_t baudRate() const override { return m_port->baudRate(); }
-    bool raiseDtr() override { return m_port->raiseDtr(); }
     bool setLine(const platform::LineSettings&) override
     {
-        m_port->noteError(m_port->path() + ": the driver refused the line settings");
+        port().noteError(port().path() + ": the driver refused the line settings");
         return false;
     }
-    bool getLine(platform::LineSettings& settings) override { return m_port->getLine(settings); }
-    int bytesWaiting() override { return m_port->bytesWaiting(); }
-    std::uint32_t takeLineErrors() override { return m_port->takeLineErrors(); }
-    bool purgeInput() override { return m_port->purgeInput(); }
-    std::size_t write(const std::uint8_t* data, std::size_t count, std::uint32_t timeoutMs) override
-    {
-        return m_port->write(data, count, timeoutMs);
-    }
-    std::size_t readQueued(std::uint8_t* data, std::size_t count) override
-    {
-        return m_port->readQueued(data, count);
-    }
-    Wait wait(int timeoutMs, bool watchPort, bool watchWake) override
-    {
-        return m_port->wait(timeoutMs, watchPort, watchWake);
-    }
-    void wakeWaiter() override { m_port->wakeWaiter(); }
-    bool clearWake() override { return m_port->clearWake(); }
-    std::string lastError() const override { return m_port->lastError(); }
-    void noteError(const std::string& text) override { m_port->noteError(text); }
-
-private:
-    std::unique_ptr<platform::ISerialPort> m_port;
 };
 
 using testsupport::kConnectBytes;

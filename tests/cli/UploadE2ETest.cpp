@@ -209,8 +209,15 @@ TEST(UploadE2E, SeveralPortsAtOnceAndOneFailingStopsNoOther)
 TEST(UploadE2E, InterruptStopsTheUploadWithoutCallingItDone)
 {
     SimProcess sim = startSim();
-    CProcess cli({cliPath(), "upload", exampleMot(), "--port", sim.port, "--json"});
-    std::this_thread::sleep_for(1500ms);  // inside the connect sequence
+    testsupport::TempDir dir;
+    const std::string tracePath = dir.file("trace.txt");
+    CProcess cli(
+        {cliPath(), "upload", exampleMot(), "--port", sim.port, "--json", "--trace", tracePath});
+    // Inside the connect sequence: the wake-up's 20 bytes and the first of
+    // the preparation have gone out, seconds before it ends.
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return readTrace(tracePath).sent > 20 || !cli.running(); }, 30s, 20ms));
+    ASSERT_EQ(cli.out().find("\"connected\""), std::string::npos) << cli.out();
     cli.terminate();
     auto status = cli.wait(5s);
     EXPECT_TRUE(sim.process->wait(3s)) << "the port was not let go";

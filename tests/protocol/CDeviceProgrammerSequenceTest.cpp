@@ -599,7 +599,11 @@ TEST(ProgrammerLineFaults, HeldUpWriteGivesUpAfterTwiceItsLineTimePlusTwoSeconds
             budget = rig.m_far.lastWriteBudgetMs();
             const std::uint32_t start = rig.m_clock.tickCount();
             rig.m_clock.advance(c.budgetMs - 1);
-            std::this_thread::sleep_for(20ms);  // the write looks at the clock every millisecond
+            // Until the write has looked at the moved clock, or given up.
+            const std::size_t looks = rig.m_far.heldWriteLooks();
+            testsupport::waitUntil([&] {
+                return rig.m_far.heldWriteLooks() > looks || !rig.m_far.awaitHeldWrite(0ms);
+            });
             heldJustBefore = rig.m_far.awaitHeldWrite(0ms);
             if (c.released) {
                 rig.m_far.releaseWrites();

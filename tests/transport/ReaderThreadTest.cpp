@@ -1,7 +1,6 @@
 #include <atomic>
 #include <chrono>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -166,8 +165,10 @@ TEST_F(ReaderThread, HandlerThatReadIsCalledAgainForAByteThatCameMeanwhile)
 }
 
 // Bytes the handler leaves queued do not make the reader call it again and
-// again; a change of the queue does. A hang-up parks the reader until the
-// stop.
+// again; a change of the queue does, a hang-up does not. Once the queue is
+// empty the reader sees the hang-up and parks until the stop: it waits for
+// the wake-up alone and begins no other wait (a spinning reader makes
+// thousands).
 TEST_F(ReaderThread, LeftBytesAndHangUpDoNotMakeTheReaderCallAgain)
 {
     ASSERT_EQ(m_comm.startReader([&](int, std::uint32_t) { ++m_calls; }, 0, 1), 1);
@@ -179,13 +180,14 @@ TEST_F(ReaderThread, LeftBytesAndHangUpDoNotMakeTheReaderCallAgain)
     ASSERT_TRUE(waitUntil([&] { return m_calls.load() == 2; }));
 
     m_far.hangUp();
-    const std::size_t before = m_far.waits();
-    std::this_thread::sleep_for(50ms);
-    EXPECT_LT(m_far.waits() - before, 10u);  // a spinning reader makes thousands
+    ASSERT_TRUE(readerLooks(3));
     EXPECT_EQ(m_calls.load(), 2);
-    const auto start = std::chrono::steady_clock::now();
+    m_comm.purge(0);
+    ASSERT_TRUE(m_far.awaitParked());
+    const std::size_t parkedAt = m_far.waits();
     m_comm.stopReader();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 200ms);
+    EXPECT_EQ(m_far.waits(), parkedAt);
+    EXPECT_EQ(m_calls.load(), 2);
 }
 
 // A line error calls the handler with its flags, also with nothing queued;

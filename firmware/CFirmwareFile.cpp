@@ -28,6 +28,21 @@ std::int32_t linesFrom(const CLineList& lines, std::size_t pos)
                                      (text[size - 1] != '\n'));
 }
 
+// Room for a line per LF in the first `size` bytes of the text, and one more.
+void reserveLines(CLineList& lines, std::size_t size)
+{
+    const char* text = lines.m_text.get();
+    lines.m_lines.reserve(static_cast<std::size_t>(std::count(text, text + size, '\n')) + 1);
+}
+
+// Where the line at `pos` ends in the first `size` bytes of `text`: at its
+// LF, or at `size` when none comes.
+std::size_t lineEnd(const char* text, std::size_t pos, std::size_t size)
+{
+    const void* lf = std::memchr(text + pos, '\n', size - pos);
+    return lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - text) : size;
+}
+
 }  // namespace
 
 CFirmwareFile::CFirmwareFile(std::string path)
@@ -97,13 +112,12 @@ void CFirmwareFile::cutPlain(IDecodeObserver*)
 {
     const char* text = m_lines->m_text.get();
     const std::size_t size = m_lines->m_textSize;
-    m_lines->m_lines.reserve(static_cast<std::size_t>(std::count(text, text + size, '\n')) + 1);
+    reserveLines(*m_lines, size);
     std::int32_t number = 0;
     for (std::size_t pos = 0; pos < size;) {
         ++number;
-        const void* lf = std::memchr(text + pos, '\n', size - pos);
-        const std::size_t end =
-            lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - text) : size;
+        const std::size_t end = lineEnd(text, pos, size);
+        const bool lf = end < size;
         std::size_t stop = end;
         if (lf && stop > pos && text[stop - 1] == '\r') {
             --stop;
@@ -123,19 +137,17 @@ void CFirmwareFile::cutPlain(IDecodeObserver*)
 void CFirmwareFile::cutEnciphered(IDecodeObserver* observer, std::size_t size)
 {
     const char* text = m_lines->m_text.get();
-    m_lines->m_lines.reserve(static_cast<std::size_t>(std::count(text, text + size, '\n')) + 1);
+    reserveLines(*m_lines, size);
     std::int32_t number = 0;
     for (std::size_t pos = 0; pos < size;) {
         ++number;
-        const void* lf = std::memchr(text + pos, '\n', size - pos);
-        const std::size_t end =
-            lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - text) : size;
+        const std::size_t end = lineEnd(text, pos, size);
         const void* cr = std::memchr(text + pos, '\r', end - pos);
         const std::size_t stop =
             cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - text) : end;
         m_lines->m_lines.emplace_back(std::string_view(text + pos, stop - pos), number);
         const bool loneCr = cr && stop + 1 != end;
-        if (!loneCr && !lf && size < m_lines->m_textSize) {
+        if (!loneCr && end == size && size < m_lines->m_textSize) {
             break;  // the line the NUL cuts, however short: the NUL ends the reading
         }
         if (!loneCr && stop - pos >= kShortLine) {

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <string>
 
+#include "cli/display/ProgressLayout.h"
+
 namespace cli {
 
 // What a progress display keeps of one port's upload, moved on by the
@@ -41,5 +43,10 @@ struct PortProgress {
         status = text;
     }
 };
+
+// The bar line's fields of `progress`, labelled `label`, with its clocks as
+// at `now`; the time left is counted down while the upload is `running`.
+BarFields barFieldsOf(const std::string& label, const PortProgress& progress,
+                      PortProgress::Clock::time_point now, bool running);
 
 }  // namespace cli

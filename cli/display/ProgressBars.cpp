@@ -1,17 +1,18 @@
-#include <condition_variable>
 #include <map>
-#include <thread>
+#include <mutex>
+#include <string>
+#include <vector>
 
+#include "cli/display/InPlaceBlock.h"
+#include "cli/display/PortBars.h"
 #include "cli/display/PortProgress.h"
 #include "cli/display/ProgressLayout.h"
-#include "cli/display/TerminalWidth.h"
+#include "cli/display/RedrawTicker.h"
 #include "cli/display/UploadProgress.h"
 
 namespace cli {
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 // One line per port, in the order the ports started; every event redraws
 // all of them in place (cursor up, clear line), and so does a ticker twice a
@@ -19,27 +20,11 @@ using Clock = std::chrono::steady_clock;
 // Each line is fitted to the terminal's width as it is at the redraw, so no
 // line wraps and the block stays in place; a change of the window size
 // redraws within a tenth of a second.
-class CProgressBars final : public IUploadObserver {
+class CProgressBars final : public CPortBars<IUploadObserver, PortProgress> {
 public:
-    CProgressBars(std::ostream& out, int terminal) : m_out(out), m_terminal(terminal)
+    CProgressBars(std::ostream& out, int terminal) : m_block(out, terminal), m_ticker(m_mutex)
     {
-        // Window-size changes reach the ticker alone, not the threads
-        // started after the bars (the ports' uploads).
-        routeWindowSizeChanges(false);
-        watchWindowSize();
-        m_ticker = std::thread([this] {
-            routeWindowSizeChanges(true);
-            tick();
-        });
-    }
-    ~CProgressBars() override
-    {
-        {
-            std::lock_guard lock(m_mutex);
-            m_stop = true;
-        }
-        m_wake.notify_all();
-        m_ticker.join();
+        m_ticker.start([this] { return busy(); }, [this] { redraw(); });
     }
 
     void onStart(const std::string& port, int pages) override
@@ -50,18 +35,6 @@ public:
         }
         m_ports[port] = PortProgress{};
         m_ports[port].start(pages);
-        redraw();
-    }
-    void onConnected(const std::string& port) override
-    {
-        std::lock_guard lock(m_mutex);
-        m_ports[port].connect();
-        redraw();
-    }
-    void onPage(const std::string& port, int done, int total, int pageNumber) override
-    {
-        std::lock_guard lock(m_mutex);
-        m_ports[port].page(done, total, pageNumber);
         redraw();
     }
     void onDone(const std::string& port, int pages) override
@@ -83,74 +56,30 @@ public:
     }
 
 private:
-    using State = PortProgress;
-
-    void tick()
+    bool busy()
     {
-        std::unique_lock lock(m_mutex);
-        for (int ticks = 1;
-             !m_wake.wait_for(lock, std::chrono::milliseconds(100), [this] { return m_stop; });
-             ++ticks) {
-            bool busy = false;
-            for (const auto& name : m_order) {
-                busy = busy || !m_ports[name].finished;
-            }
-            if (windowSizeChanged() || (busy && ticks % 5 == 0)) {
-                redraw();
-            }
-        }
-    }
-
-    void redraw()
-    {
-        if (m_drawn > 0) {
-            m_out << "\x1b[" << m_drawn << 'A';
-        }
-        std::size_t labelColumn = 0;
+        bool busy = false;
         for (const auto& name : m_order) {
-            labelColumn = std::max(labelColumn, columnsOf(name));
+            busy = busy || !m_ports[name].finished;
         }
-        const std::size_t width = terminalColumns(m_terminal);
-        for (const auto& name : m_order) {
-            m_out << "\r\x1b[2K" << layoutBarLine(fields(name), labelColumn, width) << '\n';
-        }
-        m_drawn = m_order.size();
-        m_out.flush();
+        return busy;
     }
 
-    BarFields fields(const std::string& name)
+    void redraw() override
     {
-        const State& s = m_ports[name];
-        const auto now = Clock::now();
-        BarFields f;
-        f.label = name;
-        f.done = s.done;
-        f.total = s.total;
-        f.finished = s.finished;
-        f.elapsedMs = static_cast<std::uint32_t>(
-            std::chrono::duration_cast<std::chrono::milliseconds>(now - s.startedAt).count());
-        if (!s.finished) {
-            // The pacing is fixed: what is left at the last event, counted down since.
-            std::int64_t left = remainingMs(s.connected, f.elapsedMs, s.done, s.total);
-            if (s.connected) {
-                left -=
-                    std::chrono::duration_cast<std::chrono::milliseconds>(now - s.eventAt).count();
-            }
-            f.leftMs = static_cast<std::uint32_t>(std::max<std::int64_t>(left, 0));
+        const std::size_t labelColumn = labelColumnOf(m_order);
+        const std::size_t width = m_block.width();
+        std::vector<std::string> lines;
+        for (const auto& name : m_order) {
+            const PortProgress& s = m_ports[name];
+            lines.push_back(layoutBarLine(
+                barFieldsOf(name, s, PortProgress::Clock::now(), !s.finished), labelColumn, width));
         }
-        f.status = s.status;
-        return f;
+        m_block.draw(lines);
     }
 
-    std::ostream& m_out;
-    int m_terminal;
-    std::mutex m_mutex;
-    std::map<std::string, State> m_ports;
-    std::vector<std::string> m_order;
-    std::size_t m_drawn = 0;
-    bool m_stop = false;
-    std::condition_variable m_wake;
-    std::thread m_ticker;  // started once the rest is there
+    CInPlaceBlock m_block;
+    CRedrawTicker m_ticker;  // the last: started once the rest is there
 };
 
 }  // namespace

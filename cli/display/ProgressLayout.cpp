@@ -70,6 +70,15 @@ std::size_t columnsOf(const std::string& text)
         std::count_if(text.begin(), text.end(), [](char c) { return !continuesACharacter(c); }));
 }
 
+std::size_t labelColumnOf(const std::vector<std::string>& labels)
+{
+    std::size_t column = 0;
+    for (const auto& label : labels) {
+        column = std::max(column, columnsOf(label));
+    }
+    return column;
+}
+
 std::string fitMiddle(const std::string& text, std::size_t width)
 {
     const std::size_t columns = columnsOf(text);

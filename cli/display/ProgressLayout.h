@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace cli {
 
@@ -39,5 +40,7 @@ std::string fitMiddle(const std::string& text, std::size_t width);
 
 // Columns of UTF-8 text (one per character).
 std::size_t columnsOf(const std::string& text);
+// The label column of a block of lines: the columns of its longest label.
+std::size_t labelColumnOf(const std::vector<std::string>& labels);
 
 }  // namespace cli

@@ -13,13 +13,11 @@
 #include "cli/station/Station.h"
 #include "cli/station/StationDisplay.h"
 #include "cli/station/StationSystem.h"
+#include "cli/upload/SendOptions.h"
 #include "cli/upload/Sha256.h"
-#include "cli/upload/UploadChecks.h"
 #include "cli/upload/UploadLog.h"
 #include "firmware/CTextError.h"
 #include "firmware/ReadWholeFile.h"
-#include "protocol/Messages.h"
-#include "protocol/RunErrors.h"
 #include "transport/ByIdNames.h"
 
 namespace cli {
@@ -82,22 +80,6 @@ std::optional<UploadFailure> fileChangedSince(const std::string& file,
                          EXIT_FILE_ERROR};
 }
 
-// The file is checked before the station starts: what can be said of it is
-// said once, and nothing is sent from a file that fails.
-int checkFirmware(const FirmwareSummary& firmware, bool strict)
-{
-    if (!firmware.ok()) {
-        std::cerr << "tarnel-cli station: " << errorLine(firmware) << '\n';
-        return EXIT_FILE_ERROR;
-    }
-    if (protocol::uploadPageCount(firmware.image.get()) == 0) {
-        std::cerr << "tarnel-cli station: " << firmware.path << ": "
-                  << protocol::messages::messageText(protocol::messages::IDS_NO_PAGES) << '\n';
-        return EXIT_FILE_ERROR;
-    }
-    return checkBeforeUpload(firmware.path, firmware.bytes, "station", strict, std::cerr);
-}
-
 std::unique_ptr<IStationObserver> makeDisplay(bool json)
 {
     if (json) {
@@ -131,9 +113,12 @@ int runStation(const StationCommandOptions& options, const std::string& usage)
             return usageError("--watch " + folder + ": not a folder");
         }
     }
-    // Read once: these bytes are what is checked, logged and sent.
+    // Read once: these bytes are what is checked, logged and sent. The file
+    // is checked before the station starts: what can be said of it is said
+    // once, and nothing is sent from a file that fails.
     const FirmwareSummary firmware = readFirmwareToSend(options.file);
-    if (const int checked = checkFirmware(firmware, options.strict); checked != EXIT_DONE) {
+    if (const int checked = checkFirmwareToSend(firmware, "station", options.strict);
+        checked != EXIT_DONE) {
         return checked;
     }
     const std::string checkedHash = sha256Hex(firmware.bytes);
@@ -148,13 +133,10 @@ int runStation(const StationCommandOptions& options, const std::string& usage)
         return EXIT_PORT_ERROR;
     }
     std::unique_ptr<CUploadLog> log;
-    if (!options.log.empty()) {
-        try {
-            log = openUploadLog(options.log, options.file, firmware.bytes,
-                                protocol::uploadPageCount(firmware.image.get()));
-        } catch (const std::exception& e) {
-            return usageError(e.what());
-        }
+    try {
+        log = openLogOption(options.log, firmware);
+    } catch (const std::exception& e) {
+        return usageError(e.what());
     }
 
     countStopRequests();
@@ -206,8 +188,8 @@ void addStationCommand(CLI::App& app, std::vector<CliCommand>& commands)
 {
     auto options = std::make_shared<StationCommandOptions>();
     CLI::App* sub =
-        app.add_subcommand("station", "Program every instrument that is plugged in, until stopped");
-    sub->add_option("FILE", options->file, "firmware file (.mot or .moc)")->required();
+        addSendCommand(app, "station", "Program every instrument that is plugged in, until stopped",
+                       options->file);
     CLI::Option* watch =
         sub->add_option("--watch", options->watch,
                         "folder of port links to watch, by one station at a time (default " +
@@ -220,14 +202,8 @@ void addStationCommand(CLI::App& app, std::vector<CliCommand>& commands)
     sub->add_option("--count", options->count, "stop after this many successful uploads")
         ->type_name("N")
         ->check(wholeNumberFrom(1));
-    sub->add_flag("--json", options->json, "one JSON event per line on standard output");
-    sub->add_flag(
-        "--strict", options->strict,
-        "refuse a file with warnings: exit " + exitText(EXIT_FILE_ERROR) + ", nothing sent");
-    sub->add_option(
-           "--log", options->log,
-           "append one JSON record per upload (file, its SHA-256, port, result) to LOGFILE")
-        ->type_name("LOGFILE");
+    addJsonAndStrictFlags(*sub, options->json, options->strict);
+    addLogOption(*sub, options->log);
     sub->footer(
         "Each instrument is programmed once per appearance: unplug it and plug it in to program\n"
         "it again (also after a failure). Ctrl-C: no new uploads, the running ones finish; a\n"

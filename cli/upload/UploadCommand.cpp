@@ -15,14 +15,12 @@
 #include "cli/display/UploadProgress.h"
 #include "cli/firmware/FirmwareSummary.h"
 #include "cli/ports/PortNotes.h"
+#include "cli/upload/SendOptions.h"
 #include "cli/upload/SimulatedInstrument.h"
-#include "cli/upload/UploadChecks.h"
 #include "cli/upload/UploadLog.h"
 #include "cli/upload/UploadPort.h"
 #include "cli/upload/UploadTrace.h"
 #include "cli/upload/UploadVerify.h"
-#include "protocol/Messages.h"
-#include "protocol/RunErrors.h"
 #include "transport/PortNames.h"
 
 namespace cli {
@@ -149,19 +147,9 @@ int runUpload(const UploadOptions& options, const std::string& usage)
         }
     }
 
-    FirmwareSummary firmware = readFirmwareToSend(options.file);
-    if (!firmware.ok()) {
-        std::cerr << "tarnel-cli upload: " << errorLine(firmware) << '\n';
-        return EXIT_FILE_ERROR;
-    }
-    if (protocol::uploadPageCount(firmware.image.get()) == 0) {
-        std::cerr << "tarnel-cli upload: " << options.file << ": "
-                  << protocol::messages::messageText(protocol::messages::IDS_NO_PAGES) << '\n';
-        return EXIT_FILE_ERROR;
-    }
     // From here on the bytes read are what is checked, logged and sent.
-    if (const int code =
-            checkBeforeUpload(options.file, firmware.bytes, "upload", options.strict, std::cerr);
+    FirmwareSummary firmware = readFirmwareToSend(options.file);
+    if (const int code = checkFirmwareToSend(firmware, "upload", options.strict);
         code != EXIT_DONE) {
         return code;
     }
@@ -175,13 +163,10 @@ int runUpload(const UploadOptions& options, const std::string& usage)
         }
     }
     std::unique_ptr<CUploadLog> log;
-    if (!options.log.empty()) {
-        try {
-            log = openUploadLog(options.log, options.file, firmware.bytes,
-                                protocol::uploadPageCount(firmware.image.get()));
-        } catch (const std::exception& e) {
-            return usageError(e.what());
-        }
+    try {
+        log = openLogOption(options.log, firmware);
+    } catch (const std::exception& e) {
+        return usageError(e.what());
     }
 
     std::unique_ptr<CSimulatedInstrument> instrument;
@@ -247,9 +232,8 @@ int runUpload(const UploadOptions& options, const std::string& usage)
 void addUploadCommand(CLI::App& app, std::vector<CliCommand>& commands)
 {
     auto options = std::make_shared<UploadOptions>();
-    CLI::App* sub =
-        app.add_subcommand("upload", "Upload a firmware file to one or more instruments");
-    sub->add_option("FILE", options->file, "firmware file (.mot or .moc)")->required();
+    CLI::App* sub = addSendCommand(
+        app, "upload", "Upload a firmware file to one or more instruments", options->file);
     sub->add_option(
         "--port", options->ports,
         "port of an instrument: COM1..COM10, a by-id name or a device path; repeat to program "
@@ -259,16 +243,10 @@ void addUploadCommand(CLI::App& app, std::vector<CliCommand>& commands)
     sub->add_flag("--no-wire", options->noWire,
                   "with --simulate: measure the pauses as the bytes arrive, not on the wire at "
                   "the line's rate");
-    sub->add_flag("--json", options->json, "one JSON event per line on standard output");
-    sub->add_flag(
-        "--strict", options->strict,
-        "refuse a file with warnings: exit " + exitText(EXIT_FILE_ERROR) + ", nothing sent");
+    addJsonAndStrictFlags(*sub, options->json, options->strict);
     sub->add_option("--trace", options->trace,
                     "write every byte sent and received, with timestamps, to FILE");
-    sub->add_option(
-           "--log", options->log,
-           "append one JSON record per upload (file, its SHA-256, port, result) to LOGFILE")
-        ->type_name("LOGFILE");
+    addLogOption(*sub, options->log);
     sub->footer(
         "Exit codes: " + exitText(EXIT_DONE) + " every port done, " + exitText(EXIT_USAGE) +
         " usage error, " + exitText(EXIT_FILE_ERROR) + " file error, " + exitText(EXIT_PORT_ERROR) +

@@ -79,6 +79,15 @@ DWORD waitLimit(int ms)
     return ms < 0 ? INFINITE : static_cast<DWORD>(ms);
 }
 
+// Waits for an operation's `event` and the caller's `wake` (none: the event
+// alone), at most `limitMs` (negative: for ever).
+DWORD waitForEventOrWake(HANDLE event, HANDLE wake, int limitMs)
+{
+    const HANDLE objects[2] = {event, wake};
+    const DWORD count = wake != nullptr ? 2 : 1;
+    return ::WaitForMultipleObjects(count, objects, FALSE, waitLimit(limitMs));
+}
+
 std::uint32_t lineErrorsOf(DWORD flags)
 {
     std::uint32_t errors = 0;
@@ -639,9 +648,7 @@ ISerialPort::Wait CWin32SerialPort::waitForCommEvent(void* wakeEvent, int limitM
         cancelAndCollect(h, op.ov);
         return Wait::Readable;
     }
-    const HANDLE objects[2] = {op.ov.hEvent, wake};
-    const DWORD count = wake != nullptr ? 2 : 1;
-    const DWORD r = ::WaitForMultipleObjects(count, objects, FALSE, waitLimit(limitMs));
+    const DWORD r = waitForEventOrWake(op.ov.hEvent, wake, limitMs);
     if (r == WAIT_OBJECT_0) {
         DWORD ignored = 0;
         if (!::GetOverlappedResult(h, &op.ov, &ignored, FALSE)) {
@@ -655,10 +662,16 @@ ISerialPort::Wait CWin32SerialPort::waitForCommEvent(void* wakeEvent, int limitM
         return Wait::Readable;
     }
     cancelAndCollect(h, op.ov);
-    if (r == WAIT_OBJECT_0 + 1) {
+    return waitEnded(r);
+}
+
+// What a wait of waitForEventOrWake that did not end on the event says.
+ISerialPort::Wait CWin32SerialPort::waitEnded(std::uint32_t result)
+{
+    if (result == WAIT_OBJECT_0 + 1) {
         return Wait::Woken;
     }
-    if (r == WAIT_TIMEOUT) {
+    if (result == WAIT_TIMEOUT) {
         return Wait::TimedOut;
     }
     fail("WaitForMultipleObjects", ::GetLastError());
@@ -713,9 +726,7 @@ ISerialPort::Wait CWin32SerialPort::waitForByte(void* wakeEvent, int limitMs)
         m_noHeldRead = true;
         return pollStep(wake, limitMs, kNoEventsStepMs);
     }
-    const HANDLE objects[2] = {op.ov.hEvent, wake};
-    const DWORD count = wake != nullptr ? 2 : 1;
-    const DWORD r = ::WaitForMultipleObjects(count, objects, FALSE, waitLimit(limitMs));
+    const DWORD r = waitForEventOrWake(op.ov.hEvent, wake, limitMs);
     if (r == WAIT_OBJECT_0) {
         if (::GetOverlappedResult(h, &op.ov, &got, FALSE) && got == 1) {
             m_emptyHeldReads = 0;
@@ -737,14 +748,7 @@ ISerialPort::Wait CWin32SerialPort::waitForByte(void* wakeEvent, int limitMs)
         keepAhead(byte);
         return Wait::Readable;  // the caller looks at the wake-up first
     }
-    if (r == WAIT_OBJECT_0 + 1) {
-        return Wait::Woken;
-    }
-    if (r == WAIT_TIMEOUT) {
-        return Wait::TimedOut;
-    }
-    fail("WaitForMultipleObjects", ::GetLastError());
-    return Wait::Gone;
+    return waitEnded(r);
 }
 
 }  // namespace platform::win32

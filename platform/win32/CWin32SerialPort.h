@@ -110,6 +110,7 @@ private:
     Wait waitForCommEvent(void* wake, int limitMs);
     Wait waitForByte(void* wake, int limitMs);
     Wait pollStep(void* wake, int limitMs, int stepMs);
+    Wait waitEnded(std::uint32_t result);
     void keepAhead(std::uint8_t byte);
     void releaseLock();
     void forget();

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "platform/ScriptedDialogs.h"
 #include "platform/TestScript.h"
 #include "platform/win32/ErrorText.h"
 #include "platform/win32/WindowValues.h"
@@ -15,25 +16,6 @@ std::function<HWND()>& owner()
     return o;
 }
 
-void logBox(const std::string& text, const std::string& caption, BoxStyle style,
-            const std::string& detail, Answer result)
-{
-    testLog("box\t" + escapeForLog(caption) + "\t" + escapeForLog(text) + "\t" +
-            (style.buttons == BoxButtons::OkCancel ? "okcancel" : "ok") + "\t" +
-            (result == Answer::Ok ? "OK" : "CANCEL") +
-            (detail.empty() ? std::string() : "\t" + escapeForLog(detail)));
-}
-
-Answer scriptedBox(const std::string& text, const std::string& caption, BoxStyle style,
-                   const std::string& detail)
-{
-    const std::string answer = nextTestAnswer().value_or("OK");
-    const Answer result =
-        (answer == "CANCEL" && style.buttons == BoxButtons::OkCancel) ? Answer::Cancel : Answer::Ok;
-    logBox(text, caption, style, detail, result);
-    return result;
-}
-
 Answer systemBox(const std::string& text, const std::string& caption, BoxStyle style,
                  const std::string& detail)
 {
@@ -41,7 +23,7 @@ Answer systemBox(const std::string& text, const std::string& caption, BoxStyle s
     const int answer = MessageBoxW(dialogOwner(), widen(shown).c_str(), widen(caption).c_str(),
                                    messageBoxStyle(style));
     const Answer result = answerOf(answer, style);
-    logBox(text, caption, style, detail, result);
+    logMessageBox(text, caption, style, detail, result);
     return result;
 }
 
@@ -60,16 +42,13 @@ HWND dialogOwner()
 
 BoxReporter systemMessageBoxes()
 {
-    return testScriptActive() ? scriptedBox : systemBox;
+    return testScriptActive() ? scriptedMessageBox : systemBox;
 }
 
 std::string openFileDialog()
 {
     if (testScriptActive()) {
-        const std::string answer = nextTestAnswer().value_or("CANCEL");
-        const std::string path = answer.rfind("FILE ", 0) == 0 ? answer.substr(5) : std::string{};
-        testLog("open\t" + (path.empty() ? std::string("CANCEL") : path));
-        return path;
+        return scriptedOpenFile();
     }
     // The document string names no filter: the dialog offers all files.
     static const wchar_t kFilter[] = L"Alle Dateien (*.*)\0*.*\0";

@@ -5,6 +5,7 @@
 #include <wx/dialog.h>
 #include <wx/filedlg.h>
 
+#include "platform/ScriptedDialogs.h"
 #include "platform/TestScript.h"
 
 namespace platform::gui {
@@ -14,25 +15,6 @@ FileDialogHandler& fileHandler()
 {
     static FileDialogHandler handler;
     return handler;
-}
-
-void logBox(const std::string& text, const std::string& caption, BoxStyle style,
-            const std::string& detail, Answer result)
-{
-    testLog("box\t" + escapeForLog(caption) + "\t" + escapeForLog(text) + "\t" +
-            (style.buttons == BoxButtons::OkCancel ? "okcancel" : "ok") + "\t" +
-            (result == Answer::Ok ? "OK" : "CANCEL") +
-            (detail.empty() ? std::string() : "\t" + escapeForLog(detail)));
-}
-
-Answer scriptedBox(const std::string& text, const std::string& caption, BoxStyle style,
-                   const std::string& detail)
-{
-    std::string answer = nextTestAnswer().value_or("OK");
-    Answer result =
-        (answer == "CANCEL" && style.buttons == BoxButtons::OkCancel) ? Answer::Cancel : Answer::Ok;
-    logBox(text, caption, style, detail, result);
-    return result;
 }
 
 // The toolkit's message box itself: the message as its main text, what the
@@ -66,17 +48,14 @@ Answer toolkitBox(const std::string& text, const std::string& caption, BoxStyle 
     const bool cancelled =
         okCancel && (response == GTK_RESPONSE_CANCEL || response == GTK_RESPONSE_DELETE_EVENT);
     const Answer result = cancelled ? Answer::Cancel : Answer::Ok;
-    logBox(text, caption, style, detail, result);
+    logMessageBox(text, caption, style, detail, result);
     return result;
 }
 
 std::string toolkitFileDialog()
 {
     if (testScriptActive()) {
-        std::string answer = nextTestAnswer().value_or("CANCEL");
-        std::string path = answer.rfind("FILE ", 0) == 0 ? answer.substr(5) : std::string{};
-        testLog("open\t" + (path.empty() ? std::string("CANCEL") : path));
-        return path;
+        return scriptedOpenFile();
     }
     // The document string names no filter, so the dialog offers all files.
     wxFileDialog dialog(dialogOwner(), wxString::FromUTF8("Öffnen"), wxEmptyString, wxEmptyString,
@@ -117,7 +96,7 @@ void endModalDialogs()
 
 BoxReporter toolkitMessageBoxes()
 {
-    return testScriptActive() ? scriptedBox : toolkitBox;
+    return testScriptActive() ? scriptedMessageBox : toolkitBox;
 }
 
 void setFileDialogHandler(FileDialogHandler handler)

@@ -114,6 +114,91 @@ std::string portNamedTwice(const std::vector<std::string>& ports)
     return {};
 }
 
+// What is wrong with the options and the ports named, for the usage
+// message; empty when nothing. `ports` gets the names as they are opened.
+std::string optionsError(const UploadOptions& options, std::vector<std::string>& ports)
+{
+    if (options.simulate == !options.ports.empty()) {
+        return "name the instrument's port with --port, or use --simulate";
+    }
+    if (options.noWire && !options.simulate) {
+        return "--no-wire goes with --simulate";
+    }
+    for (const auto& port : options.ports) {
+        if (std::string error = transport::portNameError(port); !error.empty()) {
+            return error;
+        }
+    }
+    for (const auto& port : options.ports) {
+        ports.push_back(portName(port));
+    }
+    return portNamedTwice(ports);
+}
+
+// The built-in instrument, started; none, with the reason said, when it
+// cannot start.
+std::unique_ptr<CSimulatedInstrument> startSimulator(const UploadOptions& options,
+                                                     CUploadTrace* trace)
+{
+    std::unique_ptr<CSimulatedInstrument> instrument;
+    try {
+        sim::SimOptions simOptions;
+        simOptions.wire = !options.noWire;
+        instrument = std::make_unique<CSimulatedInstrument>(simOptions);
+    } catch (const std::exception& e) {
+        std::cerr << "tarnel-cli upload: cannot start the simulator: " << e.what() << '\n';
+        return nullptr;
+    }
+    instrument->simulator().start();
+    if (trace) {
+        trace->note("simulator", sim::timingText(instrument->simulator().report()));
+    }
+    return instrument;
+}
+
+// One run a port, all at once, then the summary; the exit code of the worst.
+int uploadToEach(const UploadOptions& options, const std::vector<std::string>& ports,
+                 const std::vector<std::string>& labels, const FirmwareSummary& firmware,
+                 CUploadLog* log, CUploadTrace* trace, CSimulatedInstrument* instrument)
+{
+    sim::CInstrumentSim* simulator = instrument ? &instrument->simulator() : nullptr;
+    catchInterrupts(g_interrupted);
+    auto observer = makeObserver(options.json);
+    std::vector<PortResult> results(ports.size());
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < ports.size(); ++i) {
+        threads.emplace_back([&, i] {
+            results[i] = loggedUpload(log, labels[i], ports[i], [&] {
+                PortResult run =
+                    uploadToPort(labels[i], ports[i], options.file, firmware.bytes, *observer,
+                                 trace, g_interrupted, platform::systemClock(),
+                                 instrument ? instrument->makePort() : nullptr);
+                // What the simulated instrument received decides before
+                // anything is called done, in the log too.
+                if (simulator) {
+                    checkAgainstSimulator(*simulator, *firmware.image, run, options.json);
+                }
+                return run;
+            });
+        });
+    }
+    for (auto& t : threads) {
+        t.join();
+    }
+    printSummary(results, options.json);
+    if (simulator && !results.front().failure && !options.json) {
+        const sim::SimReport report = simulator->report();
+        std::cout << "verified: " << pagesText(static_cast<int>(report.pages.size())) << " ("
+                  << sim::timingText(report) << ")\n";
+    }
+
+    int exitCode = EXIT_DONE;
+    for (const auto& r : results) {
+        exitCode = std::max(exitCode, r.exitCode());
+    }
+    return exitCode;
+}
+
 int runUpload(const UploadOptions& options, const std::string& usage)
 {
     ignoreBrokenPipes();
@@ -121,23 +206,9 @@ int runUpload(const UploadOptions& options, const std::string& usage)
         std::cerr << "tarnel-cli upload: " << text << '\n' << usage;
         return EXIT_USAGE;
     };
-    if (options.simulate == !options.ports.empty()) {
-        return usageError("name the instrument's port with --port, or use --simulate");
-    }
-    if (options.noWire && !options.simulate) {
-        return usageError("--no-wire goes with --simulate");
-    }
-    for (const auto& port : options.ports) {
-        if (const std::string error = transport::portNameError(port); !error.empty()) {
-            return usageError(error);
-        }
-    }
     std::vector<std::string> ports;
-    for (const auto& port : options.ports) {
-        ports.push_back(portName(port));
-    }
-    if (const std::string twice = portNamedTwice(ports); !twice.empty()) {
-        return usageError(twice);
+    if (const std::string error = optionsError(options, ports); !error.empty()) {
+        return usageError(error);
     }
     // A COM name that only counts devices can name another one tomorrow:
     // which it is comes first.
@@ -170,61 +241,16 @@ int runUpload(const UploadOptions& options, const std::string& usage)
     }
 
     std::unique_ptr<CSimulatedInstrument> instrument;
-    sim::CInstrumentSim* simulator = nullptr;
     std::vector<std::string> labels = ports;
     if (options.simulate) {
-        try {
-            sim::SimOptions simOptions;
-            simOptions.wire = !options.noWire;
-            instrument = std::make_unique<CSimulatedInstrument>(simOptions);
-        } catch (const std::exception& e) {
-            std::cerr << "tarnel-cli upload: cannot start the simulator: " << e.what() << '\n';
+        instrument = startSimulator(options, trace.get());
+        if (!instrument) {
             return EXIT_PORT_ERROR;
-        }
-        simulator = &instrument->simulator();
-        simulator->start();
-        if (trace) {
-            trace->note("simulator", sim::timingText(simulator->report()));
         }
         ports = {instrument->portPath()};
         labels = {"simulator"};
     }
-
-    catchInterrupts(g_interrupted);
-    auto observer = makeObserver(options.json);
-    std::vector<PortResult> results(ports.size());
-    std::vector<std::thread> threads;
-    for (std::size_t i = 0; i < ports.size(); ++i) {
-        threads.emplace_back([&, i] {
-            results[i] = loggedUpload(log.get(), labels[i], ports[i], [&] {
-                PortResult run =
-                    uploadToPort(labels[i], ports[i], options.file, firmware.bytes, *observer,
-                                 trace.get(), g_interrupted, platform::systemClock(),
-                                 instrument ? instrument->makePort() : nullptr);
-                // What the simulated instrument received decides before
-                // anything is called done, in the log too.
-                if (simulator) {
-                    checkAgainstSimulator(*simulator, *firmware.image, run, options.json);
-                }
-                return run;
-            });
-        });
-    }
-    for (auto& t : threads) {
-        t.join();
-    }
-    printSummary(results, options.json);
-    if (simulator && !results.front().failure && !options.json) {
-        const sim::SimReport report = simulator->report();
-        std::cout << "verified: " << pagesText(static_cast<int>(report.pages.size())) << " ("
-                  << sim::timingText(report) << ")\n";
-    }
-
-    int exitCode = EXIT_DONE;
-    for (const auto& r : results) {
-        exitCode = std::max(exitCode, r.exitCode());
-    }
-    return exitCode;
+    return uploadToEach(options, ports, labels, firmware, log.get(), trace.get(), instrument.get());
 }
 
 }  // namespace

@@ -75,13 +75,15 @@ demo: deps-demo $(DEMO_BUILD)/build.ninja
 # Every test run goes through the device watch: no test may open a serial
 # or console node of this machine.
 # Most tests wait on the line's pauses and use a core a seventh of their
-# time, so four run per core; under a sanitizer they use several times
-# more, and two run per core, so that the simulator's reader, which times
-# each byte as it comes, is not kept waiting for a core. The Windows tests
-# start a wine program each: one a core, and at least eight.
+# time, so on a small machine four run per core; under a sanitizer they use
+# several times more, and two run per core. A few more than the cores are
+# all a large machine needs: the uploads answer within fixed windows, and
+# a crowd of tests starting at once would keep their readers from a core.
+# The Windows tests start a wine program each: one a core, and at least
+# eight.
 WATCH = scripts/check-no-device-opens
-TEST_JOBS ?= $(shell echo $$(( $(JOBS) * 4 )))
-SANITIZER_TEST_JOBS ?= $(shell echo $$(( $(JOBS) * 2 )))
+TEST_JOBS ?= $(shell n=$(JOBS); echo $$(( n * 4 < n + 6 ? n * 4 : n + 6 )))
+SANITIZER_TEST_JOBS ?= $(shell n=$(JOBS); echo $$(( n * 2 < n + 2 ? n * 2 : n + 2 )))
 WINDOWS_TEST_JOBS ?= $(shell echo $$(( $(JOBS) < 8 ? 8 : $(JOBS) )))
 RUN_MAIN = $(WATCH) $(BUILD) --output-on-failure -j $(TEST_JOBS)
 RUN_ASAN = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \

@@ -3,7 +3,6 @@
 // boot loader. Each test checks the exact order of what the form is told.
 #include <algorithm>
 #include <chrono>
-#include <deque>
 #include <filesystem>
 #include <functional>
 #include <ostream>
@@ -70,18 +69,14 @@ const char* nameOf(FormAnimation animation)
     return animation == FormAnimation::Connect ? "Connect" : "Disconnect";
 }
 
-struct Box {
-    std::string text;
-    std::string caption;
-    platform::BoxStyle style;
-    std::string detail;
-};
+using Box = testsupport::ShownBox;
 
 // Records every call as one step, with the clock's time; plays the controls
 // as far as the view reads them back (a progress bar that keeps its position
 // inside its range, a port list sorted by text). Pumps are counted, not
-// recorded (one per byte).
-class CRecordingForm final : public IUploadForm {
+// recorded (one per byte). Its boxes are recorded and answered as a
+// CBoxRecorder's.
+class CRecordingForm final : public IUploadForm, public testsupport::CBoxRecorder {
 public:
     CRecordingForm(platform::CClock& clock, const CTarnelDoc& document)
         : m_clock(clock), m_document(document)
@@ -146,16 +141,7 @@ public:
                                 platform::BoxStyle style, const std::string& detail) override
     {
         step("box " + text);
-        m_boxes.push_back({text, caption, style, detail});
-        if (m_onBox) {
-            m_onBox();
-        }
-        platform::Answer answer = platform::Answer::Ok;
-        if (!m_answers.empty()) {
-            answer = m_answers.front();
-            m_answers.pop_front();
-        }
-        return answer;
+        return m_reporter(text, caption, style, detail);
     }
     void busyChanged() override { step(m_document.m_busy ? "busy on" : "busy off"); }
     void pumpMessages() override
@@ -175,9 +161,7 @@ public:
 
     Steps m_steps;
     std::vector<std::uint32_t> m_times;  // the clock's time of each step
-    std::vector<Box> m_boxes;
-    std::deque<platform::Answer> m_answers;  // box answers in order; Ok once used up
-    std::function<void()> m_onBox;
+    platform::BoxReporter m_reporter = reporter();
     std::function<void()> m_onPump;
     int m_pumps = 0;
 

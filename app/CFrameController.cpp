@@ -2,6 +2,7 @@
 
 #include "app/CTarnelDoc.h"
 #include "app/CTarnelView.h"
+#include "app/FileTitle.h"
 #include "app/IFrameHost.h"
 #include "res/Resources.h"
 
@@ -11,12 +12,6 @@ namespace {
 
 // The commands of the menus whose state follows the document.
 constexpr int kMenuCommands[] = {res::ID_UPLOAD, res::ID_FILE_OPEN, res::ID_APP_ABOUT};
-
-std::string afterLastSlash(const std::string& path)
-{
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 }  // namespace
 

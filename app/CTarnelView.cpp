@@ -6,6 +6,7 @@
 #include "app/CSystemPortScan.h"
 #include "app/CTarnelDoc.h"
 #include "app/DataFiles.h"
+#include "app/FileTitle.h"
 #include "app/IUploadForm.h"
 #include "platform/MessageBox.h"
 #include "platform/Utf8Path.h"
@@ -30,12 +31,6 @@ namespace {
 constexpr int kSweepSteps = 10;
 constexpr std::uint32_t kSweepStepMs = 100;
 constexpr const char* kInstanceName = "tarnel.exe";
-
-std::string afterLastSlash(const std::string& path)
-{
-    auto slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 std::string textOf(int id)
 {

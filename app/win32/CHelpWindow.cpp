@@ -9,7 +9,7 @@ namespace app::win32 {
 
 namespace {
 
-constexpr wchar_t kWindowClass[] = L"TarnelHelp";
+constexpr wchar_t kHelpClass[] = L"TarnelHelp";
 constexpr DWORD kStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU;
 // At 96 dots per inch; scaled with the screen's.
 constexpr int kTextWidth = 320;
@@ -52,13 +52,13 @@ bool CHelpWindow::create()
     windowClass.hInstance = m_instance;
     windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    windowClass.lpszClassName = kWindowClass;
+    windowClass.lpszClassName = kHelpClass;
     if (!RegisterClassExW(&windowClass) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
         return false;
     }
     const std::wstring caption = platform::win32::widen(std::string(res::kHelpCaption));
     m_hwnd =
-        CreateWindowExW(WS_EX_DLGMODALFRAME, kWindowClass, caption.c_str(), kStyle, CW_USEDEFAULT,
+        CreateWindowExW(WS_EX_DLGMODALFRAME, kHelpClass, caption.c_str(), kStyle, CW_USEDEFAULT,
                         CW_USEDEFAULT, 100, 100, m_owner, nullptr, m_instance, nullptr);
     if (!m_hwnd) {
         return false;

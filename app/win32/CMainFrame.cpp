@@ -23,7 +23,7 @@ using platform::win32::widen;
 
 namespace {
 
-constexpr wchar_t kWindowClass[] = L"TarnelMainFrame";
+constexpr wchar_t kFrameClass[] = L"TarnelMainFrame";
 constexpr int kFramePosition = 100;
 constexpr int kFrameWidth = 290;
 constexpr int kFrameHeight = 295;
@@ -45,7 +45,7 @@ bool registerWindowClass(HINSTANCE instance, WNDPROC procedure)
                    GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
     windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    windowClass.lpszClassName = kWindowClass;
+    windowClass.lpszClassName = kFrameClass;
     return RegisterClassExW(&windowClass) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
 }
 
@@ -88,7 +88,7 @@ bool CMainFrame::create(HINSTANCE instance)
     m_accelerators = LoadAcceleratorsW(instance, MAKEINTRESOURCEW(res::IDR_MAINFRAME));
     const std::wstring title = widen(std::string(res::documentStringField(res::DOC_WINDOW_TITLE)));
     HWND window = CreateWindowExW(
-        0, kWindowClass, title.c_str(), kFrameStyle, scaled(kFramePosition), scaled(kFramePosition),
+        0, kFrameClass, title.c_str(), kFrameStyle, scaled(kFramePosition), scaled(kFramePosition),
         scaled(kFrameWidth), scaled(kFrameHeight), nullptr, menu, instance, this);
     if (!window) {
         if (menu) {

@@ -29,7 +29,7 @@ nlohmann::ordered_json blocksOf(const CRecordDispatcher* image, int type)
     return list;
 }
 
-nlohmann::ordered_json jsonOf(const FirmwareSummary& s)
+nlohmann::ordered_json imageJson(const FirmwareSummary& s)
 {
     nlohmann::ordered_json j = fileJsonOf(s);
     nlohmann::ordered_json pages = nlohmann::ordered_json::array();
@@ -49,7 +49,7 @@ nlohmann::ordered_json jsonOf(const FirmwareSummary& s)
 }
 
 // Without --json: one line per page in upload order.
-void printText(const FirmwareSummary& s)
+void printImage(const FirmwareSummary& s)
 {
     for (int i = 0; const DataBlock* page = s.image->getBlock(2, i); ++i) {
         std::printf(
@@ -64,7 +64,7 @@ void addImageCommand(CLI::App& app, std::vector<CliCommand>& commands)
 {
     addFirmwareCommand(app, commands, "image",
                        "Print the memory image exactly as an upload sends it",
-                       {jsonOf, -1, printText});
+                       {imageJson, -1, printImage});
 }
 
 }  // namespace cli

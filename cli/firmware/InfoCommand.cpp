@@ -89,7 +89,7 @@ Figures figuresOf(const CRecordDispatcher& image)
     return f;
 }
 
-nlohmann::ordered_json jsonOf(const FirmwareSummary& s)
+nlohmann::ordered_json infoJson(const FirmwareSummary& s)
 {
     nlohmann::ordered_json j = fileJsonOf(s);
     if (!s.ok()) {
@@ -176,7 +176,7 @@ std::string durationText(double ms)
     return buf;
 }
 
-void printText(const FirmwareSummary& s)
+void printInfo(const FirmwareSummary& s)
 {
     const Figures f = figuresOf(*s.image);
     std::printf("file         %s\n", s.path.c_str());
@@ -227,7 +227,7 @@ void printText(const FirmwareSummary& s)
 void addInfoCommand(CLI::App& app, std::vector<CliCommand>& commands)
 {
     addFirmwareCommand(app, commands, "info", "Summarise a firmware file (.mot or .moc)",
-                       {jsonOf, 2, printText});
+                       {infoJson, 2, printInfo});
 }
 
 }  // namespace cli

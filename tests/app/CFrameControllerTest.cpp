@@ -149,9 +149,9 @@ private:
     int m_selected = -1;
 };
 
-class CFakePortScan final : public IPortScan {
+class CFramePortScan final : public IPortScan {
 public:
-    explicit CFakePortScan(std::vector<int> found) : m_found(std::move(found)) {}
+    explicit CFramePortScan(std::vector<int> found) : m_found(std::move(found)) {}
     std::vector<int> scanPorts() override
     {
         std::vector<int> list = m_found;
@@ -209,7 +209,7 @@ protected:
     {
         CTarnelView::Services services;
         services.clock = std::make_unique<platform::CVirtualClock>(100000);
-        services.ports = std::make_unique<CFakePortScan>(m_found);
+        services.ports = std::make_unique<CFramePortScan>(m_found);
         services.lockInstance = [](const std::string&, InstanceLockResult& result) {
             result = InstanceLockResult::Acquired;
             return std::make_unique<CHeldLock>();

@@ -173,31 +173,32 @@ TEST_P(CipherCommandRefusal, NamesFileAndLineAndWritesNothing)
     EXPECT_EQ(namesIn(dir.path()), (std::set<std::string>{c.fileName}));
 }
 
-const std::string kHeader = "S00600004844521B";
+const std::string kCipherHeader = "S00600004844521B";
 
 INSTANTIATE_TEST_SUITE_P(
     Files, CipherCommandRefusal,
-    ::testing::Values(RefusedCase{"Space", "encipher", "space.mot", kHeader + "\r\nS2 0\r\n",
-                                  "2: column 3: a space is not one of the cipher's characters"},
-                      RefusedCase{"Nul", "encipher", "nul.mot",
-                                  kHeader + "\r\n" + kHeader + std::string(1, '\0'),
-                                  "2: column 17: a NUL byte"},
-                      RefusedCase{"EmptyLine", "encipher", "blank.mot",
-                                  kHeader + "\r\n\r\n" + kHeader + "\r\n",
-                                  "2: an empty line ends the reading of an enciphered file"},
-                      RefusedCase{"LoneCr", "encipher", "cr.mot", kHeader + "\r" + kHeader + "\r\n",
-                                  "1: a CR without LF"},
-                      RefusedCase{"StoredSpace", "decipher", "space.moc",
-                                  firmware::encipherText(kHeader + "\r\n" + kHeader) + " \r\n",
-                                  "2: column 17: a space"},
-                      RefusedCase{"StoredShortLine", "decipher", "short.moc",
-                                  firmware::encipherText(kHeader + "\r\nS9\r\n" + kHeader + "\r\n"),
-                                  "2: a line shorter than 6 characters"}),
+    ::testing::Values(
+        RefusedCase{"Space", "encipher", "space.mot", kCipherHeader + "\r\nS2 0\r\n",
+                    "2: column 3: a space is not one of the cipher's characters"},
+        RefusedCase{"Nul", "encipher", "nul.mot",
+                    kCipherHeader + "\r\n" + kCipherHeader + std::string(1, '\0'),
+                    "2: column 17: a NUL byte"},
+        RefusedCase{"EmptyLine", "encipher", "blank.mot",
+                    kCipherHeader + "\r\n\r\n" + kCipherHeader + "\r\n",
+                    "2: an empty line ends the reading of an enciphered file"},
+        RefusedCase{"LoneCr", "encipher", "cr.mot", kCipherHeader + "\r" + kCipherHeader + "\r\n",
+                    "1: a CR without LF"},
+        RefusedCase{"StoredSpace", "decipher", "space.moc",
+                    firmware::encipherText(kCipherHeader + "\r\n" + kCipherHeader) + " \r\n",
+                    "2: column 17: a space"},
+        RefusedCase{"StoredShortLine", "decipher", "short.moc",
+                    firmware::encipherText(kCipherHeader + "\r\nS9\r\n" + kCipherHeader + "\r\n"),
+                    "2: a line shorter than 6 characters"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CipherCommand, FileNamesMustBeOfTheirKinds)
 {
-    writeFile(file("plain.mot"), kHeader + "\r\n");
+    writeFile(file("plain.mot"), kCipherHeader + "\r\n");
     EXPECT_EQ(cli({"encipher", file("plain.mot"), file("out.mot")}).exitCode, 2);
     EXPECT_EQ(cli({"encipher", file("plain.mot"), file("out.txt")}).exitCode, 2);
     EXPECT_EQ(cli({"decipher", file("plain.mot"), file("out.mot")}).exitCode, 2);

@@ -87,13 +87,13 @@ HostRun play(sim::CInstrumentSim& instrument, ManualClock& clock, const std::vec
     return run;
 }
 
-const std::vector<TestPage> kPages{makePage(0x0100), makePage(0x0101), makePage(0x0102)};
+const std::vector<TestPage> kSimPages{makePage(0x0100), makePage(0x0101), makePage(0x0102)};
 
 TEST(CInstrumentSim, HealthyUploadIsAnsweredRecordedAndComplete)
 {
     ManualClock clock;
     sim::CInstrumentSim instrument(clock, {});
-    HostRun run = play(instrument, clock, upload(kPages));
+    HostRun run = play(instrument, clock, upload(kSimPages));
 
     EXPECT_EQ(run.fromSim, std::vector<std::uint8_t>{0xB0});
     EXPECT_TRUE(run.answerBeforeCheck);
@@ -101,10 +101,10 @@ TEST(CInstrumentSim, HealthyUploadIsAnsweredRecordedAndComplete)
     auto report = instrument.report();
     EXPECT_TRUE(report.completed);
     EXPECT_TRUE(report.violations.empty()) << joined(report.violations);
-    ASSERT_EQ(report.pages.size(), kPages.size());
-    for (std::size_t i = 0; i < kPages.size(); ++i) {
-        EXPECT_EQ(report.pages[i].page, kPages[i].page);
-        EXPECT_EQ(report.pages[i].data, kPages[i].data);
+    ASSERT_EQ(report.pages.size(), kSimPages.size());
+    for (std::size_t i = 0; i < kSimPages.size(); ++i) {
+        EXPECT_EQ(report.pages[i].page, kSimPages[i].page);
+        EXPECT_EQ(report.pages[i].data, kSimPages[i].data);
     }
     EXPECT_EQ(report.lineSpeeds, std::vector<unsigned>{19200});
 }
@@ -115,7 +115,7 @@ TEST(CInstrumentSim, ExactPausesOnVirtualTimeAreNoViolationEvenWithoutTolerance)
     sim::SimOptions options;
     options.toleranceMs = 0;
     sim::CInstrumentSim instrument(clock, options);
-    play(instrument, clock, upload(kPages));
+    play(instrument, clock, upload(kSimPages));
     EXPECT_TRUE(instrument.report().violations.empty()) << joined(instrument.report().violations);
 }
 
@@ -138,7 +138,7 @@ TEST_P(CInstrumentSimMode, BehavesAsSet)
     sim::SimOptions options;
     GetParam().set(options);
     sim::CInstrumentSim instrument(clock, options);
-    HostRun run = play(instrument, clock, upload(kPages), 19200, GetParam().stopAfterWake);
+    HostRun run = play(instrument, clock, upload(kSimPages), 19200, GetParam().stopAfterWake);
     GetParam().expect(run, instrument.report());
 }
 
@@ -212,7 +212,7 @@ TEST(CInstrumentSim, ShortPausesOnTheLineAreViolations)
 {
     ManualClock clock;
     sim::CInstrumentSim instrument(clock, {});
-    auto script = upload(kPages);
+    auto script = upload(kSimPages);
     script[40 + 258].pauseMs = 100;  // the 0x70 after the first packet comes too early
     play(instrument, clock, script);
     auto report = instrument.report();
@@ -245,7 +245,7 @@ TEST(CInstrumentSim, PausesAreMeasuredOnTheWireUnlessToldOtherwise)
         sim::SimOptions options;
         options.wire = c.wire;
         sim::CInstrumentSim instrument(clock, options);
-        play(instrument, clock, upload(kPages), 19200, false, c.hostKeepsLineTime);
+        play(instrument, clock, upload(kSimPages), 19200, false, c.hostKeepsLineTime);
         const auto report = instrument.report();
         EXPECT_TRUE(report.completed);
         EXPECT_EQ(report.timing, c.wire ? "wire" : "arrival");
@@ -253,7 +253,7 @@ TEST(CInstrumentSim, PausesAreMeasuredOnTheWireUnlessToldOtherwise)
         if (*c.violation == 0) {
             EXPECT_TRUE(report.violations.empty()) << joined(report.violations);
         } else {
-            ASSERT_EQ(report.violations.size(), kPages.size()) << joined(report.violations);
+            ASSERT_EQ(report.violations.size(), kSimPages.size()) << joined(report.violations);
             EXPECT_EQ(report.violations.front(), c.violation);
         }
     }

@@ -36,7 +36,7 @@ struct MemoryInstrument {
     std::unique_ptr<platform::CMemoryPort> host;
 };
 
-struct HostRun {
+struct LineRun {
     std::vector<std::uint8_t> fromSim;
     bool lineGone = false;
     std::size_t bytesWritten = 0;
@@ -45,10 +45,10 @@ struct HostRun {
 // Plays the host's script on the device end: each run of bytes without
 // pauses in one write, then the pause from the end of its line time; closes
 // the port at the end.
-HostRun play(MemoryInstrument& m, platform::CVirtualClock& clock, const std::vector<Sent>& script,
+LineRun play(MemoryInstrument& m, platform::CVirtualClock& clock, const std::vector<Sent>& script,
              platform::LineSettings settings = {19200, 8, 0, 0})
 {
-    HostRun run;
+    LineRun run;
     EXPECT_TRUE(m.host->open(kPath)) << m.host->lastError();
     EXPECT_TRUE(m.host->setLine(settings)) << m.host->lastError();
     // Virtual time: the simulator handles what has arrived before time
@@ -80,14 +80,14 @@ HostRun play(MemoryInstrument& m, platform::CVirtualClock& clock, const std::vec
     return run;
 }
 
-const std::vector<TestPage> kPages{makePage(0x0100), makePage(0x0101)};
+const std::vector<TestPage> kLinePages{makePage(0x0100), makePage(0x0101)};
 
 TEST(CMemoryFarEndLine, HealthyUploadIsAnsweredRecordedAndEndsWithTheHostsClose)
 {
     platform::CVirtualClock clock{5000};
     MemoryInstrument m(clock);
     EXPECT_EQ(m.instrument->slavePath(), kPath);
-    const HostRun run = play(m, clock, upload(kPages));
+    const LineRun run = play(m, clock, upload(kLinePages));
 
     const sim::SimReport report = m.instrument->report();
     std::vector<std::pair<int, std::vector<std::uint8_t>>> received;
@@ -95,7 +95,7 @@ TEST(CMemoryFarEndLine, HealthyUploadIsAnsweredRecordedAndEndsWithTheHostsClose)
         received.emplace_back(page.page, page.data);
     }
     const std::vector<std::pair<int, std::vector<std::uint8_t>>> sent{
-        {kPages[0].page, kPages[0].data}, {kPages[1].page, kPages[1].data}};
+        {kLinePages[0].page, kLinePages[0].data}, {kLinePages[1].page, kLinePages[1].data}};
     EXPECT_EQ(received, sent);
     EXPECT_EQ(run.fromSim, std::vector<std::uint8_t>{0xB0}) << "the answer, once";
     EXPECT_TRUE(report.completed && m.instrument->finished()) << "the host's close ends it";
@@ -140,7 +140,7 @@ TEST(CMemoryFarEndLine, HangUpAfterPagesTakesTheLineAway)
     sim::SimOptions options;
     options.hangupAfterPages = 1;
     MemoryInstrument m(clock, options);
-    const HostRun run = play(m, clock, upload(kPages));
+    const LineRun run = play(m, clock, upload(kLinePages));
     EXPECT_TRUE(run.lineGone);
     EXPECT_EQ(run.bytesWritten, 40u + 260u) << "the connect and the first page's packet";
     EXPECT_EQ(m.instrument->report().pages.size(), 1u);

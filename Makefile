@@ -8,14 +8,14 @@ FUZZ_BUILD ?= build-fuzz
 WINDOWS_BUILD ?= build-windows
 # Line tables only (-g1): a backtrace still names file and line, and the
 # build of the whole tree takes a quarter less time.
-# Each target compiles its files eight to a unit (CMake's unity build): the
-# headers they share (GoogleTest, CLI11, the standard library) are read and
-# their inline code generated once a batch, which takes a third off every
-# tree. UNITY=OFF compiles one file at a time (the lint still checks each
-# file alone).
-UNITY ?= ON
-UNITY_FLAGS = -DCMAKE_UNITY_BUILD=$(UNITY) -DCMAKE_UNITY_BUILD_BATCH_SIZE=8
-CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNEL_WERROR=ON $(UNITY_FLAGS) \
+# Files compile in batches of eight (cmake/Unity.cmake): the programs' own
+# in the trees that ship, the libraries' too in those that only test.
+# UNITY=off compiles one file at a time everywhere (the lint checks each
+# file alone in any case).
+UNITY ?= on
+SHIP_UNITY = $(if $(filter off,$(UNITY)),off,programs)
+TEST_UNITY = $(if $(filter off,$(UNITY)),off,all)
+CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNEL_WERROR=ON -DTARNEL_UNITY=$(SHIP_UNITY) \
   "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
 CTEST = ctest --output-on-failure -j $(JOBS)
 
@@ -149,7 +149,7 @@ test-main: deps build
 # targets replaying their regression inputs and seeds once.
 $(ASAN_BUILD)/build.ninja: | deps
 	CC=clang CXX=clang++ cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARNEL_WERROR=ON \
-	  -DTARNEL_SANITIZE=address,undefined -DTARNEL_GUI=ON -DTARNEL_BENCH=OFF -DTARNEL_FUZZ=ON $(UNITY_FLAGS)
+	  -DTARNEL_SANITIZE=address,undefined -DTARNEL_GUI=ON -DTARNEL_BENCH=OFF -DTARNEL_FUZZ=ON -DTARNEL_UNITY=$(TEST_UNITY)
 
 test-asan: test-asan-build
 	$(RUN_ASAN)
@@ -162,7 +162,7 @@ test-asan: test-asan-build
 TSAN_TARGETS = transport_tests indicator_tests tarnel_sim_tests cli_tests cli_upload_e2e_tests soak_tests
 $(TSAN_BUILD)/build.ninja: | deps
 	CC=clang CXX=clang++ cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARNEL_WERROR=ON \
-	  -DTARNEL_SANITIZE=thread -DTARNEL_GUI=OFF -DTARNEL_BENCH=OFF $(UNITY_FLAGS)
+	  -DTARNEL_SANITIZE=thread -DTARNEL_GUI=OFF -DTARNEL_BENCH=OFF -DTARNEL_UNITY=$(TEST_UNITY)
 
 test-tsan-build: deps $(TSAN_BUILD)/build.ninja
 	cmake --build $(TSAN_BUILD) -j $(JOBS) --target $(TSAN_TARGETS)
@@ -180,7 +180,7 @@ test-asan-build: deps $(ASAN_BUILD)/build.ninja
 # Optimised fuzz targets for long runs.
 $(FUZZ_BUILD)/build.ninja: | deps
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DTARNEL_WERROR=ON -DTARNEL_FUZZ=ON -DTARNEL_GUI=OFF -DTARNEL_BENCH=OFF -DTARNEL_TESTS=OFF $(UNITY_FLAGS)
+	  -DTARNEL_WERROR=ON -DTARNEL_FUZZ=ON -DTARNEL_GUI=OFF -DTARNEL_BENCH=OFF -DTARNEL_TESTS=OFF -DTARNEL_UNITY=$(TEST_UNITY)
 
 # Each fuzz target for FUZZ_SECONDS (all at once, one core each); findings
 # land in $(FUZZ_BUILD)/fuzz/<target>-crash-*: keep them in fuzz/regressions/<target>/.

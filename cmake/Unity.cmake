@@ -3,7 +3,9 @@
 # code generated, once a batch.
 #   off       one file at a time
 #   programs  the executables' own files (the tests' above all): a program
-#             links every file it names, so batching them changes nothing in it
+#             links every file it names, so batching them changes nothing in
+#             it; and the libraries that the programs which ship link whole
+#             (marked TARNEL_LINKED_WHOLE: the command line's)
 #   all       the libraries too: for the trees that only test, as a library
 #             batched links into a program all eight files of a batch that one
 #             of its symbols is in (with the system libraries they call)
@@ -20,7 +22,8 @@ function(tarnel_unity_build)
   tarnel_targets_below(${PROJECT_SOURCE_DIR} targets)
   foreach(target IN LISTS targets)
     get_target_property(type ${target} TYPE)
-    if(type STREQUAL "EXECUTABLE" OR (TARNEL_UNITY STREQUAL "all" AND type STREQUAL "STATIC_LIBRARY"))
+    get_target_property(whole ${target} TARNEL_LINKED_WHOLE)
+    if(type STREQUAL "EXECUTABLE" OR (type STREQUAL "STATIC_LIBRARY" AND (whole OR TARNEL_UNITY STREQUAL "all")))
       set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
     endif()
   endforeach()

@@ -2,6 +2,8 @@
 # The Windows programs as built: address space layout randomisation with
 # 64-bit addresses (dynamic base, high entropy), no executable data (NX), no
 # link time in the PE header, and no path of the source or the build tree.
+# tarnel-cli.exe also starts without the window system: none of its DLLs is
+# in the import table (code of the desktop's linked in would bring them).
 #
 # usage: check-pe.sh OBJDUMP PROGRAM.exe...
 # Environment: SOURCE_DIR, BUILD_DIR.
@@ -24,8 +26,14 @@ for program in "$@"; do
   done
   stamp="$(sed -n 's/^Time\/Date[[:space:]]*//p' <<< "$headers")"
   [[ "$stamp" == "Thu Jan  1 00:00:00 1970" ]] || fail "$name carries the link time $stamp"
+  if [[ "$name" == tarnel-cli.exe ]]; then
+    imports="$(sed -n 's/^[[:space:]]*DLL Name: //p' <<< "$headers")"
+    for dll in USER32.dll GDI32.dll COMCTL32.dll COMDLG32.dll; do
+      if grep -qixF "$dll" <<< "$imports"; then fail "$name imports the window system's $dll: $(echo $imports)"; fi
+    done
+  fi
   for path in "$SOURCE_DIR" "$BUILD_DIR"; do
     if grep -qaF "$path" "$program"; then fail "$name holds the build path $path"; fi
   done
 done
-echo "check-pe: $# programs with ASLR, NX, no time stamp and no build path"
+echo "check-pe: $# programs with ASLR, NX, no time stamp and no build path, the command line without the window system"

@@ -103,24 +103,24 @@ RUN_TSAN = TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
 # desktop is built there with clang too), then the format check; both run.
 LINT = status=0; scripts/lint $(ASAN_BUILD) || status=1; scripts/format --check || status=1; exit $$status
 
-# All three trees are configured first. Then the ThreadSanitizer tree is
-# built and the lint runs, one after the other and at the lowest priority,
-# on what the rest leaves idle: the gaps of the builds and the real-time
-# waits of the tests (the lint needs only the sanitizer tree's compile
-# database). In front the main and the sanitizer tree are built and their
-# test runs follow one another, each with as many jobs as the machine has.
-# The Windows tree (cross-built, its tests under wine) follows the sanitizer
-# tree; its end-to-end tests run the Linux simulator of the main tree.
-# The short ThreadSanitizer run comes last, so the output ends with a test
-# summary.
+# All the trees are configured first. Then the ThreadSanitizer tree is built,
+# and the lint runs beside it, both at the lowest priority, on what the rest
+# leaves idle: the gaps of the builds and the real-time waits of the tests
+# (the lint needs only the sanitizer tree's compile database). In front the
+# main and the sanitizer tree are built and their test runs follow one
+# another, each with as many jobs as the machine has. The Windows tree
+# (cross-built, its tests under wine) follows the sanitizer tree; its
+# end-to-end tests run the Linux simulator of the main tree. The short
+# ThreadSanitizer run comes last, while the lint may still be running, and
+# the lint's report after it.
 # A full disk fails tests for no fault of theirs: a word first when it is near.
 free-space:
 	@scripts/check-free-space . 7
 
 test: free-space deps $(BUILD)/build.ninja $(ASAN_BUILD)/build.ninja $(TSAN_BUILD)/build.ninja $(WINDOWS_BUILD)/build.ninja
 	@( nice -n 19 cmake --build $(TSAN_BUILD) -j $(JOBS) --target $(TSAN_TARGETS) > $(TSAN_BUILD)/make.log 2>&1; \
-	  echo $$? > $(TSAN_BUILD)/make.status; \
-	  nice -n 19 sh -c '$(LINT)' > $(ASAN_BUILD)/lint.log 2>&1 ) & behind=$$!; \
+	  echo $$? > $(TSAN_BUILD)/make.status ) & tsan=$$!; \
+	( nice -n 19 sh -c '$(LINT)' > $(ASAN_BUILD)/lint.log 2>&1 ) & lint=$$!; \
 	status=0; \
 	if cmake --build $(BUILD) -j $(JOBS) && cmake --build $(ASAN_BUILD) -j $(JOBS) && \
 	   cmake --build $(WINDOWS_BUILD) -j $(JOBS); then \
@@ -130,14 +130,15 @@ test: free-space deps $(BUILD)/build.ninja $(ASAN_BUILD)/build.ninja $(TSAN_BUIL
 	else \
 	  status=1; \
 	fi; \
-	wait $$behind || status=1; \
-	cat $(ASAN_BUILD)/lint.log; \
+	wait $$tsan; \
 	if [ "$$(cat $(TSAN_BUILD)/make.status)" = 0 ]; then \
 	  tail -n 1 $(TSAN_BUILD)/make.log; \
 	  ( $(RUN_TSAN) ) || status=1; \
 	else \
 	  cat $(TSAN_BUILD)/make.log; status=1; \
 	fi; \
+	wait $$lint || status=1; \
+	cat $(ASAN_BUILD)/lint.log; \
 	exit $$status
 
 test-main: deps build

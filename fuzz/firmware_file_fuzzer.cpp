@@ -60,12 +60,24 @@ void readAs(const std::string& path, const std::string& bytes, bool enciphered)
     fuzz::touchImage(image);
 }
 
+// The scratch files go when the run ends (a crash keeps them, with its input).
+struct CScratchFiles {
+    std::string plainPath = scratchPath(".mot");
+    std::string cipherPath = scratchPath(".MoC");
+    ~CScratchFiles()
+    {
+        std::remove(plainPath.c_str());
+        std::remove(cipherPath.c_str());
+    }
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static const std::string plainPath = scratchPath(".mot");
-    static const std::string cipherPath = scratchPath(".MoC");
+    static const CScratchFiles scratch;
+    const std::string& plainPath = scratch.plainPath;
+    const std::string& cipherPath = scratch.cipherPath;
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     readAs(plainPath, bytes, false);
     readAs(cipherPath, bytes, true);

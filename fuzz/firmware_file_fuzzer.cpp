@@ -76,11 +76,9 @@ struct CScratchFiles {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     static const CScratchFiles scratch;
-    const std::string& plainPath = scratch.plainPath;
-    const std::string& cipherPath = scratch.cipherPath;
     const std::string bytes(reinterpret_cast<const char*>(data), size);
-    readAs(plainPath, bytes, false);
-    readAs(cipherPath, bytes, true);
-    readAs(cipherPath, firmware::encipherText(bytes), true);
+    readAs(scratch.plainPath, bytes, false);
+    readAs(scratch.cipherPath, bytes, true);
+    readAs(scratch.cipherPath, firmware::encipherText(bytes), true);
     return 0;
 }

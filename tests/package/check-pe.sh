@@ -29,7 +29,7 @@ for program in "$@"; do
   if [[ "$name" == tarnel-cli.exe ]]; then
     imports="$(sed -n 's/^[[:space:]]*DLL Name: //p' <<< "$headers")"
     for dll in USER32.dll GDI32.dll COMCTL32.dll COMDLG32.dll; do
-      if grep -qixF "$dll" <<< "$imports"; then fail "$name imports the window system's $dll: $(echo $imports)"; fi
+      if grep -qixF "$dll" <<< "$imports"; then fail "$name imports the window system's $dll: ${imports//$'\n'/ }"; fi
     done
   fi
   for path in "$SOURCE_DIR" "$BUILD_DIR"; do
